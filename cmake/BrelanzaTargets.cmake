@@ -1,0 +1,57 @@
+# Helpers that keep each subsystem's CMakeLists to a few lines: sources are
+# picked up by glob, so adding a class means adding its files only.
+
+set(BRELANZA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# brelanza_add_library(<target> [DEPS <targets>...])
+# A static library of every .cpp below the calling folder (recursively),
+# excluding folders listed in EXCLUDE_DIRS.
+function(brelanza_add_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    foreach(ex ${ARG_EXCLUDE_DIRS})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+    endforeach()
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+        target_compile_options(${target} PRIVATE ${BRELANZA_WARNINGS})
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    else()
+        # Header-only so far.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+    endif()
+endfunction()
+
+# brelanza_add_test(<target> [DEPS <targets>...])
+# One GoogleTest executable of every .cpp below the calling folder.
+function(brelanza_add_test target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_options(${target} PRIVATE ${BRELANZA_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# brelanza_add_bench(<target> [DEPS <targets>...])
+# One Google Benchmark executable of every .cpp below the calling folder.
+function(brelanza_add_bench target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
