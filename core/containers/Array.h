@@ -1,0 +1,428 @@
+#pragma once
+
+#include "core/containers/AbstractComparator.h"
+#include "core/containers/HeapBlock.h"
+#include "core/misc/IntTypes.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace Corvane
+{
+// Growable array of values, held contiguously in zero-filled storage. All zero
+// bytes are the empty value of every element type the system stores (null
+// pointer, null String, null Variant), so raising the count exposes empty
+// elements without running a constructor, and gaps open and close by raw byte
+// moves: an element type must allow relocation by byte copy. Indices are not
+// checked; callers keep them within the count.
+template <typename T>
+class Array
+{
+public:
+    explicit Array(int32 initialCapacity = 16) { storage.allocate(initialCapacity); }
+
+    Array(const Array& other)
+    {
+        storage.allocate(other.storage.getSize());
+        for (int32 i = 0; i < other.numUsed; ++i)
+            new (slot(i)) T(other.data()[i]);
+        numUsed = other.numUsed;
+    }
+
+    Array& operator=(const Array& other)
+    {
+        if (this == &other)
+            return *this;
+        destroyAll();
+        numUsed = 0;
+        ensureCapacity(other.numUsed);
+        for (int32 i = 0; i < other.numUsed; ++i)
+            new (slot(i)) T(other.data()[i]);
+        numUsed = other.numUsed;
+        return *this;
+    }
+
+    virtual ~Array()
+    {
+        destroyAll();
+        numUsed = 0;
+    }
+
+    T& get(int32 index) noexcept { return data()[index]; }
+    const T& get(int32 index) const noexcept { return data()[index]; }
+    T& operator[](int32 index) noexcept { return data()[index]; }
+    const T& operator[](int32 index) const noexcept { return data()[index]; }
+
+    int32 size() const noexcept { return numUsed; }
+    int64 getCapacity() const noexcept { return storage.getSize(); }
+
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + numUsed; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + numUsed; }
+
+    // Index of the first element equal to value, or -1.
+    int32 indexOf(const T& value) const
+    {
+        for (int32 i = 0; i < numUsed; ++i)
+            if (elementsEqual(data()[i], value))
+                return i;
+        return -1;
+    }
+
+    bool contains(const T& value) const { return indexOf(value) >= 0; }
+
+    void sort(const AbstractComparator<T>& comparator, bool ascending = true)
+    {
+        if (numUsed > 1)
+            quickSort(comparator, 0, numUsed - 1, ascending);
+    }
+
+    // Sorts lo..hi (both included). Not stable; the scans rely on the
+    // comparator ranking an element equal to a copy of itself.
+    void quickSort(const AbstractComparator<T>& comparator, int32 lo, int32 hi, bool ascending)
+    {
+        sortRange(lo, hi, ascending, [&comparator](const T& a, const T& b) { return comparator.compare(a, b); });
+    }
+
+    // Natural order of arithmetic elements.
+    void sort(bool ascending = true) requires std::is_arithmetic_v<T>
+    {
+        if (numUsed > 1)
+            quickSort(0, numUsed - 1, ascending);
+    }
+
+    void quickSort(int32 lo, int32 hi, bool ascending) requires std::is_arithmetic_v<T>
+    {
+        sortRange(lo, hi, ascending, [](const T& a, const T& b) { return a < b ? -1 : (a > b ? 1 : 0); });
+    }
+
+    virtual bool equals(const Array& other) const
+    {
+        if (numUsed != other.numUsed)
+            return false;
+        for (int32 i = 0; i < numUsed; ++i)
+            if (! elementsEqual(data()[i], other.data()[i]))
+                return false;
+        return true;
+    }
+
+    virtual bool set(int32 index, const T& value)
+    {
+        data()[index] = value;
+        return true;
+    }
+
+    virtual void removeAll(const Array& other)
+    {
+        for (int32 i = 0; i < other.numUsed; ++i)
+        {
+            const T value(other.data()[i]);
+            removeAllOccurrences(value);
+        }
+    }
+
+    virtual void retainAll(const Array& other)
+    {
+        int32 i = 0;
+        while (i < numUsed)
+        {
+            if (other.indexOf(data()[i]) < 0)
+            {
+                const T value(data()[i]);
+                removeAllOccurrences(value);
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+
+    virtual void clear()
+    {
+        destroyAll();
+        numUsed = 0;
+        storage.release();
+    }
+
+    virtual void destroyElements() { destroyAll(); }
+
+    virtual bool insert(int32 index, const T& value)
+    {
+        if (isInStorage(&value))
+        {
+            const T copy(value);
+            return insertValue(index, copy);
+        }
+        return insertValue(index, value);
+    }
+
+    virtual bool insertFirst(const T& value) { return insert(0, value); }
+    virtual bool add(const T& value) { return insert(numUsed, value); }
+
+    virtual bool insertAll(int32 index, const Array& other)
+    {
+        if (&other == this)
+        {
+            const Array copy(other);
+            return insertAll(index, copy);
+        }
+        const int32 n = other.numUsed;
+        if (n == 0)
+            return true;
+        ensureCapacity(numUsed + n);
+        moveBytes(index + n, index, numUsed - index);
+        for (int32 i = 0; i < n; ++i)
+            new (slot(index + i)) T(other.data()[i]);
+        numUsed += n;
+        return true;
+    }
+
+    virtual T remove(int32 index)
+    {
+        T removed(data()[index]);
+        removeSlots(index, index + 1);
+        return removed;
+    }
+
+    virtual void removeRange(int32 from, int32 to, bool inclusive) { removeSlots(from, inclusive ? to + 1 : to); }
+
+    virtual void resize(int32 newCount)
+    {
+        for (int32 i = newCount; i < numUsed; ++i)
+            destroyAt(i);
+        ensureCapacity(newCount);
+        numUsed = newCount;
+    }
+
+    virtual bool removeFirstOccurrence(const T& value)
+    {
+        if (isInStorage(&value))
+        {
+            const T copy(value);
+            return removeFirstOccurrence(copy);
+        }
+        const int32 index = indexOf(value);
+        if (index < 0)
+            return false;
+        remove(index);
+        return true;
+    }
+
+    virtual bool removeLastOccurrence(const T& value)
+    {
+        if (isInStorage(&value))
+        {
+            const T copy(value);
+            return removeLastOccurrence(copy);
+        }
+        for (int32 i = numUsed - 1; i >= 0; --i)
+        {
+            if (elementsEqual(data()[i], value))
+            {
+                remove(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    virtual bool removeAllOccurrences(const T& value)
+    {
+        if (isInStorage(&value))
+        {
+            const T copy(value);
+            return removeAllOccurrences(copy);
+        }
+        bool removedAny = false;
+        for (int32 index = indexOf(value); index >= 0; index = indexOf(value))
+        {
+            remove(index);
+            removedAny = true;
+        }
+        return removedAny;
+    }
+
+    virtual T removeFirst() { return remove(0); }
+    virtual T removeLast() { return remove(numUsed - 1); }
+
+    virtual bool push(const T& value) { return add(value); }
+
+    virtual bool addIfNotAlreadyThere(const T& value)
+    {
+        if (indexOf(value) >= 0)
+            return false;
+        return push(value);
+    }
+
+    virtual bool addAll(const Array& other)
+    {
+        const int32 n = other.numUsed;
+        if (n == 0)
+            return false;
+        ensureCapacity(numUsed + n);
+        for (int32 i = 0; i < n; ++i)
+            new (slot(numUsed + i)) T(other.data()[i]);
+        numUsed += n;
+        return true;
+    }
+
+    virtual void move(int32 from, int32 to)
+    {
+        if (from == to)
+            return;
+        if constexpr (std::is_pointer_v<T>)
+        {
+            T moving = data()[from];
+            if (from < to)
+                moveBytes(from, from + 1, to - from);
+            else
+                moveBytes(to + 1, to, from - to);
+            data()[to] = moving;
+        }
+        else
+        {
+            const T moving(data()[from]);
+            const int32 step = from < to ? 1 : -1;
+            for (int32 i = from; i != to; i += step)
+                data()[i] = data()[i + step];
+            data()[to] = moving;
+        }
+    }
+
+    virtual void swap(int32 i, int32 j)
+    {
+        if (i == j)
+            return;
+        // Elements relocate by bytes, so an exchange needs no copy.
+        alignas(T) unsigned char temp[sizeof(T)];
+        std::memcpy(temp, static_cast<const void*>(slot(i)), sizeof(T));
+        std::memcpy(static_cast<void*>(slot(i)), static_cast<const void*>(slot(j)), sizeof(T));
+        std::memcpy(static_cast<void*>(slot(j)), temp, sizeof(T));
+    }
+
+    virtual int32 count(const T& value) const
+    {
+        int32 n = 0;
+        for (int32 i = 0; i < numUsed; ++i)
+            if (elementsEqual(data()[i], value))
+                ++n;
+        return n;
+    }
+
+protected:
+    T* data() const noexcept { return storage.getData(); }
+    T* slot(int32 index) const noexcept { return storage.getData() + index; }
+
+    // Element types without == are never equal to anything.
+    static bool elementsEqual(const T& a, const T& b)
+    {
+        if constexpr (requires { { a == b } -> std::convertible_to<bool>; })
+            return a == b;
+        else
+            return false;
+    }
+
+    // Capacity becomes needed * 3 / 2 + 1 whenever it is below needed.
+    void ensureCapacity(int32 needed)
+    {
+        if (storage.getSize() < needed)
+            storage.reallocate(needed * 3 / 2 + 1, true);
+    }
+
+    void destroyAt(int32 index)
+    {
+        data()[index].~T();
+        zeroSlots(index, 1);
+    }
+
+    void destroyAll()
+    {
+        for (int32 i = 0; i < numUsed; ++i)
+            destroyAt(i);
+    }
+
+    void zeroSlots(int32 index, int32 n) noexcept
+    {
+        if (n > 0)
+            std::memset(static_cast<void*>(slot(index)), 0, static_cast<std::size_t>(n) * sizeof(T));
+    }
+
+    void moveBytes(int32 destination, int32 source, int32 n) noexcept
+    {
+        if (n > 0)
+            std::memmove(static_cast<void*>(slot(destination)), static_cast<const void*>(slot(source)),
+                         static_cast<std::size_t>(n) * sizeof(T));
+    }
+
+    bool isInStorage(const T* p) const noexcept
+    {
+        return data() != nullptr && p >= data() && p < data() + storage.getSize();
+    }
+
+    // Destroys the elements from..end-1 and closes the gap.
+    void removeSlots(int32 from, int32 end)
+    {
+        const int32 n = end - from;
+        if (n <= 0)
+            return;
+        for (int32 i = from; i < end; ++i)
+            data()[i].~T();
+        moveBytes(from, end, numUsed - end);
+        zeroSlots(numUsed - n, n);
+        numUsed -= n;
+    }
+
+    bool insertValue(int32 index, const T& value)
+    {
+        ensureCapacity(numUsed + 1);
+        moveBytes(index + 1, index, numUsed - index);
+        new (slot(index)) T(value);
+        ++numUsed;
+        return true;
+    }
+
+    HeapBlock<T, StandardAllocator> storage;
+    int32 numUsed = 0;
+
+private:
+    template <typename Compare>
+    void sortRange(int32 lo, int32 hi, bool ascending, const Compare& compare)
+    {
+        if (lo == hi)
+            return;
+        const T pivot(data()[(lo + hi) / 2]);
+        int32 i = lo;
+        int32 j = hi;
+        while (i <= j)
+        {
+            if (ascending)
+            {
+                while (compare(data()[i], pivot) < 0)
+                    ++i;
+                while (compare(data()[j], pivot) > 0)
+                    --j;
+            }
+            else
+            {
+                while (compare(data()[i], pivot) > 0)
+                    ++i;
+                while (compare(data()[j], pivot) < 0)
+                    --j;
+            }
+            if (i <= j)
+            {
+                swap(i, j);
+                ++i;
+                --j;
+            }
+        }
+        if (lo < j)
+            sortRange(lo, j, ascending, compare);
+        if (i < hi)
+            sortRange(i, hi, ascending, compare);
+    }
+};
+} // namespace Corvane

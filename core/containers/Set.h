@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/containers/Array.h"
+
+namespace Corvane
+{
+// An array that refuses a second element equal to one it holds. Order is the
+// order of insertion; replacing an element in place is refused.
+template <typename T>
+class Set : public Array<T>
+{
+public:
+    explicit Set(int32 initialCapacity = 16) : Array<T>(initialCapacity) {}
+
+    bool set(int32, const T&) override { return false; }
+
+    bool insert(int32 index, const T& value) override
+    {
+        if (this->indexOf(value) >= 0)
+            return false;
+        return Array<T>::insert(index, value);
+    }
+
+    bool insertAll(int32, const Array<T>&) override { return false; }
+
+    bool addAll(const Array<T>& other) override
+    {
+        if (&other == this)
+            return other.size() == 0;
+        bool allAdded = true;
+        for (int32 i = 0; i < other.size(); ++i)
+            allAdded = this->push(other[i]) && allAdded;
+        return allAdded;
+    }
+};
+} // namespace Corvane
