@@ -1,0 +1,17 @@
+#include "dsp/fft/AlignedBufferPair.h"
+
+#include "dsp/fft/AlignedMemory.h"
+
+namespace Corvane
+{
+
+void freeAlignedBufferPair(AlignedBufferPair& buffer) noexcept
+{
+    freeAligned(buffer.real);
+    freeAligned(buffer.imaginary);
+    buffer.real = nullptr;
+    buffer.imaginary = nullptr;
+    buffer.size = 0;
+}
+
+} // namespace Corvane

@@ -1,0 +1,31 @@
+#include "dsp/fft/AlignedFloatBuffer.h"
+
+#include "dsp/fft/AlignedMemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Corvane
+{
+
+void resizeAlignedFloatBuffer(AlignedFloatBuffer& buffer, std::int32_t newSize)
+{
+    if (newSize == buffer.size)
+        return;
+
+    float* fresh = newSize > 0 ? allocateAligned<float>(static_cast<std::size_t>(newSize)) : nullptr;
+    const std::int32_t kept = std::max(0, std::min(buffer.size, newSize));
+    if (buffer.data != nullptr)
+    {
+        if (kept > 0)
+            std::memcpy(fresh, buffer.data, static_cast<std::size_t>(kept) * sizeof(float));
+        freeAligned(buffer.data);
+    }
+    if (newSize > kept)
+        std::memset(fresh + kept, 0, static_cast<std::size_t>(newSize - kept) * sizeof(float));
+
+    buffer.data = fresh;
+    buffer.size = newSize;
+}
+
+} // namespace Corvane
