@@ -1,0 +1,22 @@
+#include "core/values/JSON.h"
+
+#include "core/values/JSONReader.h"
+#include "core/values/JSONWriter.h"
+
+namespace Corvane
+{
+
+Result JSON::parse(const String& text, Variant& output)
+{
+    const char* bytes = text.toUTF8();
+    if (bytes == nullptr)
+        return JSONReader(nullptr, nullptr).readDocument(output);
+    return JSONReader(bytes, bytes + text.getSizeInBytes(false)).readDocument(output);
+}
+
+String JSON::toString(const Variant& value)
+{
+    return JSONWriter::write(value);
+}
+
+} // namespace Corvane
