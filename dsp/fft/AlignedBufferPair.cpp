@@ -1,6 +1,6 @@
 #include "dsp/fft/AlignedBufferPair.h"
 
-#include "dsp/fft/AlignedMemory.h"
+#include "core/memory/AlignedMemory.h"
 
 namespace Corvane
 {

@@ -1,6 +1,6 @@
 #include "dsp/fft/AlignedFloatBuffer.h"
 
-#include "dsp/fft/AlignedMemory.h"
+#include "core/memory/AlignedMemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "dsp/fft/OouraFFTProcessor.h"
 
-#include "dsp/fft/AlignedMemory.h"
+#include "core/memory/AlignedMemory.h"
 
 #include <cassert>
 #include <cmath>
