@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace Corvane
 {
@@ -56,6 +57,13 @@ public:
 
     int32 size() const noexcept { return numUsed; }
     int64 getCapacity() const noexcept { return storage.getSize(); }
+
+    // Exchanges contents without copying an element.
+    void swapWith(Array& other) noexcept
+    {
+        storage.swapWith(other.storage);
+        std::swap(numUsed, other.numUsed);
+    }
 
     T* begin() noexcept { return data(); }
     T* end() noexcept { return data() + numUsed; }
