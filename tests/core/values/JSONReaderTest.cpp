@@ -90,6 +90,8 @@ TEST(JSONReader, AcceptedDocuments)
         { "[ \"a\\\"b\" ]", array({ "a\"b" }) },
         { "{ \"raw\\name\" : 1 }", object({ { "raw\\name", 1 } }) },
         { "[ \"\xc3\xa9\" ]", array({ "\xc3\xa9" }) },
+        // A stray lead byte must not swallow the closing quote.
+        { "[ \"caf\xe9\", 1 ]", array({ bytes("caf\xe9"), 1 }) },
     };
     for (const auto& c : cases)
     {
