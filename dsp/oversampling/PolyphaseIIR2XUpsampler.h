@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dsp/oversampling/PolyphaseIIR2XResampler.h"
+
+namespace Corvane
+{
+
+template <typename T, int Variant>
+class PolyphaseIIR2XUpsampler;
+
+/** The interpolating 2x stage: each input sample goes through both chains,
+    chain A giving the even and chain B the odd output sample. */
+template <>
+class PolyphaseIIR2XUpsampler<double, 1> : public PolyphaseIIR2XResampler<double, 1>
+{
+public:
+    using PolyphaseIIR2XResampler<double, 1>::PolyphaseIIR2XResampler;
+
+    /** n input samples into 2n output samples, with the channel's states. */
+    void process(const double* in, double* out, int32 n, Channel channel) noexcept;
+};
+
+} // namespace Corvane
