@@ -85,6 +85,13 @@ std::string normalise(const char* text)
     out.reserve(std::char_traits<char>::length(text));
     while (*text != 0)
     {
+        // Runs of ASCII are already in their normal form.
+        const char* run = text;
+        while (static_cast<uint8>(*text) - 1u < 0x7Fu)
+            ++text;
+        out.append(run, static_cast<std::size_t>(text - run));
+        if (*text == 0)
+            break;
         uint32 value = 0;
         text = decode(text, value);
         if (value == 0)

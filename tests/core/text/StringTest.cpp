@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Corvane
 {
@@ -56,6 +61,27 @@ TEST(StringSharing, CopiesShareOneBufferAndReleaseIt)
     EXPECT_STREQ(a.toUTF8(), "shared text");
     String moved(std::move(a));
     EXPECT_STREQ(moved.toUTF8(), "shared text");
+}
+
+// Copies made and dropped on several threads at once must neither free the
+// shared buffer early nor leak it (run under the sanitizers).
+TEST(StringSharing, ThreadsShareOneBufferSafely)
+{
+    String shared("shared across threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 20000; ++i)
+            {
+                String copy(shared);
+                String other;
+                other = copy;
+                ASSERT_EQ(other.toUTF8(), shared.toUTF8());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_STREQ(shared.toUTF8(), "shared across threads");
 }
 
 TEST(StringSharing, ConcatenationWithNothingSharesTheLeftBuffer)
@@ -210,20 +236,45 @@ TEST(StringNumbers, ReadingFollowsTheStreamRules)
     }
 }
 
+// Switches the process to a comma-decimal locale, building one in a temporary
+// folder when the system has none installed.
+const char* setCommaDecimalLocale()
+{
+    for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8" })
+        if (const char* set = std::setlocale(LC_ALL, name))
+            return set;
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/corvane-locale-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return nullptr;
+        folder = pattern;
+        const std::string command = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return nullptr;
+    }
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
 // A comma-decimal process locale must not leak into presets and JSON.
 TEST(StringNumbers, ProcessLocaleDoesNotChangeTheDecimalPoint)
 {
-    const char* const candidates[] = { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR" };
-    const char* set = nullptr;
-    for (const char* name : candidates)
-        if ((set = std::setlocale(LC_ALL, name)) != nullptr)
-            break;
-    if (set == nullptr)
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    const char* name = setCommaDecimalLocale();
+    if (name == nullptr)
+        GTEST_SKIP() << "no comma-decimal locale available";
+    // Streams follow the global C++ locale, so switch that one too.
+    const std::locale previous = std::locale::global(std::locale(name));
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
+    const std::string cLibrary = probe;
     const std::string formatted = bytesOf(String(0.5, "%f"));
     const double read = String("2.5").getDoubleValue();
     const bool complete = isNumber("2.5");
+    std::locale::global(previous);
     std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(cLibrary, "0,5") << "the locale did not take effect";
     EXPECT_EQ(formatted, "0.500000");
     EXPECT_DOUBLE_EQ(read, 2.5);
     EXPECT_TRUE(complete);
