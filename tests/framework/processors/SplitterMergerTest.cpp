@@ -1,0 +1,158 @@
+#include "framework/processors/SpecializedAudioProcessorSplitterMerger.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Corvane
+{
+namespace
+{
+class FloatScaler : public SpecializedAudioProcessor<float>
+{
+public:
+    FloatScaler(float g) : SpecializedAudioProcessor<float>(2, 2, 44100.0f), gain(g) {}
+    using AudioProcessor::processActiveMono;
+    using AudioProcessor::processActiveStereo;
+
+    void processActiveMono(const float* input, float* output, int frames) override
+    {
+        ++calls;
+        for (int i = 0; i < frames; ++i)
+            output[i] = gain * input[i];
+    }
+
+    void processActiveStereo(const float* input0, const float* input1, float* output0, float* output1,
+                             int frames) override
+    {
+        ++calls;
+        for (int i = 0; i < frames; ++i)
+        {
+            output0[i] = gain * input0[i];
+            output1[i] = gain * input1[i];
+        }
+    }
+
+    void onReset() override { ++resets; }
+    void onTempoChanged(float) override { ++tempoChanges; }
+    float getProcessingLatency() const override { return gain; }
+
+    float gain;
+    int calls = 0;
+    int resets = 0;
+    int tempoChanges = 0;
+};
+
+struct Fixture
+{
+    Fixture() : merger(44100.0f)
+    {
+        merger.setProcessor(0, &first);
+        merger.setProcessor(1, &second);
+        merger.setBlockSize(64);
+    }
+
+    FloatScaler first { 2.0f };
+    FloatScaler second { 4.0f };
+    SpecializedAudioProcessorSplitterMerger<float, 2> merger;
+};
+
+TEST(SplitterMerger, GainsChooseThePaths)
+{
+    struct Case
+    {
+        float gain0;
+        float gain1;
+        float expectedGain;
+        int firstCalls;
+        int secondCalls;
+    };
+    const Case cases[] = {
+        { 0.5f, 0.5f, 3.0f, 1, 1 },  // the average of 2x and 4x
+        { 1.0f, 0.0f, 2.0f, 1, 0 },  // only the first runs, unchanged
+        { 0.0f, 1.0f, 4.0f, 0, 1 },
+        { 0.25f, 0.75f, 3.5f, 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.merger.setGain(0, c.gain0);
+        f.merger.setGain(1, c.gain1);
+        std::vector<float> in(64, 0.5f);
+        std::vector<float> out(64);
+        f.merger.processMono(in.data(), out.data(), 64);
+        EXPECT_FLOAT_EQ(out[63], c.expectedGain * 0.5f) << c.gain0 << "/" << c.gain1;
+        EXPECT_EQ(f.first.calls, c.firstCalls);
+        EXPECT_EQ(f.second.calls, c.secondCalls);
+    }
+}
+
+TEST(SplitterMerger, BothGainsZeroKeepThePreviousPathAndGiveSilence)
+{
+    Fixture f;
+    f.merger.setGain(0, 0.0f); // the second path runs alone
+    f.merger.setGain(1, 0.0f);
+    EXPECT_EQ(f.merger.getActiveIndex(), 1);
+    std::vector<float> in(64, 0.5f);
+    std::vector<float> out(64, 9.0f);
+    f.merger.processMono(in.data(), out.data(), 64);
+    EXPECT_EQ(f.first.calls, 0);
+    EXPECT_EQ(f.second.calls, 1);
+    EXPECT_EQ(out, std::vector<float>(64, 0.0f));
+}
+
+TEST(SplitterMerger, StereoInPlaceMixesBothPaths)
+{
+    Fixture f;
+    std::vector<float> left(64, 1.0f);
+    std::vector<float> right(64, -1.0f);
+    f.merger.processStereo(left.data(), right.data(), left.data(), right.data(), 64);
+    EXPECT_EQ(left, std::vector<float>(64, 3.0f));
+    EXPECT_EQ(right, std::vector<float>(64, -3.0f));
+}
+
+TEST(SplitterMerger, BlocksLongerThan512GrowTheWorkBuffers)
+{
+    Fixture f;
+    f.merger.setBlockSize(2000);
+    std::vector<float> in(2000, 1.0f);
+    std::vector<float> out(2000);
+    f.merger.processMono(in.data(), out.data(), 2000);
+    EXPECT_EQ(out[1999], 3.0f);
+    EXPECT_EQ(f.first.getBlockSize(), 2000);
+}
+
+TEST(SplitterMerger, DoubleBlocksConvertAroundBothPaths)
+{
+    Fixture f;
+    std::vector<double> in(64, 0.5);
+    std::vector<double> out(64);
+    f.merger.processMono(in.data(), out.data(), 64);
+    EXPECT_EQ(out[0], 1.5);
+}
+
+TEST(SplitterMerger, ForcedBypassRunsNeitherPath)
+{
+    Fixture f;
+    f.merger.setForcedProcessingMode(ProcessingMode::Bypass, true);
+    std::vector<float> in(64, 0.5f);
+    std::vector<float> out(64);
+    f.merger.processMono(in.data(), out.data(), 64);
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(f.first.calls + f.second.calls, 0);
+}
+
+TEST(SplitterMerger, PassesHousekeepingToBothProcessors)
+{
+    Fixture f;
+    f.merger.setSampleRate(96000.0f);
+    f.merger.reset();
+    f.merger.setTempo(90.0f);
+    EXPECT_EQ(f.first.getSampleRate(), 96000.0f);
+    EXPECT_EQ(f.second.getSampleRate(), 96000.0f);
+    EXPECT_EQ(f.first.resets + f.second.resets, 2);
+    EXPECT_EQ(f.first.tempoChanges + f.second.tempoChanges, 2);
+    EXPECT_EQ(f.merger.getLatency(), 2.0f);
+}
+} // namespace
+} // namespace Corvane
