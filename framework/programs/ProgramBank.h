@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/containers/AbstractComparator.h"
+#include "core/misc/Singleton.h"
+#include "core/misc/Uncopyable.h"
+#include "framework/programs/Program.h"
+
+namespace Corvane
+{
+class ApplicationDescriptor;
+
+// A named, ordered list of presets with a prototype that every preset read from a file
+// starts from, the selected preset and free metadata. Programs are matched by name
+// ignoring case; every program in a bank carries the bank's name and version.
+class ProgramBank
+{
+public:
+    // Orders programs by the bytes of their names; equal when the names match ignoring case.
+    class ProgramComparator : public AbstractComparator<Program*>,
+                              public Singleton<ProgramComparator>,
+                              private Uncopyable
+    {
+    public:
+        int compare(Program* const& a, Program* const& b) const override;
+        bool equals(Program* const& a, Program* const& b) const override;
+
+    private:
+        friend class Singleton<ProgramComparator>;
+        ProgramComparator() = default;
+    };
+
+    ProgramBank(const String& name, const Program& prototype, const ApplicationDescriptor* descriptor);
+    ProgramBank(const String& name, const ApplicationDescriptor* descriptor);
+    ProgramBank(const ProgramBank& other);
+    ProgramBank& operator=(const ProgramBank& other);
+    virtual ~ProgramBank();
+
+    // Names equal ignoring case.
+    bool operator==(const ProgramBank& other) const;
+
+    const String& getName() const noexcept { return name; }
+    int getVersion() const noexcept { return version; }
+    int getNumPrograms() const noexcept { return programs.size(); }
+    Program& getProgram(int index);
+    const Program& getProgram(int index) const;
+    const Program& getPrototype() const noexcept { return prototype; }
+    const ApplicationDescriptor* getApplicationDescriptor() const noexcept { return descriptor; }
+    int getCurrentProgramIndex() const noexcept { return currentProgramIndex; }
+    void setCurrentProgramIndex(int index) noexcept { currentProgramIndex = index; }
+    bool hasCurrentProgram() const noexcept;
+    // Requires a valid current index.
+    Program& getCurrentProgram();
+    const Program& getCurrentProgram() const;
+    bool isReadOnly() const noexcept { return readOnly; }
+    void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
+
+    const HashMap<String, Variant>& getMetadata() const noexcept { return metadata; }
+    HashMap<String, Variant>& getMetadata() noexcept { return metadata; }
+
+    // Both ignored when read-only; every program takes the bank's name and version.
+    void setName(const String& newName);
+    void setVersion(int newVersion);
+
+    int indexOfProgram(const String& programName) const;
+    bool containsProgram(const String& programName) const;
+    // Replaces the program of the same name (ignoring case) in place, or appends.
+    void addProgram(const Program& program, bool select);
+    // Returns the adjusted current index.
+    int removeProgram(int index);
+    void removeCurrentProgram();
+    // Keeps the current program selected at its new place.
+    void sortPrograms();
+
+    void toJSON(Variant& object) const;
+    // Reads the bank format into a bank freshly made from the application's prototype.
+    Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
+
+private:
+    void copyProgramsFrom(const ProgramBank& other);
+    Program* makeMember(const Program& program) const;
+
+    String name;
+    int32 version = 0;
+    OwnedPointersSet<Program> programs;
+    Program prototype;
+    int32 currentProgramIndex = 0;
+    HashMap<String, Variant> metadata;
+    const ApplicationDescriptor* descriptor = nullptr;
+    bool readOnly = false;
+};
+} // namespace Corvane
