@@ -1,0 +1,7 @@
+#include "plugin/PassThroughProcessor.h"
+
+// The plug-in clients' entry point: every deliverable creates its processor here.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Corvane::PassThroughProcessor();
+}
