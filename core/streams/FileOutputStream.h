@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/containers/HeapBlock.h"
+#include "core/files/File.h"
+#include "core/misc/Uncopyable.h"
+#include "core/streams/OutputStream.h"
+
+#include <string>
+
+namespace Corvane
+{
+// Writes a file through a buffer, replacing it only once everything has been
+// written: the bytes go to a temporary file beside the target (which starts
+// as a copy of the old contents, so writing appends unless clearContents is
+// called), and close() flushes it to disk and renames it over the target. A
+// save that fails anywhere, including in the final flush, leaves the old file
+// untouched and the status holding a failure that begins "Error writing file".
+// Savers call close() and check the status before reporting success.
+class FileOutputStream : public OutputStream, private Uncopyable
+{
+public:
+    FileOutputStream(const File& file, int64 bufferSize);
+    ~FileOutputStream() override;
+
+    bool write(const char* text) override;
+    bool write(const void* data, int64 size) override;
+    using OutputStream::write;
+    void flush() override;
+    int64 getPosition() override { return position; }
+    bool setPosition(int64 newPosition) override;
+    void close() override;
+
+    // Moves to 0 and cuts the file there; without an open file, the status.
+    Result clearContents();
+
+    const File& getFile() const noexcept { return file; }
+
+private:
+    void open();
+    bool copyOldContents(int source);
+    bool writeToHandle(const void* data, int64 size, int64& written);
+    bool writeBuffered();
+    void fail(int error);
+    void fail(const char* reason);
+
+    File file;
+    int handle = -1;
+    HeapBlock<char> buffer;
+    int64 bufferSize = 0;
+    int64 position = 0;
+    int64 buffered = 0;
+    std::string targetPath;
+    std::string temporaryPath;
+    bool failed = false;
+};
+} // namespace Corvane
