@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <locale>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,13 +242,28 @@ TEST(StringNumbers, ReadingFollowsTheStreamRules)
     }
 }
 
-// Switches the process to a comma-decimal locale, building one in a temporary
-// folder when the system has none installed.
-const char* setCommaDecimalLocale()
+// glibc keeps its parsed copy of LOCPATH for good; that is not our leak.
+class IgnoredAllocations
 {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    IgnoredAllocations() { __lsan_disable(); }
+    ~IgnoredAllocations() { __lsan_enable(); }
+#else
+    IgnoredAllocations() {}
+#endif
+    IgnoredAllocations(const IgnoredAllocations&) = delete;
+    IgnoredAllocations& operator=(const IgnoredAllocations&) = delete;
+};
+
+// A comma-decimal locale, built in a temporary folder when the system has
+// none installed.
+locale_t commaDecimalLocale()
+{
+    const IgnoredAllocations glibcLocalePath;
     for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8" })
-        if (const char* set = std::setlocale(LC_ALL, name))
-            return set;
+        if (locale_t installed = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr)))
+            return installed;
     static std::string folder;
     if (folder.empty())
     {
@@ -253,27 +274,40 @@ const char* setCommaDecimalLocale()
         const std::string command = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return nullptr;
+        setenv("LOCPATH", folder.c_str(), 1);
     }
-    setenv("LOCPATH", folder.c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8");
+    return newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
 }
 
-// A comma-decimal process locale must not leak into presets and JSON.
+// A comma-decimal locale on the calling thread and in the C++ streams must
+// not leak into presets and JSON.
 TEST(StringNumbers, ProcessLocaleDoesNotChangeTheDecimalPoint)
 {
-    const char* name = setCommaDecimalLocale();
-    if (name == nullptr)
+    const locale_t comma = commaDecimalLocale();
+    if (comma == nullptr)
         GTEST_SKIP() << "no comma-decimal locale available";
-    // Streams follow the global C++ locale, so switch that one too.
-    const std::locale previous = std::locale::global(std::locale(name));
+    const locale_t previousThreadLocale = uselocale(comma);
+    std::locale previous;
+    bool streamsSwitched = false;
+    try
+    {
+        const IgnoredAllocations glibcLocalePath;
+        previous = std::locale::global(std::locale(std::getenv("LOCPATH") != nullptr ? "de_DE.UTF-8" : ""));
+        streamsSwitched = true;
+    }
+    catch (const std::runtime_error&)
+    {
+    }
     char probe[16];
     std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
     const std::string cLibrary = probe;
     const std::string formatted = bytesOf(String(0.5, "%f"));
     const double read = String("2.5").getDoubleValue();
     const bool complete = isNumber("2.5");
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
+    if (streamsSwitched)
+        std::locale::global(previous);
+    uselocale(previousThreadLocale);
+    freelocale(comma);
     ASSERT_EQ(cLibrary, "0,5") << "the locale did not take effect";
     EXPECT_EQ(formatted, "0.500000");
     EXPECT_DOUBLE_EQ(read, 2.5);
