@@ -28,13 +28,14 @@ public:
     HashMap() { buckets.setSize(16); }
 
     // Same buckets and chains in the same order; no hook runs.
-    HashMap(const HashMap& other) : numEntries(other.numEntries), threshold(other.threshold), loadFactor(other.loadFactor)
+    HashMap(const HashMap& other)
+        : buckets(other.buckets), numEntries(other.numEntries), threshold(other.threshold), loadFactor(other.loadFactor)
     {
         const int32 n = other.buckets.size();
-        buckets.setSize(n);
         for (int32 b = 0; b < n; ++b)
         {
             Entry** tail = &buckets[b];
+            *tail = nullptr;
             for (const Entry* e = other.buckets[b]; e != nullptr; e = e->next)
             {
                 *tail = new Entry { e->key, e->value, nullptr };
