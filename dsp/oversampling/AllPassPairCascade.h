@@ -110,4 +110,20 @@ void withAllPassPairCascade(const double* coefficients, double* inputStates, dou
     }
 }
 
+/** Calls body with two cascades of the same coefficients, one per channel, so
+    that a stereo block runs both channels' recurrences side by side. */
+template <typename Body>
+void withAllPassPairCascades(const double* coefficients, double* leftInput, double* leftOutput, double* rightInput,
+                             double* rightOutput, int32 sections, Body&& body)
+{
+    switch (sections)
+    {
+        case 1: { AllPassPairCascade<1> l(coefficients, leftInput, leftOutput, sections), r(coefficients, rightInput, rightOutput, sections); body(l, r); break; }
+        case 2: { AllPassPairCascade<2> l(coefficients, leftInput, leftOutput, sections), r(coefficients, rightInput, rightOutput, sections); body(l, r); break; }
+        case 4: { AllPassPairCascade<4> l(coefficients, leftInput, leftOutput, sections), r(coefficients, rightInput, rightOutput, sections); body(l, r); break; }
+        case 8: { AllPassPairCascade<8> l(coefficients, leftInput, leftOutput, sections), r(coefficients, rightInput, rightOutput, sections); body(l, r); break; }
+        default: { AllPassPairCascade<0> l(coefficients, leftInput, leftOutput, sections), r(coefficients, rightInput, rightOutput, sections); body(l, r); break; }
+    }
+}
+
 } // namespace Corvane

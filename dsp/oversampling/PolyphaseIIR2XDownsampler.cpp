@@ -20,4 +20,23 @@ void PolyphaseIIR2XDownsampler<double, 1>::process(const double* in, double* out
     });
 }
 
+void PolyphaseIIR2XDownsampler<double, 1>::processStereo(const double* inL, const double* inR, double* outL,
+                                                        double* outR, int32 n) noexcept
+{
+    withAllPassPairCascades(coefficients, leftInput, leftOutput, rightInput, rightOutput, sections,
+                            [&](auto& left, auto& right) {
+                                double previousL = _mm_cvtsd_f64(_mm_unpackhi_pd(left.lastOutput(), left.lastOutput()));
+                                double previousR = _mm_cvtsd_f64(_mm_unpackhi_pd(right.lastOutput(), right.lastOutput()));
+                                for (int32 k = 0; k < n; ++k)
+                                {
+                                    const __m128d yL = left.step(_mm_loadu_pd(inL + 2 * k));
+                                    const __m128d yR = right.step(_mm_loadu_pd(inR + 2 * k));
+                                    outL[k] = 0.5 * _mm_cvtsd_f64(yL) + 0.5 * previousL;
+                                    outR[k] = 0.5 * _mm_cvtsd_f64(yR) + 0.5 * previousR;
+                                    previousL = _mm_cvtsd_f64(_mm_unpackhi_pd(yL, yL));
+                                    previousR = _mm_cvtsd_f64(_mm_unpackhi_pd(yR, yR));
+                                }
+                            });
+}
+
 } // namespace Corvane

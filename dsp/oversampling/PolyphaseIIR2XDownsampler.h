@@ -19,6 +19,10 @@ public:
 
     /** 2n input samples into n output samples, with the channel's states. */
     void process(const double* in, double* out, int32 n, Channel channel) noexcept;
+
+    /** Both channels at once, left states for left and right for right: the
+        same result as one channel after the other. */
+    void processStereo(const double* inL, const double* inR, double* outL, double* outR, int32 n) noexcept;
 };
 
 } // namespace Corvane

@@ -14,4 +14,17 @@ void PolyphaseIIR2XUpsampler<double, 1>::process(const double* in, double* out, 
     });
 }
 
+void PolyphaseIIR2XUpsampler<double, 1>::processStereo(const double* inL, const double* inR, double* outL,
+                                                      double* outR, int32 n) noexcept
+{
+    withAllPassPairCascades(coefficients, leftInput, leftOutput, rightInput, rightOutput, sections,
+                            [&](auto& left, auto& right) {
+                                for (int32 k = 0; k < n; ++k)
+                                {
+                                    _mm_storeu_pd(outL + 2 * k, left.step(_mm_set1_pd(inL[k])));
+                                    _mm_storeu_pd(outR + 2 * k, right.step(_mm_set1_pd(inR[k])));
+                                }
+                            });
+}
+
 } // namespace Corvane

@@ -70,7 +70,7 @@ double amplitudeAt(const double* x, std::size_t size, std::size_t bin)
 } // namespace
 
 // Every section count, including those without a register-held variant, over
-// blocks of uneven length on both channels at once.
+// blocks of uneven length on both channels, one after the other and at once.
 TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
 {
     for (int sections : { 1, 2, 3, 4, 5, 8, 10 })
@@ -78,6 +78,8 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
         const Chains chains = design(0.05, sections);
         Up up(chains.a.data(), chains.b.data(), sections);
         Down down(chains.a.data(), chains.b.data(), sections);
+        Up upStereo(chains.a.data(), chains.b.data(), sections);
+        Down downStereo(chains.a.data(), chains.b.data(), sections);
         ReferenceChain upA[2] = { ReferenceChain(chains.a), ReferenceChain(chains.a) };
         ReferenceChain upB[2] = { ReferenceChain(chains.b), ReferenceChain(chains.b) };
         ReferenceChain downA[2] = { ReferenceChain(chains.a), ReferenceChain(chains.a) };
@@ -86,6 +88,7 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
 
         for (int block : { 7, 0, 64, 1, 33 })
         {
+            std::vector<double> ins[2], highs[2], highIns[2], backs[2];
             for (int ch = 0; ch < 2; ++ch)
             {
                 const auto channel = ch == 0 ? Up::left : Up::right;
@@ -107,7 +110,19 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
                     lastB[ch] = downB[ch].run(highIn[2 * k + 1]);
                     ASSERT_NEAR(back[k], expected, 1e-15) << sections << " sections, sample " << k;
                 }
+                ins[ch] = in;
+                highs[ch] = high;
+                highIns[ch] = highIn;
+                backs[ch] = back;
             }
+
+            std::vector<double> highL(2 * block + 1, 0.0), highR(2 * block + 1, 0.0), backL(block + 1, 0.0), backR(block + 1, 0.0);
+            upStereo.processStereo(ins[0].data(), ins[1].data(), highL.data(), highR.data(), block);
+            downStereo.processStereo(highIns[0].data(), highIns[1].data(), backL.data(), backR.data(), block);
+            ASSERT_EQ(highL, highs[0]) << sections;
+            ASSERT_EQ(highR, highs[1]) << sections;
+            ASSERT_EQ(backL, backs[0]) << sections;
+            ASSERT_EQ(backR, backs[1]) << sections;
         }
     }
 }
