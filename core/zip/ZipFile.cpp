@@ -1,0 +1,197 @@
+#include "core/zip/ZipFile.h"
+
+#include "core/misc/Assert.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <zip.h>
+
+namespace Corvane
+{
+namespace
+{
+String openFailure(zip_error_t& error)
+{
+    const std::string text = std::string("Cannot open zip archive: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return String(text.c_str());
+}
+} // namespace
+
+ZipFile::ZipFile(const File& archiveFile) : file(archiveFile), status(true, "OK", 0)
+{
+    const char* path = file.getFullPathName().toUTF8();
+    if (path == nullptr || path[0] == 0)
+    {
+        status = Result(false, "Cannot open zip archive: no file", 0);
+        return;
+    }
+    int code = 0;
+    archive = zip_open(path, ZIP_RDONLY, &code);
+    if (archive == nullptr)
+    {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        status = Result(false, openFailure(error), 0);
+        return;
+    }
+    listEntries();
+}
+
+ZipFile::ZipFile(const HeapBlock<unsigned char>& image) : status(true, "OK", 0)
+{
+    const int64 size = image.getSize();
+    if (size <= 0 || image.getData() == nullptr)
+    {
+        status = Result(false, "Cannot open zip archive: no data", 0);
+        return;
+    }
+    // libzip frees the copy with the source.
+    void* copy = std::malloc(static_cast<std::size_t>(size));
+    if (copy == nullptr)
+    {
+        status = Result(false, "Cannot open zip archive: not enough memory", 0);
+        return;
+    }
+    std::memcpy(copy, image.getData(), static_cast<std::size_t>(size));
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(copy, static_cast<zip_uint64_t>(size), 1, &error);
+    if (source == nullptr)
+    {
+        std::free(copy);
+        status = Result(false, openFailure(error), 0);
+        return;
+    }
+    archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (archive == nullptr)
+    {
+        zip_source_free(source);
+        status = Result(false, openFailure(error), 0);
+        return;
+    }
+    zip_error_fini(&error);
+    listEntries();
+}
+
+ZipFile::~ZipFile()
+{
+    if (archive != nullptr)
+        zip_discard(archive);
+}
+
+void ZipFile::listEntries()
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count && i <= INT32_MAX; ++i)
+    {
+        zip_stat_t info;
+        zip_stat_init(&info);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &info) != 0 || info.name == nullptr)
+            continue;
+        auto* entry = new Entry();
+        entry->zip = this;
+        entry->index = static_cast<int32>(i);
+        entry->name = String(info.name);
+        zip_uint32_t commentLength = 0;
+        const char* comment = zip_file_get_comment(archive, static_cast<zip_uint64_t>(i), &commentLength, 0);
+        entry->comment = comment != nullptr ? String(comment, 0, commentLength) : String("");
+        entry->uncompressedSize = (info.valid & ZIP_STAT_SIZE) ? info.size : 0;
+        entry->compressedSize = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : 0;
+        entry->crc32 = (info.valid & ZIP_STAT_CRC) ? info.crc : 0;
+        entry->method = (info.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32>(info.comp_method) : 0;
+        entry->time = (info.valid & ZIP_STAT_MTIME) ? static_cast<int64>(info.mtime) : 0;
+        entries.add(entry);
+    }
+}
+
+const ZipFile::Entry* ZipFile::getEntry(int position) const
+{
+    CORVANE_ASSERT(position >= 0 && position < entries.size());
+    return entries[position];
+}
+
+const ZipFile::Entry* ZipFile::getEntry(const String& name) const
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i]->name == name)
+            return entries[i];
+    return nullptr;
+}
+
+Result ZipFile::failure(const String& entryName, const char* reason) const
+{
+    const std::string text = std::string("Cannot extract \"") + (entryName.toUTF8() != nullptr ? entryName.toUTF8() : "")
+                             + "\" from zip archive: " + reason;
+    return Result(false, String(text.c_str()), 0);
+}
+
+Result ZipFile::extractEntry(int index, OutputStream& out)
+{
+    if (archive == nullptr || index < 0 || index >= zip_get_num_entries(archive, 0))
+        return Result(false, "KO", 0);
+
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &info) != 0 || ! (info.valid & ZIP_STAT_SIZE))
+        return Result(false, "KO", 0);
+    const String name(info.name != nullptr ? info.name : "");
+
+    zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (entry == nullptr)
+        return failure(name, zip_strerror(archive));
+
+    const zip_uint64_t size = info.size;
+    char* data = size > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(size))) : nullptr;
+    if (size > 0 && data == nullptr)
+    {
+        zip_fclose(entry);
+        return failure(name, "not enough memory");
+    }
+
+    std::string reason;
+    zip_uint64_t done = 0;
+    while (done < size)
+    {
+        const zip_int64_t n = zip_fread(entry, data + done, size - done);
+        if (n < 0)
+            reason = zip_file_strerror(entry);
+        else if (n == 0)
+            reason = "data ends early";
+        if (n <= 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    // One more read must find the end: this is where the checksum is checked
+    // and where data longer than its directory record shows.
+    if (reason.empty())
+    {
+        char extra = 0;
+        const zip_int64_t tail = zip_fread(entry, &extra, 1);
+        if (tail < 0)
+            reason = zip_file_strerror(entry);
+        else if (tail > 0)
+            reason = "data longer than its record";
+    }
+    zip_fclose(entry);
+
+    if (! reason.empty())
+    {
+        std::free(data);
+        return failure(name, reason.c_str());
+    }
+    out.write(static_cast<const void*>(data), static_cast<int64>(size));
+    std::free(data);
+    return out.status;
+}
+
+Result ZipFile::extractEntry(const String& name, OutputStream& out)
+{
+    const Entry* entry = getEntry(name);
+    if (entry == nullptr)
+        return Result(false, "File not found", 0);
+    return extractEntry(entry->index, out);
+}
+} // namespace Corvane
