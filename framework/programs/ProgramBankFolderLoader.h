@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/programs/ProgramBankAggregator.h"
+#include "framework/programs/ProgramBankPersistenceManager.h"
+
+namespace Corvane
+{
+// Fills a bank set from the bank files of a folder, in case-insensitive name order.
+// Files that fail to load, banks without presets and second banks of a name already
+// loaded are left out; the Result (ok) lists each of them.
+class ProgramBankFolderLoader
+{
+public:
+    ProgramBankFolderLoader(ProgramBankPersistenceManager& manager, ProgramBackwardCompatibilityHandler* handler);
+    virtual ~ProgramBankFolderLoader();
+
+    // The extension is matched exactly, with the dot when it is given with one.
+    Result loadFolder(const File& folder, const String& extension, const Program& prototype,
+                      ProgramBankAggregator& banks);
+
+    int getNumBanksAdded() const noexcept { return numBanksAdded; }
+
+    // Asked before each file; a loader on a worker thread stops when told to exit.
+    virtual bool shouldStop() const { return false; }
+
+private:
+    ProgramBankPersistenceManager& manager;
+    ProgramBackwardCompatibilityHandler* handler;
+    int numBanksAdded = 0;
+};
+} // namespace Corvane

@@ -1,0 +1,219 @@
+#include "framework/programs/JSONProgramBankPersistenceManager.h"
+#include "framework/programs/ProgramBankFolderLoader.h"
+
+#include "ScratchFolder.h"
+#include "framework/descriptors/ApplicationDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane;
+
+namespace
+{
+class BankFileTest : public testing::Test
+{
+protected:
+    BankFileTest()
+    {
+        descriptor.setName("Test Amp");
+        descriptor.setCompany("Varrowen");
+        descriptor.setVersion("1.0.0");
+        descriptor.setNumParameters(2);
+        prototype.declareParameter(0, "Drive", 0.5f, ParameterRange());
+        prototype.declareParameter(1, "Level", 0.5f, ParameterRange());
+        prototype.declareMetadata("Cabinet", Variant("Green"));
+    }
+
+    ProgramBank makeBank(const char* name, std::initializer_list<const char*> programNames, float drive = 0.5f) const
+    {
+        ProgramBank bank(name, prototype, &descriptor);
+        bank.removeProgram(0);
+        for (const char* programName : programNames)
+        {
+            Program p(prototype);
+            p.setName(programName);
+            p.setParameterValue(0, drive);
+            bank.addProgram(p, false);
+        }
+        return bank;
+    }
+
+    std::string bankText(const char* bankName, const char* programs) const
+    {
+        return std::string("{ \"Name\" : \"") + bankName + "\", \"Application\" : { \"Name\" : \"Test Amp\" }, \"Programs\" : "
+               + programs + " }";
+    }
+
+    std::vector<std::string> bankNames(const ProgramBankAggregator& set) const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < set.getNumBanks(); ++i)
+            names.push_back(set.getBank(i).getName().toStdString());
+        return names;
+    }
+
+    ScratchFolder folder;
+    ApplicationDescriptor descriptor;
+    Program prototype { "Default", 2, "Test Amp", String() };
+    JSONProgramBankPersistenceManager manager;
+};
+} // namespace
+
+TEST_F(BankFileTest, BanksRoundTripThroughFiles)
+{
+    ProgramBank bank = makeBank("Live", { "Lead", "Clean" }, 0.125f);
+    bank.getProgram(1).setMetadataValue("Cabinet", Variant("Blue"));
+    bank.setCurrentProgramIndex(1);
+    const File file(folder.child("Live.bank").c_str());
+    ASSERT_TRUE(manager.save(file, bank).ok);
+
+    ProgramBank loaded("Default", prototype, &descriptor);
+    const Result r = manager.load(file, loaded, nullptr);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(loaded.getName(), String("Live"));
+    ASSERT_EQ(loaded.getNumPrograms(), 2);
+    EXPECT_EQ(loaded.getProgram(0).getName(), String("Lead"));
+    EXPECT_FLOAT_EQ(loaded.getProgram(0).getParameterValue(0), 0.125f);
+    EXPECT_EQ(loaded.getProgram(1).getMetadataValue("Cabinet").getString(), String("Blue"));
+    EXPECT_EQ(loaded.getCurrentProgramIndex(), 1);
+}
+
+TEST_F(BankFileTest, SavedTextIsOneLineOfUtf8WithoutMark)
+{
+    const File file(folder.child("A.bank").c_str());
+    ASSERT_TRUE(manager.save(file, makeBank("Ä", { "Lead" })).ok);
+    const std::string text = folder.read("A.bank");
+    EXPECT_EQ(text.rfind("{ \"Name\" : \"\xC3\x84\", ", 0), 0u);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST_F(BankFileTest, SavingOverALongerFileLeavesNoTrailingBytes)
+{
+    folder.write("A.bank", std::string(100000, 'x'));
+    const File file(folder.child("A.bank").c_str());
+    ASSERT_TRUE(manager.save(file, makeBank("A", { "Lead" })).ok);
+    const std::string text = folder.read("A.bank");
+    EXPECT_EQ(text.back(), '}');
+    EXPECT_EQ(text.find('x'), std::string::npos);
+}
+
+TEST_F(BankFileTest, FailedSaveReportsItAndKeepsTheOldFile)
+{
+    const std::string old = bankText("A", "[ ]");
+    folder.write("A.bank", old);
+    const File file(folder.child("A.bank").c_str());
+
+    // The file-size limit makes the write itself fail, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result r = manager.save(file, makeBank("A", { "Lead", "Clean", "Crunch" }));
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.toStdString().rfind("Error writing file", 0), 0u) << r.message.toStdString();
+    EXPECT_EQ(folder.read("A.bank"), old);
+}
+
+TEST_F(BankFileTest, SaveIntoAMissingFolderFails)
+{
+    const File file(folder.child("missing/A.bank").c_str());
+    EXPECT_FALSE(manager.save(file, makeBank("A", { "Lead" })).ok);
+}
+
+TEST_F(BankFileTest, LoadErrorsNameTheFileAndChangeNothing)
+{
+    const struct
+    {
+        const char* content;
+        const char* problem;
+    } cases[] = {
+        { "", "JSON root is not an Object." },
+        { "not json", "Not a valid JSON root." },
+        { "{ \"Name\" : \"A\", ", "Unexpected end-of-input in object declaration" },
+        { "{ \"Name\" : \"A\", \"Application\" : { \"Name\" : \"Other\" } }", "Application name doesn't match." },
+        { "{ \"Name\" : \"A\", \"Application\" : { \"Name\" : \"Test Amp\" }, \"Programs\" : 3 }", "Error parsing programs array." },
+        { "\xFF\xFE{ \x01\x02", "JSON root is not an Object." }, // a byte 0xFF ends the text
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        folder.write("Bad.bank", c.content);
+        ProgramBank bank("Default", prototype, &descriptor);
+        const Result r = manager.load(File(folder.child("Bad.bank").c_str()), bank, nullptr);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message.toStdString(), folder.child("Bad.bank") + ": " + c.problem);
+        EXPECT_EQ(folder.read("Bad.bank"), c.content);
+        EXPECT_EQ(bank.getName(), String("Default"));
+    }
+
+    ProgramBank bank("Default", prototype, &descriptor);
+    const Result missing = manager.load(File(folder.child("None.bank").c_str()), bank, nullptr);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.toStdString().find("None.bank"), std::string::npos);
+}
+
+TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
+{
+    folder.write("b.bank", bankText("Second", "[ { \"Name\" : \"Z\", \"Parameters\" : [ ] }, { \"Name\" : \"Y\", \"Parameters\" : [ ] } ]"));
+    folder.write("A.bank", bankText("First", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
+    folder.write("c.bank", bankText("first", "[ { \"Name\" : \"Hidden\", \"Parameters\" : [ ] } ]"));
+    folder.write("d.bank", bankText("Empty", "[ ]"));
+    folder.write("e.bank", "{ broken");
+    folder.write("P.BANK", bankText("Shouting", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
+    folder.write("notes.txt", "hello");
+    std::filesystem::create_directory(folder.child("sub.bank"));
+
+    ProgramBankAggregator set(&descriptor);
+    ProgramBankFolderLoader loader(manager, nullptr);
+    const Result r = loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(loader.getNumBanksAdded(), 2);
+    EXPECT_EQ(bankNames(set), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(set.getCurrentBankIndex(), 0);
+    // Programs are sorted, and the first stays selected.
+    EXPECT_EQ(set.getBank(1).getProgram(0).getName(), String("Y"));
+    EXPECT_EQ(set.getBank(1).getCurrentProgramIndex(), 1);
+
+    const std::string report = r.message.toStdString();
+    EXPECT_NE(report.find(folder.child("c.bank") + ": skipped, a bank named \"first\" is already loaded."), std::string::npos);
+    EXPECT_NE(report.find(folder.child("d.bank") + ": skipped, the bank holds no presets."), std::string::npos);
+    EXPECT_NE(report.find(folder.child("e.bank") + ": "), std::string::npos);
+    EXPECT_EQ(report.find("P.BANK"), std::string::npos);
+}
+
+TEST_F(BankFileTest, FolderExtensionMayBeGivenWithoutTheDot)
+{
+    folder.write("A.bank", bankText("First", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
+    ProgramBankAggregator set(&descriptor);
+    ProgramBankFolderLoader loader(manager, nullptr);
+    EXPECT_EQ(loader.loadFolder(File(folder.path.c_str()), "bank", prototype, set).message, String("OK"));
+    EXPECT_EQ(set.getNumBanks(), 1);
+
+    ProgramBankAggregator none(&descriptor);
+    EXPECT_TRUE(loader.loadFolder(File(folder.child("absent").c_str()), "bank", prototype, none).ok);
+    EXPECT_EQ(none.getNumBanks(), 0);
+}
+
+TEST_F(BankFileTest, FolderLoadStopsWhenAsked)
+{
+    folder.write("A.bank", bankText("First", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
+    struct StoppedLoader : ProgramBankFolderLoader
+    {
+        using ProgramBankFolderLoader::ProgramBankFolderLoader;
+        bool shouldStop() const override { return true; }
+    } loader(manager, nullptr);
+    ProgramBankAggregator set(&descriptor);
+    loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
+    EXPECT_EQ(set.getNumBanks(), 0);
+}
