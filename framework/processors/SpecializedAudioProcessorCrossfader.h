@@ -1,0 +1,347 @@
+#pragma once
+
+#include "core/containers/OwnedPointersArray.h"
+#include "core/memory/AlignedMemory.h"
+#include "core/threads/ConcurrentObject.h"
+#include "framework/processors/CrossfadeBlock.h"
+#include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace Corvane
+{
+/** Two instances of one processor shown as one, so that parameters that cannot
+    change inside a running instance without a jump (a delay time, a microphone
+    position) change by crossfading: the standby instance takes the new values
+    and the output fades over to it, after which the two swap roles.
+
+    Changes of registered parameters are only published on the changing thread
+    (editor, MIDI or automation, several at once); the audio thread takes them at
+    the start of a block in which no fade runs, so several changes made before one
+    block share one fade. Every other change reaches both instances at once. */
+template <typename T>
+class SpecializedAudioProcessorCrossfader : public ProgrammableSpecializedAudioProcessor<T>
+{
+public:
+    using Instance = ProgrammableSpecializedAudioProcessor<T>;
+
+    /** A change of one registered parameter, handed to the audio thread. */
+    struct ParameterChange
+    {
+        int parameterIndex;
+        float value;
+    };
+
+    SpecializedAudioProcessorCrossfader(std::unique_ptr<Instance> first, std::unique_ptr<Instance> second,
+                                        float fadeMilliseconds, int curve)
+        : Instance(first->getNumInputs(), first->getNumOutputs(), first->getSampleRate(), first->getName(),
+                   first->getNumParameters()),
+          instances { std::move(first), std::move(second) },
+          curveType(curve),
+          fadeDuration(fadeMilliseconds)
+    {
+        Instance& source = *instances[0];
+        fadeLength = lengthOf(fadeMilliseconds, source.getSampleRate());
+        fadeStep = T(1) / static_cast<T>(fadeLength);
+        this->setForcedProcessingMode(source.getForcedProcessingMode(), true);
+        this->setProcessingMode(source.getProcessingMode());
+        this->setChannelLayout(source.getChannelLayout());
+        for (int i = 0; i < source.getNumParameters(); ++i)
+            this->declareParameter(i, source.getParameterName(i), source.getParameterDefaultValue(i),
+                                   source.getParameterRange(i));
+        for (const auto& entry : source.getProgram().getMetadata())
+            this->declareMetadata(entry.key, entry.value.value);
+        this->applyAll();
+    }
+
+    ~SpecializedAudioProcessorCrossfader() override
+    {
+        instances[1 - active()].reset();
+        instances[active()].reset();
+        freeAligned(standbyOutput[0]);
+        freeAligned(standbyOutput[1]);
+    }
+
+    /** Registers a parameter for crossfading; set-up only, before audio runs. */
+    void addCrossfadedParameter(int parameterIndex)
+    {
+        for (int i = 0; i < pendingChanges.size(); ++i)
+            if (pendingChanges[i]->get().parameterIndex == parameterIndex)
+                return;
+        pendingChanges.add(new ConcurrentObject<ParameterChange>({ parameterIndex, -1.0f }));
+    }
+
+    Instance& getActiveProcessor() const noexcept { return *instances[active()]; }
+    Instance& getStandbyProcessor() const noexcept { return *instances[1 - active()]; }
+    bool isCrossfading() const noexcept { return crossfading; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    int getFadePosition() const noexcept { return fadePosition.load(std::memory_order_relaxed); }
+    int getNumCrossfadedParameters() const noexcept { return pendingChanges.size(); }
+
+    /** When a fade starts, the standby instance first copies the active one's processing state. */
+    bool copyStateOnFade = false;
+
+    // ---- processor side
+
+    void sampleRateChanged(float newRate) override
+    {
+        const float oldRate = getActiveProcessor().getSampleRate();
+        if (oldRate > 0.0f)
+            fadeDuration = std::max(0.0f, static_cast<float>(fadeLength) / oldRate * 1000.0f);
+        fadeLength = lengthOf(fadeDuration, newRate);
+        fadeStep = T(1) / static_cast<T>(fadeLength);
+        fadePosition.store(0, std::memory_order_relaxed);
+        getActiveProcessor().setSampleRate(newRate);
+        getStandbyProcessor().setSampleRate(newRate);
+    }
+
+    void blockSizeChanged(int frames) override
+    {
+        getActiveProcessor().setBlockSize(frames);
+        getStandbyProcessor().setBlockSize(frames);
+        int capacity = 1;
+        while (capacity < frames && capacity < (1 << 30))
+            capacity <<= 1;
+        if (capacity <= standbyOutputCapacity)
+            return;
+        for (auto*& buffer : standbyOutput)
+        {
+            freeAligned(buffer);
+            buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
+        }
+        standbyOutputCapacity = capacity;
+    }
+
+    void onReset() override
+    {
+        getActiveProcessor().reset();
+        getStandbyProcessor().reset();
+        fadePosition.store(0, std::memory_order_relaxed);
+    }
+
+    bool isChannelLayoutSupported(int layout) const override
+    {
+        return getActiveProcessor().isChannelLayoutSupported(layout);
+    }
+
+    float getProcessingLatency() const override { return 0.0f; }
+    float getBypassLatency() const override { return 0.0f; }
+
+    void onTempoChanged(float bpm) override
+    {
+        getActiveProcessor().setTempo(bpm);
+        getStandbyProcessor().setTempo(bpm);
+    }
+
+    void onForcedProcessingModeChanged(int mode) override
+    {
+        getActiveProcessor().setForcedProcessingMode(mode, true);
+        getStandbyProcessor().setForcedProcessingMode(mode, true);
+    }
+
+    void onProcessingModeChanged(int mode) override
+    {
+        getActiveProcessor().setProcessingMode(mode);
+        getStandbyProcessor().setProcessingMode(mode);
+    }
+
+    void onChannelLayoutChanged(int layout) override
+    {
+        getActiveProcessor().setChannelLayout(layout);
+        getStandbyProcessor().setChannelLayout(layout);
+    }
+
+    using AudioProcessor::processActiveMono;
+    using AudioProcessor::processActiveMonoToStereo;
+    using AudioProcessor::processActiveMonoToDualMono;
+    using AudioProcessor::processActiveStereo;
+    using AudioProcessor::processActiveDualMono;
+
+    void processActiveMono(const T* input, T* output, int frames) override
+    {
+        processBlock(1, output, nullptr, frames,
+                     [&](Instance& p, T* out0, T*) { p.processMono(input, out0, frames); });
+    }
+
+    void processActiveMonoToStereo(const T* input, T* output0, T* output1, int frames) override
+    {
+        processBlock(2, output0, output1, frames,
+                     [&](Instance& p, T* out0, T* out1) { p.processMonoToStereo(input, out0, out1, frames); });
+    }
+
+    void processActiveMonoToDualMono(const T* input, T* output0, T* output1, int frames) override
+    {
+        processBlock(2, output0, output1, frames,
+                     [&](Instance& p, T* out0, T* out1) { p.processMonoToDualMono(input, out0, out1, frames); });
+    }
+
+    void processActiveStereo(const T* input0, const T* input1, T* output0, T* output1, int frames) override
+    {
+        processBlock(2, output0, output1, frames, [&](Instance& p, T* out0, T* out1) {
+            p.processStereo(input0, input1, out0, out1, frames);
+        });
+    }
+
+    void processActiveDualMono(const T* input0, const T* input1, T* output0, T* output1, int frames) override
+    {
+        processBlock(2, output0, output1, frames, [&](Instance& p, T* out0, T* out1) {
+            p.processDualMono(input0, input1, out0, out1, frames);
+        });
+    }
+
+    // ---- component side
+
+    bool validateParameter(int index, float value) override
+    {
+        return getActiveProcessor().validateParameter(index, value);
+    }
+
+    Result validateMetadata(const String& key, const Variant& value) override
+    {
+        return getActiveProcessor().validateMetadata(key, value);
+    }
+
+    void parameterChanged(int index, float value) override
+    {
+        for (int i = 0; i < pendingChanges.size(); ++i)
+        {
+            auto* slot = pendingChanges[i];
+            if (slot->get().parameterIndex == index)
+            {
+                slot->publish({ index, value });
+                return;
+            }
+        }
+        getActiveProcessor().setParameterValue(index, value);
+        getStandbyProcessor().setParameterValue(index, value);
+    }
+
+    void parameterDefaultChanged(int index, float value) override
+    {
+        getActiveProcessor().setParameterDefaultValue(index, value);
+        getStandbyProcessor().setParameterDefaultValue(index, value);
+    }
+
+    void parameterRangeChanged(int index, const ParameterRange& range) override
+    {
+        getActiveProcessor().setParameterRange(index, range);
+        getStandbyProcessor().setParameterRange(index, range);
+    }
+
+    void parameterFlagsChanged(int index, uint64 flags) override
+    {
+        getActiveProcessor().addParameterFlags(index, flags);
+        getStandbyProcessor().addParameterFlags(index, flags);
+    }
+
+    void defaultsStored() override
+    {
+        getActiveProcessor().storeCurrentAsDefault();
+        getStandbyProcessor().storeCurrentAsDefault();
+    }
+
+    void metadataChanged(const String& key, const Variant& value) override
+    {
+        getActiveProcessor().setMetadataValue(key, value);
+        getStandbyProcessor().setMetadataValue(key, value);
+    }
+
+    void metadataFlagsChanged(const String& key, uint64 flags) override
+    {
+        getActiveProcessor().addMetadataFlags(key, flags);
+        getStandbyProcessor().addMetadataFlags(key, flags);
+    }
+
+private:
+    // ceil in single precision; a length outside 1 .. INT_MAX becomes 1, so the step stays defined.
+    static int lengthOf(float milliseconds, float rate) noexcept
+    {
+        const float frames = std::ceil(milliseconds * rate / 1000.0f);
+        if (!(frames >= 1.0f) || frames > 2147483520.0f)
+            return 1;
+        return static_cast<int>(frames);
+    }
+
+    int active() const noexcept { return activeIndex.load(std::memory_order_acquire); }
+
+    static bool differs(float a, float b) noexcept { return !(a == b); }
+
+    void takePendingChanges()
+    {
+        Instance& current = getActiveProcessor();
+        Instance& standby = getStandbyProcessor();
+        for (int i = 0; i < pendingChanges.size(); ++i)
+        {
+            auto* slot = pendingChanges[i];
+            if (!slot->take())
+                continue;
+            const ParameterChange change = slot->get();
+            if (differs(change.value, current.getParameterValue(change.parameterIndex)))
+            {
+                standby.setParameterValue(change.parameterIndex, change.value);
+                crossfading = true;
+            }
+        }
+        if (crossfading && copyStateOnFade)
+            standby.copyStateForCrossfade(current);
+    }
+
+    void endFade()
+    {
+        Instance& outgoing = getActiveProcessor();
+        Instance& incoming = getStandbyProcessor();
+        for (int i = 0; i < pendingChanges.size(); ++i)
+        {
+            const int index = pendingChanges[i]->get().parameterIndex;
+            const float value = incoming.getParameterValue(index);
+            if (differs(outgoing.getParameterValue(index), value))
+                outgoing.setParameterValue(index, value);
+        }
+        activeIndex.store(1 - active(), std::memory_order_release);
+        outgoing.reset();
+        crossfading = false;
+        fadePosition.store(0, std::memory_order_relaxed);
+    }
+
+    // run(instance, out0, out1) processes the caller's input into the given outputs.
+    template <typename Run>
+    void processBlock(int numOutputs, T* output0, T* output1, int frames, Run&& run)
+    {
+        if (!crossfading)
+            takePendingChanges();
+        if (!crossfading)
+        {
+            run(getActiveProcessor(), output0, output1);
+            return;
+        }
+
+        run(getStandbyProcessor(), standbyOutput[0], standbyOutput[1]);
+        run(getActiveProcessor(), output0, output1);
+        const int position = fadePosition.load(std::memory_order_relaxed);
+        const T start = static_cast<T>(position) * fadeStep;
+        crossfadeBlock(output0, standbyOutput[0], frames, fadeStep, curveType, start);
+        if (numOutputs == 2)
+            crossfadeBlock(output1, standbyOutput[1], frames, fadeStep, curveType, start);
+
+        const int advanced = position + frames;
+        fadePosition.store(advanced, std::memory_order_relaxed);
+        if (advanced >= fadeLength)
+            endFade();
+    }
+
+    std::unique_ptr<Instance> instances[2];
+    std::atomic<int> activeIndex { 0 };
+    OwnedPointersArray<ConcurrentObject<ParameterChange>> pendingChanges { 16 };
+    bool crossfading = false;
+    int curveType;
+    float fadeDuration;
+    int fadeLength = 1;
+    std::atomic<int> fadePosition { 0 };
+    T fadeStep = T(1);
+    T* standbyOutput[2] { nullptr, nullptr };
+    int standbyOutputCapacity = 0;
+};
+} // namespace Corvane
