@@ -44,6 +44,28 @@ public:
         return inDecibels ? T(20) * std::log10(magnitude) : magnitude;
     }
 
+    void processBlock(const T* src, T* dst, int32 n) override
+    {
+        const T b0 = this->digitalNumerator[0], b1 = this->digitalNumerator[1], a1 = this->digitalDenominator[1];
+        T* in = this->inputHistory;
+        T* out = this->outputHistory;
+        T x1 = in[1], x2 = in[2], y1 = out[1], y2 = out[2];
+        for (int32 i = 0; i < n; ++i)
+        {
+            const T x = src[i];
+            const T y = b0 * x + b1 * x1 - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            dst[i] = y;
+        }
+        in[1] = x1;
+        in[2] = x2;
+        out[1] = y1;
+        out[2] = y2;
+    }
+
     T processSample(T x) override
     {
         T* in = this->inputHistory;

@@ -55,6 +55,30 @@ public:
         return inDecibels ? dB : std::pow(T(10), dB / T(20));
     }
 
+    void processBlock(const T* src, T* dst, int32 n) override
+    {
+        const T* b = this->digitalNumerator;
+        const T* a = this->digitalDenominator;
+        const T b0 = b[0], b1 = b[1], b2 = b[2], a1 = a[1], a2 = a[2];
+        T* in = this->inputHistory;
+        T* out = this->outputHistory;
+        T x1 = in[1], x2 = in[2], y1 = out[1], y2 = out[2];
+        for (int32 i = 0; i < n; ++i)
+        {
+            const T x = src[i];
+            const T y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            dst[i] = y;
+        }
+        in[1] = x1;
+        in[2] = x2;
+        out[1] = y1;
+        out[2] = y2;
+    }
+
     T processSample(T x) override
     {
         T* in = this->inputHistory;
