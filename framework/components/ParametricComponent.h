@@ -2,7 +2,7 @@
 
 #include "core/containers/Array.h"
 #include "core/containers/HashMap.h"
-#include "core/containers/OwnedPointersSet.h"
+#include "core/containers/OwnedPointersArray.h"
 #include "core/misc/IntTypes.h"
 #include "core/text/String.h"
 #include "core/values/Variant.h"
@@ -33,7 +33,7 @@ public:
         int32 kind = 1;
         int32 decimals = 2;
         String unit;
-        Array<String> labels;
+        Array<String> labels { 0 }; // most parameters have none: no storage until needed
         uint64 flags = 0;
     };
 
@@ -97,7 +97,9 @@ protected:
     Metadata* findMetadataRecord(const String& key);
     void appendPlaceholderParameters(int count);
 
-    OwnedPointersSet<Parameter> parameters;
+    // An owned array rather than a set: records are unique by construction, and a
+    // set would scan for duplicates on every add and shift on every delete.
+    OwnedPointersArray<Parameter> parameters;
     MetadataMap metadata;
 
 private:

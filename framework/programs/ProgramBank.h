@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/AbstractComparator.h"
+#include "core/containers/OwnedPointersSet.h"
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
 #include "framework/programs/Program.h"
