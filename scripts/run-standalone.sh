@@ -12,14 +12,5 @@ build "$dir" BrelanzaTollanOD_Standalone
 
 program=$(cat "$dir/standalone-path.txt")
 
-if ! has_display; then
-    cat >&2 <<MESSAGE
-The standalone program is built, but it needs a graphical display and none is
-reachable here (DISPLAY is "${DISPLAY:-unset}"). Start it from a desktop
-session, or run it under a virtual display:
-    xvfb-run -a "$program"
-MESSAGE
-    exit 3
-fi
-
+# Without a display the program says so and exits with status 3.
 exec "$program" "$@"
