@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/Array.h"
 #include "core/containers/OwnedPointersArray.h"
 #include "core/memory/AlignedMemory.h"
 #include "core/threads/ConcurrentObject.h"
@@ -68,9 +69,9 @@ public:
     /** Registers a parameter for crossfading; set-up only, before audio runs. */
     void addCrossfadedParameter(int parameterIndex)
     {
-        for (int i = 0; i < pendingChanges.size(); ++i)
-            if (pendingChanges[i]->get().parameterIndex == parameterIndex)
-                return;
+        if (crossfadedIndices.contains(parameterIndex))
+            return;
+        crossfadedIndices.add(parameterIndex);
         pendingChanges.add(new ConcurrentObject<ParameterChange>({ parameterIndex, -1.0f }));
     }
 
@@ -206,14 +207,11 @@ public:
 
     void parameterChanged(int index, float value) override
     {
-        for (int i = 0; i < pendingChanges.size(); ++i)
+        const int slot = crossfadedIndices.indexOf(index);
+        if (slot >= 0)
         {
-            auto* slot = pendingChanges[i];
-            if (slot->get().parameterIndex == index)
-            {
-                slot->publish({ index, value });
-                return;
-            }
+            pendingChanges[slot]->publish({ index, value });
+            return;
         }
         getActiveProcessor().setParameterValue(index, value);
         getStandbyProcessor().setParameterValue(index, value);
@@ -295,7 +293,7 @@ private:
         Instance& incoming = getStandbyProcessor();
         for (int i = 0; i < pendingChanges.size(); ++i)
         {
-            const int index = pendingChanges[i]->get().parameterIndex;
+            const int index = crossfadedIndices[i];
             const float value = incoming.getParameterValue(index);
             if (differs(outgoing.getParameterValue(index), value))
                 outgoing.setParameterValue(index, value);
@@ -335,6 +333,8 @@ private:
     std::unique_ptr<Instance> instances[2];
     std::atomic<int> activeIndex { 0 };
     OwnedPointersArray<ConcurrentObject<ParameterChange>> pendingChanges { 16 };
+    // The parameter of each slot, fixed at registration; producers find their slot here.
+    Array<int> crossfadedIndices { 16 };
     bool crossfading = false;
     int curveType;
     float fadeDuration;
