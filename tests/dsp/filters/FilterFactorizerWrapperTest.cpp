@@ -1,4 +1,5 @@
 #include "dsp/filters/FactorizerFixtures.h"
+#include "dsp/filters/ParametricIIRFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -363,4 +364,73 @@ TEST(FilterFactorizerWrapper, ResetClearsBothCascadesOfACrossfade)
     w->reset();
     for (int n = 0; n < 100; ++n)
         ASSERT_TRUE(std::isfinite(w->processSample(0.5))) << n;
+}
+
+namespace
+{
+// Fifth-order stand-in for a tone stack: four knobs move its roots.
+class KnobFilter : public ParametricIIRFilter<double, 5, 4>
+{
+public:
+    explicit KnobFilter(float fs) : ParametricIIRFilter(fs)
+    {
+        for (int k = 0; k < 4; ++k)
+            parameters[k] = 0.5f;
+        updateCoefficients();
+    }
+
+    void updateCoefficients() override
+    {
+        const Complex i(0.0, 1.0);
+        const double bass = 50.0 + 400.0 * parameters[0];
+        const double mid = 500.0 + 1500.0 * parameters[1];
+        const double treble = 3000.0 + 6000.0 * parameters[2];
+        const auto num = FilterReference::polynomialFromRoots({ -bass, -mid * (0.3 + i), -mid * (0.3 - i) }, 1e3 + 1e4 * parameters[3]);
+        const auto den = FilterReference::polynomialFromRoots({ -2.0 * bass, -mid, -treble * (0.5 + i), -treble * (0.5 - i), -2e4 });
+        for (int k = 0; k <= 5; ++k)
+        {
+            analogNumerator[k] = k < static_cast<int>(num.size()) ? num[static_cast<size_t>(k)] : 0.0;
+            analogDenominator[k] = den[static_cast<size_t>(k)];
+        }
+        updateDigitalCoefficients();
+    }
+};
+
+template <typename W>
+double worstResponseError(const W& w, float fs)
+{
+    const auto& f = w.getFilter();
+    double worst = 0.0;
+    for (double hz : { 20.0, 200.0, 1000.0, 5000.0, 15000.0 })
+    {
+        const double wd = 2.0 * pi * hz / fs;
+        const Complex analog = FilterReference::analogResponse(f.getAnalogDenominator(), f.getAnalogNumerator(), 5,
+                                                               FilterReference::warpedAnalogFrequency(wd, fs));
+        worst = std::max(worst, std::abs(cascadeResponse(w, wd) / analog - 1.0));
+    }
+    return worst;
+}
+} // namespace
+
+// The owner's road: a knob redesigns the wrapped filter, the owner publishes, and the next
+// processing call runs the new cascade; a new rate is designed and published the same way.
+TEST(FilterFactorizerWrapper, ParameterAndRateChangesReachTheCascade)
+{
+    FilterFactorizerWrapper<double, ParametricIIRFilter<double, 5, 4>, 5> w(new KnobFilter(44100.0f), 1, 0, 0, 1, 1000.0);
+    EXPECT_LT(worstResponseError(w, 44100.0f), 1e-9);
+
+    const auto before = cascadeResponse(w, 0.01);
+    w.getFilter().setParameter(0, 1.0f, false);
+    w.getFilter().setParameter(3, 0.9f, true);
+    EXPECT_EQ(cascadeResponse(w, 0.01), before);
+    w.publishCoefficients();
+    EXPECT_EQ(cascadeResponse(w, 0.01), before);
+    w.processSample(0.0);
+    EXPECT_LT(worstResponseError(w, 44100.0f), 1e-9);
+
+    w.setSampleRate(96000.0f);
+    w.processSample(0.0);
+    while (w.isCrossfading())
+        w.processSample(0.0);
+    EXPECT_LT(worstResponseError(w, 96000.0f), 1e-9);
 }
