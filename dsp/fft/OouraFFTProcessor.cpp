@@ -4,8 +4,9 @@
 
 #include <cassert>
 #include <cmath>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <numbers>
+#include <type_traits>
 
 namespace Corvane
 {
@@ -25,16 +26,145 @@ inline Vec timesI(Vec v) noexcept { return _mm_xor_pd(swapParts(v), _mm_set_pd(0
 // (re, im) * -i = (im, -re)
 inline Vec timesMinusI(Vec v) noexcept { return _mm_xor_pd(swapParts(v), _mm_set_pd(-0.0, 0.0)); }
 
-// w is stored as {re, re, -im, im} so that a product costs one shuffle.
-inline Vec times(Vec a, const double* w) noexcept
+// A twiddle is stored as {re, re} and {-im, im} so that a product costs one shuffle.
+inline Vec times(Vec a, const double* re, const double* im) noexcept
 {
-    return _mm_add_pd(_mm_mul_pd(a, load(w)), _mm_mul_pd(swapParts(a), load(w + 2)));
+    return _mm_add_pd(_mm_mul_pd(a, load(re)), _mm_mul_pd(swapParts(a), load(im)));
 }
 
-inline Vec timesConjugate(Vec a, const double* w) noexcept
+inline Vec timesConjugate(Vec a, const double* re, const double* im) noexcept
 {
-    return _mm_sub_pd(_mm_mul_pd(a, load(w)), _mm_mul_pd(swapParts(a), load(w + 2)));
+    return _mm_sub_pd(_mm_mul_pd(a, load(re)), _mm_mul_pd(swapParts(a), load(im)));
 }
+
+// One radix-4 stage of quarter length q (at least 2) over all groups. The
+// twiddles of the stage are three {re, re} arrays and three {-im, im} arrays,
+// each of 2q doubles, for w^j, w^2j and w^3j.
+void forwardStageSse(double* data, std::uint64_t points, std::uint64_t q, const double* w) noexcept
+{
+    const std::uint64_t length = 4 * q;
+    for (std::uint64_t base = 0; base < points; base += length)
+    {
+        double* x0 = data + 2 * base;
+        double* x1 = x0 + 2 * q;
+        double* x2 = x1 + 2 * q;
+        double* x3 = x2 + 2 * q;
+        for (std::uint64_t j = 0; j < q; ++j)
+        {
+            const Vec a = load(x0 + 2 * j);
+            const Vec b = load(x1 + 2 * j);
+            const Vec c = load(x2 + 2 * j);
+            const Vec d = load(x3 + 2 * j);
+            const Vec t0 = add(a, c);
+            const Vec t1 = sub(a, c);
+            const Vec t2 = add(b, d);
+            const Vec t3 = sub(b, d);
+            store(x0 + 2 * j, add(t0, t2));
+            store(x1 + 2 * j, times(sub(t0, t2), w + 4 * q + 2 * j, w + 6 * q + 2 * j));
+            store(x2 + 2 * j, times(add(t1, timesMinusI(t3)), w + 2 * j, w + 2 * q + 2 * j));
+            store(x3 + 2 * j, times(add(t1, timesI(t3)), w + 8 * q + 2 * j, w + 10 * q + 2 * j));
+        }
+    }
+}
+
+void inverseStageSse(double* data, std::uint64_t points, std::uint64_t q, const double* w) noexcept
+{
+    const std::uint64_t length = 4 * q;
+    for (std::uint64_t base = 0; base < points; base += length)
+    {
+        double* x0 = data + 2 * base;
+        double* x1 = x0 + 2 * q;
+        double* x2 = x1 + 2 * q;
+        double* x3 = x2 + 2 * q;
+        for (std::uint64_t j = 0; j < q; ++j)
+        {
+            const Vec a = load(x0 + 2 * j);
+            const Vec b = timesConjugate(load(x1 + 2 * j), w + 4 * q + 2 * j, w + 6 * q + 2 * j);
+            const Vec c = timesConjugate(load(x2 + 2 * j), w + 2 * j, w + 2 * q + 2 * j);
+            const Vec d = timesConjugate(load(x3 + 2 * j), w + 8 * q + 2 * j, w + 10 * q + 2 * j);
+            const Vec s0 = add(a, b);
+            const Vec s1 = sub(a, b);
+            const Vec s2 = add(c, d);
+            const Vec s3 = sub(c, d);
+            store(x0 + 2 * j, add(s0, s2));
+            store(x2 + 2 * j, sub(s0, s2));
+            store(x1 + 2 * j, add(s1, timesI(s3)));
+            store(x3 + 2 * j, add(s1, timesMinusI(s3)));
+        }
+    }
+}
+
+// The same stages two points at a time, where the processor has AVX. The
+// arithmetic is the same per lane, so both paths give the same results.
+#define CORVANE_AVX __attribute__((target("avx")))
+using Vec2 = __m256d;
+
+CORVANE_AVX inline Vec2 swapParts2(Vec2 v) noexcept { return _mm256_permute_pd(v, 0x5); }
+CORVANE_AVX inline Vec2 timesI2(Vec2 v) noexcept { return _mm256_xor_pd(swapParts2(v), _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
+CORVANE_AVX inline Vec2 timesMinusI2(Vec2 v) noexcept { return _mm256_xor_pd(swapParts2(v), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+CORVANE_AVX inline Vec2 times2(Vec2 a, const double* re, const double* im) noexcept
+{
+    return _mm256_add_pd(_mm256_mul_pd(a, _mm256_load_pd(re)), _mm256_mul_pd(swapParts2(a), _mm256_load_pd(im)));
+}
+CORVANE_AVX inline Vec2 timesConjugate2(Vec2 a, const double* re, const double* im) noexcept
+{
+    return _mm256_sub_pd(_mm256_mul_pd(a, _mm256_load_pd(re)), _mm256_mul_pd(swapParts2(a), _mm256_load_pd(im)));
+}
+
+CORVANE_AVX void forwardStageAvx(double* data, std::uint64_t points, std::uint64_t q, const double* w) noexcept
+{
+    const std::uint64_t length = 4 * q;
+    for (std::uint64_t base = 0; base < points; base += length)
+    {
+        double* x0 = data + 2 * base;
+        double* x1 = x0 + 2 * q;
+        double* x2 = x1 + 2 * q;
+        double* x3 = x2 + 2 * q;
+        for (std::uint64_t j = 0; j < q; j += 2)
+        {
+            const Vec2 a = _mm256_load_pd(x0 + 2 * j);
+            const Vec2 b = _mm256_load_pd(x1 + 2 * j);
+            const Vec2 c = _mm256_load_pd(x2 + 2 * j);
+            const Vec2 d = _mm256_load_pd(x3 + 2 * j);
+            const Vec2 t0 = _mm256_add_pd(a, c);
+            const Vec2 t1 = _mm256_sub_pd(a, c);
+            const Vec2 t2 = _mm256_add_pd(b, d);
+            const Vec2 t3 = _mm256_sub_pd(b, d);
+            _mm256_store_pd(x0 + 2 * j, _mm256_add_pd(t0, t2));
+            _mm256_store_pd(x1 + 2 * j, times2(_mm256_sub_pd(t0, t2), w + 4 * q + 2 * j, w + 6 * q + 2 * j));
+            _mm256_store_pd(x2 + 2 * j, times2(_mm256_add_pd(t1, timesMinusI2(t3)), w + 2 * j, w + 2 * q + 2 * j));
+            _mm256_store_pd(x3 + 2 * j, times2(_mm256_add_pd(t1, timesI2(t3)), w + 8 * q + 2 * j, w + 10 * q + 2 * j));
+        }
+    }
+}
+
+CORVANE_AVX void inverseStageAvx(double* data, std::uint64_t points, std::uint64_t q, const double* w) noexcept
+{
+    const std::uint64_t length = 4 * q;
+    for (std::uint64_t base = 0; base < points; base += length)
+    {
+        double* x0 = data + 2 * base;
+        double* x1 = x0 + 2 * q;
+        double* x2 = x1 + 2 * q;
+        double* x3 = x2 + 2 * q;
+        for (std::uint64_t j = 0; j < q; j += 2)
+        {
+            const Vec2 a = _mm256_load_pd(x0 + 2 * j);
+            const Vec2 b = timesConjugate2(_mm256_load_pd(x1 + 2 * j), w + 4 * q + 2 * j, w + 6 * q + 2 * j);
+            const Vec2 c = timesConjugate2(_mm256_load_pd(x2 + 2 * j), w + 2 * j, w + 2 * q + 2 * j);
+            const Vec2 d = timesConjugate2(_mm256_load_pd(x3 + 2 * j), w + 8 * q + 2 * j, w + 10 * q + 2 * j);
+            const Vec2 s0 = _mm256_add_pd(a, b);
+            const Vec2 s1 = _mm256_sub_pd(a, b);
+            const Vec2 s2 = _mm256_add_pd(c, d);
+            const Vec2 s3 = _mm256_sub_pd(c, d);
+            _mm256_store_pd(x0 + 2 * j, _mm256_add_pd(s0, s2));
+            _mm256_store_pd(x2 + 2 * j, _mm256_sub_pd(s0, s2));
+            _mm256_store_pd(x1 + 2 * j, _mm256_add_pd(s1, timesI2(s3)));
+            _mm256_store_pd(x3 + 2 * j, _mm256_add_pd(s1, timesMinusI2(s3)));
+        }
+    }
+}
+#undef CORVANE_AVX
 
 int log2Of(std::uint64_t n) noexcept
 {
@@ -50,6 +180,10 @@ inline std::uint64_t stageLength(int stage, bool hasRadix2) noexcept
     return (std::uint64_t { 4 } << (2 * stage)) << (hasRadix2 ? 1 : 0);
 }
 
+inline Vec conjugate(Vec v) noexcept { return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0)); }
+inline double realOf(Vec v) noexcept { return _mm_cvtsd_f64(v); }
+inline double imagOf(Vec v) noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+
 template <typename T>
 struct SplitSink
 {
@@ -64,10 +198,10 @@ struct SplitSink
         real[half] = static_cast<T>(last);
         imaginary[half] = 0;
     }
-    void put(std::uint64_t k, double re, double im) const noexcept
+    void put(std::uint64_t k, Vec x) const noexcept
     {
-        real[k] = static_cast<T>(re);
-        imaginary[k] = static_cast<T>(im);
+        real[k] = static_cast<T>(realOf(x));
+        imaginary[k] = static_cast<T>(imagOf(x));
     }
 };
 
@@ -85,10 +219,17 @@ struct InterleavedSink
         out[2 * half] = static_cast<T>(last);
         out[2 * half + 1] = 0;
     }
-    void put(std::uint64_t k, double re, double im) const noexcept
+    void put(std::uint64_t k, Vec x) const noexcept
     {
-        out[2 * k] = static_cast<T>(re);
-        out[2 * k + 1] = static_cast<T>(-im);
+        if constexpr (std::is_same_v<T, double>)
+        {
+            _mm_storeu_pd(out + 2 * k, conjugate(x));
+        }
+        else
+        {
+            out[2 * k] = static_cast<T>(realOf(x));
+            out[2 * k + 1] = static_cast<T>(-imagOf(x));
+        }
     }
 };
 
@@ -101,8 +242,10 @@ struct SplitSource
 
     double first() const noexcept { return real[0]; }
     double last() const noexcept { return real[half]; }
-    double re(std::uint64_t k) const noexcept { return real[k]; }
-    double im(std::uint64_t k) const noexcept { return imaginary[k]; }
+    Vec get(std::uint64_t k) const noexcept
+    {
+        return _mm_set_pd(static_cast<double>(imaginary[k]), static_cast<double>(real[k]));
+    }
 };
 
 struct InterleavedSource
@@ -112,8 +255,7 @@ struct InterleavedSource
 
     double first() const noexcept { return in[0]; }
     double last() const noexcept { return in[2 * half]; }
-    double re(std::uint64_t k) const noexcept { return in[2 * k]; }
-    double im(std::uint64_t k) const noexcept { return -in[2 * k + 1]; }
+    Vec get(std::uint64_t k) const noexcept { return conjugate(_mm_loadu_pd(in + 2 * k)); }
 };
 } // namespace
 
@@ -180,6 +322,7 @@ void OouraFFTProcessor::buildTables()
     const std::uint64_t points = size / 2;
     const int bits = log2Of(points);
     numRadix4Stages = bits / 2;
+    useAvx = wideVectorsAllowed && __builtin_cpu_supports("avx");
     hasRadix2Stage = (bits % 2) != 0;
 
     bitReversal = allocateAligned<std::uint32_t>(points);
@@ -197,37 +340,37 @@ void OouraFFTProcessor::buildTables()
         stageOffset[s] = static_cast<int>(twiddleDoubles);
         twiddleDoubles += 12 * (stageLength(s, hasRadix2Stage) / 4);
     }
-    stageTwiddles = allocateAligned<double>(twiddleDoubles == 0 ? 1 : twiddleDoubles);
+    stageTwiddles = allocateAligned<double>(twiddleDoubles == 0 ? 1 : twiddleDoubles, 32);
     for (int s = 0; s < numRadix4Stages; ++s)
     {
         const std::uint64_t length = stageLength(s, hasRadix2Stage);
+        const std::uint64_t q = length / 4;
         double* w = stageTwiddles + stageOffset[s];
-        for (std::uint64_t j = 0; j < length / 4; ++j)
+        for (int p = 1; p <= 3; ++p)
         {
-            for (int p = 1; p <= 3; ++p)
+            double* re = w + 4 * q * static_cast<std::uint64_t>(p - 1);
+            double* im = re + 2 * q;
+            for (std::uint64_t j = 0; j < q; ++j)
             {
                 const double angle = -2.0 * std::numbers::pi * static_cast<double>(p * j) / static_cast<double>(length);
-                const double re = std::cos(angle);
-                const double im = std::sin(angle);
-                double* entry = w + 12 * j + 4 * (p - 1);
-                entry[0] = re;
-                entry[1] = re;
-                entry[2] = -im;
-                entry[3] = im;
+                re[2 * j] = re[2 * j + 1] = std::cos(angle);
+                im[2 * j] = -std::sin(angle);
+                im[2 * j + 1] = std::sin(angle);
             }
         }
     }
 
     const std::uint64_t quarter = points / 2;
-    splitTwiddles = allocateAligned<double>(2 * (quarter + 1));
+    splitTwiddles = allocateAligned<double>(4 * (quarter + 1));
     for (std::uint64_t k = 0; k <= quarter; ++k)
     {
         const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size);
-        splitTwiddles[2 * k] = std::cos(angle);
-        splitTwiddles[2 * k + 1] = std::sin(angle);
+        splitTwiddles[4 * k] = splitTwiddles[4 * k + 1] = std::cos(angle);
+        splitTwiddles[4 * k + 2] = -std::sin(angle);
+        splitTwiddles[4 * k + 3] = std::sin(angle);
     }
 
-    work = allocateAligned<double>(size);
+    work = allocateAligned<double>(size, 32);
 }
 
 void OouraFFTProcessor::complexForward() noexcept
@@ -256,29 +399,10 @@ void OouraFFTProcessor::complexForward() noexcept
             }
             continue;
         }
-        for (std::uint64_t base = 0; base < points; base += length)
-        {
-            double* x0 = data + 2 * base;
-            double* x1 = x0 + 2 * q;
-            double* x2 = x1 + 2 * q;
-            double* x3 = x2 + 2 * q;
-            for (std::uint64_t j = 0; j < q; ++j)
-            {
-                const Vec a = load(x0 + 2 * j);
-                const Vec b = load(x1 + 2 * j);
-                const Vec c = load(x2 + 2 * j);
-                const Vec d = load(x3 + 2 * j);
-                const Vec t0 = add(a, c);
-                const Vec t1 = sub(a, c);
-                const Vec t2 = add(b, d);
-                const Vec t3 = sub(b, d);
-                const double* wj = w + 12 * j;
-                store(x0 + 2 * j, add(t0, t2));
-                store(x1 + 2 * j, times(sub(t0, t2), wj + 4));
-                store(x2 + 2 * j, times(add(t1, timesMinusI(t3)), wj));
-                store(x3 + 2 * j, times(add(t1, timesI(t3)), wj + 8));
-            }
-        }
+        if (useAvx)
+            forwardStageAvx(data, points, q, w);
+        else
+            forwardStageSse(data, points, q, w);
     }
 
     if (hasRadix2Stage)
@@ -329,29 +453,10 @@ void OouraFFTProcessor::complexInverse() noexcept
             }
             continue;
         }
-        for (std::uint64_t base = 0; base < points; base += length)
-        {
-            double* x0 = data + 2 * base;
-            double* x1 = x0 + 2 * q;
-            double* x2 = x1 + 2 * q;
-            double* x3 = x2 + 2 * q;
-            for (std::uint64_t j = 0; j < q; ++j)
-            {
-                const double* wj = w + 12 * j;
-                const Vec a = load(x0 + 2 * j);
-                const Vec b = timesConjugate(load(x1 + 2 * j), wj + 4);
-                const Vec c = timesConjugate(load(x2 + 2 * j), wj);
-                const Vec d = timesConjugate(load(x3 + 2 * j), wj + 8);
-                const Vec s0 = add(a, b);
-                const Vec s1 = sub(a, b);
-                const Vec s2 = add(c, d);
-                const Vec s3 = sub(c, d);
-                store(x0 + 2 * j, add(s0, s2));
-                store(x2 + 2 * j, sub(s0, s2));
-                store(x1 + 2 * j, add(s1, timesI(s3)));
-                store(x3 + 2 * j, add(s1, timesMinusI(s3)));
-            }
-        }
+        if (useAvx)
+            inverseStageAvx(data, points, q, w);
+        else
+            inverseStageSse(data, points, q, w);
     }
 }
 
@@ -364,22 +469,18 @@ void OouraFFTProcessor::splitSpectrum(Sink&& sink) const
     const std::uint64_t points = size / 2;
     const double* const z = work;
     const std::uint32_t* const rev = bitReversal;
+    const Vec half = _mm_set1_pd(0.5);
 
     sink.edges(z[0] + z[1], z[0] - z[1]);
     for (std::uint64_t k = 1; k <= points / 2; ++k)
     {
-        const double* zk = z + 2 * rev[k];
-        const double* zc = z + 2 * rev[points - k];
-        const double er = 0.5 * (zk[0] + zc[0]);
-        const double ei = 0.5 * (zk[1] - zc[1]);
-        const double or_ = 0.5 * (zk[1] + zc[1]);
-        const double oi = -0.5 * (zk[0] - zc[0]);
-        const double wr = splitTwiddles[2 * k];
-        const double wi = splitTwiddles[2 * k + 1];
-        const double pr = wr * or_ - wi * oi;
-        const double pi = wr * oi + wi * or_;
-        sink.put(k, er + pr, ei + pi);
-        sink.put(points - k, er - pr, pi - ei);
+        const Vec zk = load(z + 2 * rev[k]);
+        const Vec zc = conjugate(load(z + 2 * rev[points - k]));
+        const Vec e = _mm_mul_pd(half, add(zk, zc));
+        const Vec o = _mm_mul_pd(half, timesMinusI(sub(zk, zc)));
+        const Vec p = times(o, splitTwiddles + 4 * k, splitTwiddles + 4 * k + 2);
+        sink.put(k, add(e, p));
+        sink.put(points - k, conjugate(sub(e, p)));
     }
 }
 
@@ -392,6 +493,7 @@ void OouraFFTProcessor::mergeSpectrum(Source&& source)
     const std::uint64_t points = size / 2;
     double* const z = work;
     const std::uint32_t* const rev = bitReversal;
+    const Vec half = _mm_set1_pd(0.5);
 
     const double first = source.first();
     const double last = source.last();
@@ -400,24 +502,13 @@ void OouraFFTProcessor::mergeSpectrum(Source&& source)
     for (std::uint64_t k = 1; k <= points / 2; ++k)
     {
         const std::uint64_t c = points - k;
-        const double xr = source.re(k);
-        const double xi = source.im(k);
-        const double cr = source.re(c);
-        const double ci = -source.im(c);
-        const double er = 0.5 * (xr + cr);
-        const double ei = 0.5 * (xi + ci);
-        const double dr = 0.5 * (xr - cr);
-        const double di = 0.5 * (xi - ci);
-        const double wr = splitTwiddles[2 * k];
-        const double wi = -splitTwiddles[2 * k + 1];
-        const double or_ = dr * wr - di * wi;
-        const double oi = dr * wi + di * wr;
-        double* zk = z + 2 * rev[k];
-        double* zc = z + 2 * rev[c];
-        zk[0] = er - oi;
-        zk[1] = ei + or_;
-        zc[0] = er + oi;
-        zc[1] = or_ - ei;
+        const Vec xk = source.get(k);
+        const Vec xc = conjugate(source.get(c));
+        const Vec e = _mm_mul_pd(half, add(xk, xc));
+        const Vec d = _mm_mul_pd(half, sub(xk, xc));
+        const Vec o = timesConjugate(d, splitTwiddles + 4 * k, splitTwiddles + 4 * k + 2);
+        store(z + 2 * rev[k], add(e, timesI(o)));
+        store(z + 2 * rev[c], add(conjugate(e), timesI(conjugate(o))));
     }
 }
 

@@ -16,7 +16,8 @@ namespace Corvane
     (natural order in, bit-reversed out) and radix-4 decimation in time going
     back, so neither direction needs a separate reordering pass: the split
     reads the bit-reversed points directly and the inverse's merge writes
-    them that way.
+    them that way. The butterflies run two points per instruction where the
+    processor has AVX, one otherwise, with the same arithmetic per point.
 
     Tables are built by setSize only; transforms allocate nothing. Every
     transform runs in the processor's own work buffer, so one processor
@@ -43,12 +44,17 @@ public:
     void performRealInverseTransform(double* output, const double* real, const double* imaginary) override;
     void performRealInverseTransform(float* output, const float* real, const float* imaginary) override;
 
+    /** Lets tests and diagnostics keep to the two-lane kernels on processors
+        with AVX. Read by setSize; both kernels give the same results. */
+    static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
+
     /** Inverse of the double in-place forward transform: reads buffer[0 .. n]
         (buffer[1] is ignored) and writes the n samples into buffer[0 .. n-1]. */
     void performRealInverseTransformInPlace(double* buffer);
 
 private:
     static constexpr int maxStages = 32;
+    static inline bool wideVectorsAllowed = true;
 
     void release() noexcept;
     void buildTables();
@@ -63,12 +69,13 @@ private:
 
     std::uint64_t size = 0;
     std::uint32_t* bitReversal = nullptr; // bit-reversed position of each of the n/2 points
-    double* stageTwiddles = nullptr;      // per radix-4 stage, w^j, w^2j, w^3j as {re, re, -im, im}
-    double* splitTwiddles = nullptr;      // e^(-2 pi i k/n) for k = 0 .. n/4, as {re, im}
+    double* stageTwiddles = nullptr;      // per radix-4 stage, w^j, w^2j, w^3j as {re, re} and {-im, im} arrays
+    double* splitTwiddles = nullptr;      // e^(-2 pi i k/n) for k = 0 .. n/4, as {re, re, -im, im}
     double* work = nullptr;               // n doubles: the n/2 complex points
     float scale = 0.0f;                   // 2/n
     int numRadix4Stages = 0;
     bool hasRadix2Stage = false;
+    bool useAvx = false;                  // the processor can run two points per instruction
     int stageOffset[maxStages] = {};      // into stageTwiddles, stage 0 the shortest
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using Corvane::OouraFFTProcessor;
@@ -70,14 +71,19 @@ double tolerance(std::size_t n, double eps)
     return 8.0 * eps * std::log2(static_cast<double>(n)) * std::sqrt(static_cast<double>(n));
 }
 
-class FFTSizes : public ::testing::TestWithParam<std::size_t>
+// Sizes, and whether the processor may use its four-lane kernels (where the
+// machine has them) or must keep to the two-lane ones.
+class FFTSizes : public ::testing::TestWithParam<std::tuple<std::size_t, bool>>
 {
+protected:
+    void SetUp() override { OouraFFTProcessor::allowWideVectors(std::get<1>(GetParam())); }
+    void TearDown() override { OouraFFTProcessor::allowWideVectors(true); }
 };
 } // namespace
 
 TEST_P(FFTSizes, everyFormMatchesTheDirectDFT)
 {
-    const std::size_t n = GetParam();
+    const std::size_t n = std::get<0>(GetParam());
     const auto x = randomSignal(n, 1234u + static_cast<unsigned>(n));
     const std::vector<float> xf(x.begin(), x.end());
 
@@ -128,7 +134,7 @@ TEST_P(FFTSizes, everyFormMatchesTheDirectDFT)
 
 TEST_P(FFTSizes, inversesReturnTheInput)
 {
-    const std::size_t n = GetParam();
+    const std::size_t n = std::get<0>(GetParam());
     const auto x = randomSignal(n, 99u + static_cast<unsigned>(n));
     const std::vector<float> xf(x.begin(), x.end());
     OouraFFTProcessor fft(n);
@@ -161,7 +167,9 @@ TEST_P(FFTSizes, inversesReturnTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTSizes,
-                         ::testing::Values(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536));
+                         ::testing::Combine(::testing::Values<std::size_t>(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048,
+                                                                           4096, 8192, 16384, 32768, 65536),
+                                            ::testing::Bool()));
 
 // The inverse against its synthesis formula, on a spectrum that is not the
 // transform of anything this processor produced.
