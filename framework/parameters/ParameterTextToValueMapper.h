@@ -12,7 +12,7 @@ class ParameterTextToValueMapper : public GenericParameter<T>
 public:
     ParameterTextToValueMapper(T minimum, T maximum, int32 curveType, int decimals, const String& unit)
         : GenericParameter<T>("ParameterTextToValueMapper", T(0.5), makeRange(minimum, maximum, curveType), unit,
-                              String("%.") + String(decimals, "%i") + "f")
+                              String("%.") + String(decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals), "%i") + "f")
     {
     }
 
