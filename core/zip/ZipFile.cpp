@@ -2,6 +2,7 @@
 
 #include "core/misc/Assert.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -143,26 +144,36 @@ Result ZipFile::extractEntry(int index, OutputStream& out)
     if (entry == nullptr)
         return failure(name, zip_strerror(archive));
 
+    // The buffer grows with the data that actually arrives, so a directory
+    // record that claims gigabytes costs nothing until they are inflated.
     const zip_uint64_t size = info.size;
-    char* data = size > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(size))) : nullptr;
-    if (size > 0 && data == nullptr)
-    {
-        zip_fclose(entry);
-        return failure(name, "not enough memory");
-    }
-
+    zip_uint64_t capacity = std::min<zip_uint64_t>(size, 1u << 20);
+    char* data = capacity > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity))) : nullptr;
     std::string reason;
+    if (capacity > 0 && data == nullptr)
+        reason = "not enough memory";
+
     zip_uint64_t done = 0;
-    while (done < size)
+    while (reason.empty() && done < size)
     {
-        const zip_int64_t n = zip_fread(entry, data + done, size - done);
+        if (done == capacity)
+        {
+            capacity = std::min<zip_uint64_t>(size, capacity * 2);
+            char* grown = static_cast<char*>(std::realloc(data, static_cast<std::size_t>(capacity)));
+            if (grown == nullptr)
+            {
+                reason = "not enough memory";
+                break;
+            }
+            data = grown;
+        }
+        const zip_int64_t n = zip_fread(entry, data + done, capacity - done);
         if (n < 0)
             reason = zip_file_strerror(entry);
         else if (n == 0)
             reason = "data ends early";
-        if (n <= 0)
-            break;
-        done += static_cast<zip_uint64_t>(n);
+        else
+            done += static_cast<zip_uint64_t>(n);
     }
     // One more read must find the end: this is where the checksum is checked
     // and where data longer than its directory record shows.
