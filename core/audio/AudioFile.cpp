@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace Corvane
@@ -54,7 +55,10 @@ int AudioFile::load(const char* utf8Path, unsigned startFrame, unsigned maxFrame
 {
     if (utf8Path == nullptr || utf8Path[0] == 0)
         return fail(cannotOpen, "No audio file given");
-    file = std::fopen(utf8Path, "rb");
+    struct stat info;
+    if (::stat(utf8Path, &info) == 0 && S_ISDIR(info.st_mode))
+        return fail(cannotOpen, "The audio file is a folder");
+    file = std::fopen(utf8Path, "rbe");
     if (file == nullptr)
     {
         loadResult = Result::fromLastError();

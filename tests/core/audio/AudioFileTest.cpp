@@ -327,6 +327,8 @@ TEST(AudioFile, MissingInputs)
     EXPECT_EQ(file.load(nullptr, 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.load("", 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.load("/nonexistent/folder/ir.wav", 0, 0, 0), AudioFile::cannotOpen);
+    CorvaneTest::TempFolder temp;
+    EXPECT_EQ(file.load(temp.path.c_str(), 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_FALSE(file.getLoadResult().ok);
     EXPECT_EQ(file.loadFromMemory(nullptr, 10, 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.loadFromMemory("RIFF", 0, 0, 0, 0), AudioFile::cannotOpen);
