@@ -83,6 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
                       NoPitchCase { "BelowTheSearchRange", test::sine(15.0, 44100.0, window) }),
     [](const auto& info) { return info.param.name; });
 
+TEST(PitchDetector, PluckUnderNoiseTwentyDecibelsDownStillReads)
+{
+    // Guards the aperiodicity limit: hiss on a real input must not hide the note.
+    auto signal = test::pluckedString(110.0, 48000.0, window);
+    const auto noise = test::whiteNoise(window, 1.0, 4242);
+    double signalPower = 0.0;
+    double noisePower = 0.0;
+    for (int i = 0; i < window; ++i)
+    {
+        signalPower += signal[static_cast<std::size_t>(i)] * signal[static_cast<std::size_t>(i)];
+        noisePower += noise[static_cast<std::size_t>(i)] * noise[static_cast<std::size_t>(i)];
+    }
+    const double gain = std::sqrt(signalPower / noisePower / 100.0);
+    for (int i = 0; i < window; ++i)
+        signal[static_cast<std::size_t>(i)] += gain * noise[static_cast<std::size_t>(i)];
+    const double hz = detect(signal, 48000.0f) * 48000.0;
+    EXPECT_NEAR(1200.0 * std::log2(hz / 110.0), 0.0, 1.0) << hz;
+}
+
 TEST(PitchDetector, LeavesTheWindowUntouched)
 {
     const auto signal = test::sine(220.0, 44100.0, window);

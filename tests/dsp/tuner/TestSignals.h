@@ -39,16 +39,23 @@ inline std::vector<double> whiteNoise(int length, double amplitude, std::uint32_
     return out;
 }
 
-/** A plucked string: Karplus-Strong with a fractional delay (first-order
-    all-pass) so that the loop's period is exactly rate / frequency. */
+/** A plucked string: Karplus-Strong with a first-order all-pass for the
+    fraction of the loop delay, so the loop lasts exactly rate / frequency at
+    low frequencies. The fraction is kept within 0.5 .. 1.5 samples, where the
+    all-pass disperses the partials least, and the excitation is a finger's
+    soft pluck (noise smoothed over a few samples). */
 inline std::vector<double> pluckedString(double frequency, double rate, int length, std::uint32_t seed = 777)
 {
     // The two-point average delays by half a sample; the all-pass supplies the fraction.
     const double loop = rate / frequency - 0.5;
-    const int delay = static_cast<int>(std::floor(loop)) - 1;
+    const int delay = static_cast<int>(std::floor(loop - 0.5));
     const double fraction = loop - delay;
     const double allPass = (1.0 - fraction) / (1.0 + fraction);
-    std::vector<double> line = whiteNoise(delay, 0.5, seed);
+    std::vector<double> noise = whiteNoise(delay + 3, 0.5, seed);
+    std::vector<double> line(static_cast<std::size_t>(delay));
+    for (int i = 0; i < delay; ++i)
+        line[static_cast<std::size_t>(i)] = 0.25 * (noise[static_cast<std::size_t>(i)] + noise[static_cast<std::size_t>(i + 1)] +
+                                                    noise[static_cast<std::size_t>(i + 2)] + noise[static_cast<std::size_t>(i + 3)]);
     std::vector<double> out(static_cast<std::size_t>(length));
     double previous = 0.0;
     double apIn = 0.0;
