@@ -176,7 +176,7 @@ int AudioFile::readSamples(AudioByteSource& source, const Format& format, unsign
     return 0;
 }
 
-const float* AudioFile::getChannelData(unsigned channel, bool hold)
+float* AudioFile::getChannelData(unsigned channel, bool hold)
 {
     if (channel >= numChannels)
     {

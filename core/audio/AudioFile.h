@@ -46,7 +46,7 @@ public:
     // The channel's numSamples floats, or null. A reader on another thread
     // passes hold true before using the pointer and false afterwards; a load
     // waits meanwhile.
-    const float* getChannelData(unsigned channel, bool hold);
+    float* getChannelData(unsigned channel, bool hold);
 
     int getNumSamples() const noexcept { return numSamples; }
     int getSampleRate() const noexcept { return sampleRate; }
