@@ -1,6 +1,7 @@
 #include "dsp/oversampling/PolyphaseIIR2XDownsampler.h"
 
 #include "dsp/oversampling/AllPassPairCascade.h"
+#include "dsp/oversampling/StereoAllPassCascade.h"
 
 namespace Corvane
 {
@@ -23,6 +24,17 @@ void PolyphaseIIR2XDownsampler<double, 1>::process(const double* in, double* out
 void PolyphaseIIR2XDownsampler<double, 1>::processStereo(const double* inL, const double* inR, double* outL,
                                                         double* outR, int32 n) noexcept
 {
+    if (useWideVectors)
+    {
+        switch (sections)
+        {
+            case 1: StereoAllPassCascade::downsample<1>(coefficients, leftInput, leftOutput, rightInput, rightOutput, inL, inR, outL, outR, n); return;
+            case 2: StereoAllPassCascade::downsample<2>(coefficients, leftInput, leftOutput, rightInput, rightOutput, inL, inR, outL, outR, n); return;
+            case 4: StereoAllPassCascade::downsample<4>(coefficients, leftInput, leftOutput, rightInput, rightOutput, inL, inR, outL, outR, n); return;
+            case 8: StereoAllPassCascade::downsample<8>(coefficients, leftInput, leftOutput, rightInput, rightOutput, inL, inR, outL, outR, n); return;
+            default: break;
+        }
+    }
     withAllPassPairCascades(coefficients, leftInput, leftOutput, rightInput, rightOutput, sections,
                             [&](auto& left, auto& right) {
                                 double previousL = _mm_cvtsd_f64(_mm_unpackhi_pd(left.lastOutput(), left.lastOutput()));

@@ -13,6 +13,7 @@ PolyphaseIIR2XResampler<double, 1>::PolyphaseIIR2XResampler(const double* chainA
     : latency(PolyphaseIIRDesign::computeStageLatency(chainA, chainB, sectionsPerChain)), sections(sectionsPerChain)
 {
     CORVANE_ASSERT(sectionsPerChain >= 1);
+    useWideVectors = wideVectorsAllowed && __builtin_cpu_supports("avx");
     const auto pairs = static_cast<std::size_t>(2 * sections);
     coefficients = allocateAligned<double>(pairs);
     leftInput = allocateAligned<double>(pairs);

@@ -34,6 +34,10 @@ public:
 
     /** The stage's delay in samples of its high rate. */
     float getLatency() const noexcept { return latency; }
+
+    /** Lets tests and diagnostics keep stereo blocks on the two-lane kernels on
+        processors with AVX. Read at construction; both give the same results. */
+    static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
     int32 getSectionsPerChain() const noexcept { return sections; }
 
 protected:
@@ -48,7 +52,10 @@ protected:
         return channel == left ? States { leftInput, leftOutput } : States { rightInput, rightOutput };
     }
 
+    static inline bool wideVectorsAllowed = true;
+
     float latency = 0.0f;
+    bool useWideVectors = false; // stereo blocks as one four-lane vector
     int32 sections = 0;
     double* coefficients = nullptr; // {A, B} per section
     double* leftInput = nullptr;    // previous input of each section, {A, B}

@@ -73,8 +73,10 @@ double amplitudeAt(const double* x, std::size_t size, std::size_t bin)
 // blocks of uneven length on both channels, one after the other and at once.
 TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
 {
+    for (bool wide : { true, false })
     for (int sections : { 1, 2, 3, 4, 5, 8, 10 })
     {
+        PolyphaseIIR2XResampler<double, 1>::allowWideVectors(wide);
         const Chains chains = design(0.05, sections);
         Up up(chains.a.data(), chains.b.data(), sections);
         Down down(chains.a.data(), chains.b.data(), sections);
@@ -125,6 +127,7 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
             ASSERT_EQ(backR, backs[1]) << sections;
         }
     }
+    PolyphaseIIR2XResampler<double, 1>::allowWideVectors(true);
 }
 
 TEST(PolyphaseIIR2XStage, upThenDownDelaysALowSineByTheStageLatency)
