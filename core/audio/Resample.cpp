@@ -44,6 +44,7 @@ Result convert(const float* input, int inputLength, Sample* output, int outputLe
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, outputType);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, SOXR_LINEAR_PHASE);
     quality.passband_end = 0.98;
+    quality.precision = 30; // about 180 dB of stop-band rejection
     soxr_error_t error = nullptr;
     soxr_t resampler = soxr_create(sourceRate, targetRate, 1, &error, &io, &quality, nullptr);
     if (resampler == nullptr || error != nullptr)
