@@ -24,12 +24,12 @@ template <typename T>
 class DelayLine : private Uncopyable
 {
 public:
-    /** Capacity 2 x initialDelay (at least 1), empty, delaying by initialDelay samples. */
+    /** Capacity 2 x initialDelay, empty, delaying by initialDelay samples. A
+        delay of 0 (a cabinet below 100 Hz) still gets one sample of storage. */
     DelayLine(float sampleRate, int32 initialDelay)
         : sampleRate(sampleRate), capacity(std::max<int32>(1, 2 * std::max<int32>(0, initialDelay))),
           writeIndex(std::max<int32>(0, initialDelay)), delayInSamples(std::max<int32>(0, initialDelay))
     {
-        CORVANE_ASSERT(initialDelay >= 1);
         buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
         delayInMs = std::max(0.0, static_cast<double>(delayInSamples) * 1000.0 / static_cast<double>(sampleRate));
     }

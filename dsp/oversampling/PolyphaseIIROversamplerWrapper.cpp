@@ -132,6 +132,7 @@ void PolyphaseIIROversamplerWrapper<double, 1>::onTransportPositionChanged(std::
 
 void PolyphaseIIROversamplerWrapper<double, 1>::processActiveMono(const double* input, double* output, int frames)
 {
+    CORVANE_ASSERT(innerProcessors.size() >= 1);
     if (factor == 1)
     {
         innerProcessors[0]->processMono(input, output, frames);
@@ -153,6 +154,7 @@ void PolyphaseIIROversamplerWrapper<double, 1>::processActiveMono(const double* 
 void PolyphaseIIROversamplerWrapper<double, 1>::processActiveStereo(const double* input0, const double* input1,
                                                                    double* output0, double* output1, int frames)
 {
+    CORVANE_ASSERT(innerProcessors.size() >= 2);
     if (factor == 1)
     {
         innerProcessors[0]->processMono(input0, output0, frames);

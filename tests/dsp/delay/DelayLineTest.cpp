@@ -103,15 +103,15 @@ TEST(DelayLine, maximumDelayGrowsOnlyPastTheCapacityAndEmptiesTheLine)
 TEST(DelayLine, lineWithoutDelayStillHasStorageAndGrows)
 {
     // A rate below 100 Hz gives the cabinets an initial delay of 0 samples.
-    DelayLine<float> line(50.0f, 1);
-    line.changeDelay(0);
+    DelayLine<float> line(50.0f, 0);
+    EXPECT_EQ(line.getCapacity(), 1);
     EXPECT_EQ(line.processSample(3.0f), 3.0f);
-
-    DelayLine<double> changed(44100.0f, 1);
-    changed.changeDelay(5);
-    EXPECT_GT(changed.getCapacity(), 5);
-    feed(changed, 10);
-    EXPECT_EQ(changed.read(), 6.0);
+    EXPECT_EQ(line.processSample(-1.0f), -1.0f);
+    line.setMaximumDelay(5); // must terminate
+    EXPECT_EQ(line.getCapacity(), 8);
+    line.changeDelay(5);
+    feed(line, 10);
+    EXPECT_EQ(line.read(), 6.0f);
 }
 
 TEST(DelayLine, clearAndCopyState)
