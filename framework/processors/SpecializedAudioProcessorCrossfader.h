@@ -164,32 +164,34 @@ public:
     void processActiveMono(const T* input, T* output, int frames) override
     {
         processBlock(1, output, nullptr, frames,
-                     [&](Instance& p, T* out0, T*) { p.processMono(input, out0, frames); });
+                     [&](Instance& p, int at, int count, T* out0, T*) { p.processMono(input + at, out0, count); });
     }
 
     void processActiveMonoToStereo(const T* input, T* output0, T* output1, int frames) override
     {
-        processBlock(2, output0, output1, frames,
-                     [&](Instance& p, T* out0, T* out1) { p.processMonoToStereo(input, out0, out1, frames); });
+        processBlock(2, output0, output1, frames, [&](Instance& p, int at, int count, T* out0, T* out1) {
+            p.processMonoToStereo(input + at, out0, out1, count);
+        });
     }
 
     void processActiveMonoToDualMono(const T* input, T* output0, T* output1, int frames) override
     {
-        processBlock(2, output0, output1, frames,
-                     [&](Instance& p, T* out0, T* out1) { p.processMonoToDualMono(input, out0, out1, frames); });
+        processBlock(2, output0, output1, frames, [&](Instance& p, int at, int count, T* out0, T* out1) {
+            p.processMonoToDualMono(input + at, out0, out1, count);
+        });
     }
 
     void processActiveStereo(const T* input0, const T* input1, T* output0, T* output1, int frames) override
     {
-        processBlock(2, output0, output1, frames, [&](Instance& p, T* out0, T* out1) {
-            p.processStereo(input0, input1, out0, out1, frames);
+        processBlock(2, output0, output1, frames, [&](Instance& p, int at, int count, T* out0, T* out1) {
+            p.processStereo(input0 + at, input1 + at, out0, out1, count);
         });
     }
 
     void processActiveDualMono(const T* input0, const T* input1, T* output0, T* output1, int frames) override
     {
-        processBlock(2, output0, output1, frames, [&](Instance& p, T* out0, T* out1) {
-            p.processDualMono(input0, input1, out0, out1, frames);
+        processBlock(2, output0, output1, frames, [&](Instance& p, int at, int count, T* out0, T* out1) {
+            p.processDualMono(input0 + at, input1 + at, out0, out1, count);
         });
     }
 
@@ -304,20 +306,34 @@ private:
         fadePosition.store(0, std::memory_order_relaxed);
     }
 
-    // run(instance, out0, out1) processes the caller's input into the given outputs.
+    // run(instance, offset, count, out0, out1) processes `count` frames of the
+    // caller's input from `offset` on into the given outputs. A block longer than
+    // the standby buffers (a caller that broke its word) runs in pieces.
     template <typename Run>
     void processBlock(int numOutputs, T* output0, T* output1, int frames, Run&& run)
     {
-        if (!crossfading)
+        const int chunk = standbyOutputCapacity > 0 ? standbyOutputCapacity : frames;
+        for (int at = 0; at < frames; at += chunk)
+        {
+            const int count = std::min(chunk, frames - at);
+            processChunk(numOutputs, output0 + at, numOutputs == 2 ? output1 + at : nullptr, at, count, run);
+        }
+    }
+
+    template <typename Run>
+    void processChunk(int numOutputs, T* output0, T* output1, int at, int frames, Run& run)
+    {
+        // Without standby buffers (no block size set yet) changes wait in their slots.
+        if (!crossfading && standbyOutputCapacity > 0)
             takePendingChanges();
         if (!crossfading)
         {
-            run(getActiveProcessor(), output0, output1);
+            run(getActiveProcessor(), at, frames, output0, output1);
             return;
         }
 
-        run(getStandbyProcessor(), standbyOutput[0], standbyOutput[1]);
-        run(getActiveProcessor(), output0, output1);
+        run(getStandbyProcessor(), at, frames, standbyOutput[0], standbyOutput[1]);
+        run(getActiveProcessor(), at, frames, output0, output1);
         const int position = fadePosition.load(std::memory_order_relaxed);
         const T start = static_cast<T>(position) * fadeStep;
         crossfadeBlock(output0, standbyOutput[0], frames, fadeStep, curveType, start);

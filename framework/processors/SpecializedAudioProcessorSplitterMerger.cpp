@@ -1,5 +1,6 @@
 #include "framework/processors/SpecializedAudioProcessorSplitterMerger.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace Corvane
@@ -100,15 +101,29 @@ SpecializedAudioProcessorSplitterMerger<float, 2>::readPaths() const noexcept
     return paths;
 }
 
-// run(processor, out0, out1) processes the block's inputs into the given outputs.
+// run(processor, offset, count, out0, out1) processes `count` frames of the
+// block's inputs from `offset` on into the given outputs.
 template <typename Run>
 void SpecializedAudioProcessorSplitterMerger<float, 2>::runPaths(int numOutputs, float* output0, float* output1,
                                                                  int frames, Run&& run)
 {
     const Paths paths = readPaths();
+    // A block longer than the work buffers (a caller that broke its word) runs in pieces.
+    const int chunk = work.getCapacity();
+    for (int at = 0; at < frames; at += chunk)
+    {
+        const int count = std::min(chunk, frames - at);
+        runChunk(paths, numOutputs, output0 + at, numOutputs == 2 ? output1 + at : nullptr, at, count, run);
+    }
+}
+
+template <typename Run>
+void SpecializedAudioProcessorSplitterMerger<float, 2>::runChunk(const Paths& paths, int numOutputs, float* output0,
+                                                                 float* output1, int at, int frames, Run& run)
+{
     if (paths.single)
     {
-        run(*processors[paths.active], output0, output1);
+        run(*processors[paths.active], at, frames, output0, output1);
         scale(output0, paths.gains[paths.active], frames);
         if (numOutputs == 2)
             scale(output1, paths.gains[paths.active], frames);
@@ -120,11 +135,11 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::runPaths(int numOutputs,
     float* first1 = work.getBuffer(3);
     float* second0 = work.getBuffer(0);
     float* second1 = work.getBuffer(1);
-    run(*processors[0], first0, first1);
+    run(*processors[0], at, frames, first0, first1);
     scale(first0, paths.gains[0], frames);
     if (numOutputs == 2)
         scale(first1, paths.gains[0], frames);
-    run(*processors[1], second0, second1);
+    run(*processors[1], at, frames, second0, second1);
     addScaled(first0, second0, paths.gains[1], frames);
     copy(first0, output0, frames);
     if (numOutputs == 2)
@@ -138,14 +153,17 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::processActiveMono(const 
                                                                           int frames)
 {
     runPaths(1, output, nullptr, frames,
-             [&](SpecializedAudioProcessor<float>& p, float* out0, float*) { p.processMono(input, out0, frames); });
+             [&](SpecializedAudioProcessor<float>& p, int at, int count, float* out0, float*) {
+                 p.processMono(input + at, out0, count);
+             });
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::processActiveMonoToStereo(const float* input, float* output0,
                                                                                   float* output1, int frames)
 {
-    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, float* out0, float* out1) {
-        p.processMonoToStereo(input, out0, out1, frames);
+    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, int at, int count, float* out0,
+                                              float* out1) {
+        p.processMonoToStereo(input + at, out0, out1, count);
     });
 }
 
@@ -153,8 +171,9 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::processActiveMonoToDualM
                                                                                     float* output0, float* output1,
                                                                                     int frames)
 {
-    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, float* out0, float* out1) {
-        p.processMonoToDualMono(input, out0, out1, frames);
+    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, int at, int count, float* out0,
+                                              float* out1) {
+        p.processMonoToDualMono(input + at, out0, out1, count);
     });
 }
 
@@ -162,8 +181,9 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::processActiveStereo(cons
                                                                             float* output0, float* output1,
                                                                             int frames)
 {
-    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, float* out0, float* out1) {
-        p.processStereo(input0, input1, out0, out1, frames);
+    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, int at, int count, float* out0,
+                                              float* out1) {
+        p.processStereo(input0 + at, input1 + at, out0, out1, count);
     });
 }
 
@@ -171,8 +191,9 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::processActiveDualMono(co
                                                                               const float* input1, float* output0,
                                                                               float* output1, int frames)
 {
-    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, float* out0, float* out1) {
-        p.processDualMono(input0, input1, out0, out1, frames);
+    runPaths(2, output0, output1, frames, [&](SpecializedAudioProcessor<float>& p, int at, int count, float* out0,
+                                              float* out1) {
+        p.processDualMono(input0 + at, input1 + at, out0, out1, count);
     });
 }
 } // namespace Corvane

@@ -58,6 +58,8 @@ private:
     Paths readPaths() const noexcept;
     template <typename Run>
     void runPaths(int numOutputs, float* output0, float* output1, int frames, Run&& run);
+    template <typename Run>
+    void runChunk(const Paths& paths, int numOutputs, float* output0, float* output1, int at, int frames, Run& run);
 
     SpecializedAudioProcessor<float>* processors[2] { nullptr, nullptr };
     std::atomic<float> gains[2] { 0.5f, 0.5f };

@@ -145,6 +145,24 @@ TEST(ChannelLayouts, FloatBlocksThroughADoubleProcessorRoundOnceFromTheDoubleRes
         ASSERT_EQ(inPlace[static_cast<std::size_t>(i)], expectedFromDouble(in1[static_cast<std::size_t>(i)], p.gain));
 }
 
+TEST(ChannelLayouts, ConvertedBlocksBeyondTheScratchRunInPiecesAndWithoutScratchGiveSilence)
+{
+    ScalingProcessor p(1, 2, 44100.0f);
+    std::vector<float> in(300, 0.5f);
+    std::vector<float> out0(300, 9.0f);
+    std::vector<float> out1(300, 9.0f);
+    p.processMonoToStereo(in.data(), out0.data(), out1.data(), 300); // no block size set yet
+    EXPECT_EQ(out0, std::vector<float>(300, 0.0f));
+    EXPECT_EQ(out1, std::vector<float>(300, 0.0f));
+    EXPECT_TRUE(p.activeCalls.empty());
+
+    p.setBlockSize(100); // 128 frames of scratch
+    p.processMonoToStereo(in.data(), out0.data(), out1.data(), 300);
+    EXPECT_EQ(out0, std::vector<float>(300, 1.5f));
+    EXPECT_EQ(out1, std::vector<float>(300, -1.5f));
+    EXPECT_EQ(p.activeCalls, (std::vector<int> { 128, 128, 44 }));
+}
+
 TEST(ChannelLayouts, ConvertedEntriesFollowTheInstalledMode)
 {
     ScalingProcessor p(1, 1, 44100.0f);

@@ -276,6 +276,30 @@ TEST_F(CrossfaderFixture, InPlaceFadeMatchesSeparateBuffers)
     EXPECT_EQ(inPlace, separate);
 }
 
+TEST_F(CrossfaderFixture, BlocksLongerThanTheBlockSizeFadeLikeTheirPieces)
+{
+    std::vector<double> input(600);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin(0.03 * static_cast<double>(i));
+
+    build(); // block size 64
+    fader->setParameterValue(GainModel::gain, 0.5f);
+    std::vector<double> whole(input.size());
+    for (std::size_t at = 0; at < 600; at += 200)
+        fader->processMono(input.data() + at, whole.data() + at, 200);
+
+    build();
+    fader->setParameterValue(GainModel::gain, 0.5f);
+    std::vector<double> pieces(input.size());
+    for (std::size_t at = 0; at < 600; at += 200)
+        for (std::size_t piece : { 0, 64, 128, 192 })
+        {
+            const int count = piece == 192 ? 8 : 64;
+            fader->processMono(input.data() + at + piece, pieces.data() + at + piece, count);
+        }
+    EXPECT_EQ(whole, pieces);
+}
+
 TEST_F(CrossfaderFixture, ResetDuringAFadeStartsItOver)
 {
     build();

@@ -122,6 +122,14 @@ TEST(SplitterMerger, BlocksLongerThan512GrowTheWorkBuffers)
     EXPECT_EQ(f.first.getBlockSize(), 2000);
 }
 
+TEST(SplitterMerger, BlocksBeyondTheWorkBuffersRunInPieces)
+{
+    Fixture f; // work buffers hold 512 frames
+    std::vector<float> in(1500, 1.0f);
+    f.merger.processMono(in.data(), in.data(), 1500);
+    EXPECT_EQ(in, std::vector<float>(1500, 3.0f));
+}
+
 TEST(SplitterMerger, DoubleBlocksConvertAroundBothPaths)
 {
     Fixture f;
