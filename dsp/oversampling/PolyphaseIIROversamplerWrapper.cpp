@@ -51,7 +51,10 @@ PolyphaseIIROversamplerWrapper<double, 1>::~PolyphaseIIROversamplerWrapper()
 
 void PolyphaseIIROversamplerWrapper<double, 1>::setOversamplingFactor(int32 newFactor)
 {
-    CORVANE_ASSERT(newFactor >= 1 && newFactor <= maximumFactor && (newFactor & (newFactor - 1)) == 0);
+    // Beyond the stages there are no buffers to run in: hold the factor to a power of two that has them.
+    newFactor = std::clamp(newFactor, 1, maximumFactor);
+    while ((newFactor & (newFactor - 1)) != 0)
+        newFactor &= newFactor - 1;
     if (newFactor == factor)
         return;
     factor = newFactor;

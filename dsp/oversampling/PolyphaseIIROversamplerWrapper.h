@@ -31,7 +31,9 @@ public:
     PolyphaseIIROversamplerWrapper(const Array<PolyphaseIIRPrototype<double>>& prototypes, float sampleRate);
     ~PolyphaseIIROversamplerWrapper() override;
 
-    /** A power of two up to the maximum factor. A change clears every stage's states. */
+    /** A power of two up to the maximum factor; any other value is held to the
+        power of two at or below it, within 1 .. maximum. A change clears every
+        stage's states. */
     void setOversamplingFactor(int32 factor);
     int32 getOversamplingFactor() const noexcept { return factor; }
     int32 getMaximumOversamplingFactor() const noexcept { return maximumFactor; }

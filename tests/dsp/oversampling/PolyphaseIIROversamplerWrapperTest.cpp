@@ -115,6 +115,23 @@ TEST(PolyphaseIIROversamplerWrapper, constructedAtTheMaximumFactor)
     EXPECT_EQ(o.getOversamplingFactor(), 8);
 }
 
+TEST(PolyphaseIIROversamplerWrapper, factorsWithoutStagesAreHeldToOnesThatHaveThem)
+{
+    struct Case
+    {
+        int asked, used;
+    };
+    for (const Case c : { Case { 16, 8 }, Case { 1000, 8 }, Case { 3, 2 }, Case { 6, 4 }, Case { 0, 1 }, Case { -4, 1 } })
+    {
+        Rig rig = makeRig(2, 64);
+        rig.oversampler->setOversamplingFactor(c.asked);
+        EXPECT_EQ(rig.oversampler->getOversamplingFactor(), c.used) << c.asked;
+        const auto in = noise(64, 3);
+        std::vector<double> out(64);
+        rig.oversampler->processMono(in.data(), out.data(), 64);
+    }
+}
+
 TEST(PolyphaseIIROversamplerWrapper, factorOneHandsEachChannelThroughUnchanged)
 {
     Rig rig = makeRig(1, 64);
