@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstring>
+#include <immintrin.h>
+
+// The lane helpers are always inlined, so the vector ABI of their signatures never
+// reaches a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace Corvane
+{
+/** One value per lane for four devices or sub-circuits side by side; aligned so that a
+    row loads as two SSE pairs or one AVX vector. */
+template <typename T>
+struct alignas(32) LaneRow
+{
+    static constexpr int lanes = 4;
+    T v[lanes];
+
+    T& operator[](int i) noexcept { return v[i]; }
+    const T& operator[](int i) const noexcept { return v[i]; }
+};
+
+/** Four lanes in registers: GCC lowers it to two SSE2 pairs on the baseline target and
+    to one AVX register where the target has it. */
+typedef double LaneVector __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline LaneVector loadLanes(const LaneRow<double>& row) noexcept
+{
+    LaneVector v;
+    std::memcpy(&v, row.v, sizeof(v));
+    return v;
+}
+
+__attribute__((always_inline)) inline void storeLanes(LaneRow<double>& row, LaneVector v) noexcept
+{
+    std::memcpy(row.v, &v, sizeof(v));
+}
+
+__attribute__((always_inline)) inline LaneVector splatLanes(double x) noexcept
+{
+    return LaneVector { x, x, x, x };
+}
+
+/** Square root of every lane; the argument must not be negative. */
+__attribute__((always_inline)) inline LaneVector sqrtLanes(LaneVector x) noexcept
+{
+#if defined(__AVX__)
+    return (LaneVector) _mm256_sqrt_pd((__m256d) x);
+#else
+    const __m128d lo = _mm_sqrt_pd(__builtin_shufflevector(x, x, 0, 1));
+    const __m128d hi = _mm_sqrt_pd(__builtin_shufflevector(x, x, 2, 3));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#endif
+}
+
+__attribute__((always_inline)) inline LaneVector absLanes(LaneVector x) noexcept
+{
+    return x < 0.0 ? -x : x;
+}
+} // namespace Corvane

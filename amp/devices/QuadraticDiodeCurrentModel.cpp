@@ -1,0 +1,44 @@
+#include "amp/devices/QuadraticDiodeCurrentModel.h"
+
+namespace Corvane
+{
+QuadraticDiodeCurrentModel::QuadraticDiodeCurrentModel(const QuadraticDiodeRecord& record) noexcept
+    : params { record.a, record.b, record.c, record.Vt }
+{
+}
+
+double QuadraticDiodeCurrentModel::current(double V1, double V2) const noexcept
+{
+    double i, dV1, dV2;
+    evaluate(V1, V2, i, dV1, dV2);
+    return i;
+}
+
+double QuadraticDiodeCurrentModel::dCurrentdV1(double V1, double V2) const noexcept
+{
+    return -dCurrentdV2(V1, V2);
+}
+
+double QuadraticDiodeCurrentModel::dCurrentdV2(double V1, double V2) const noexcept
+{
+    double i, dV1, dV2;
+    evaluate(V1, V2, i, dV1, dV2);
+    return dV2;
+}
+
+void QuadraticDiodeCurrentModel::evaluate(double V1, double V2, double& i, double& dV1, double& dV2) const noexcept
+{
+    const double w = (V2 - V1) - params[3];
+    if (w > 0.0)
+    {
+        i = (params[0] * w + params[1]) * w + params[2];
+        dV2 = 2.0 * params[0] * w + params[1];
+    }
+    else
+    {
+        i = params[2];
+        dV2 = 0.0;
+    }
+    dV1 = -dV2;
+}
+} // namespace Corvane

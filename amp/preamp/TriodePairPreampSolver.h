@@ -1,0 +1,431 @@
+#pragma once
+
+#include "amp/devices/LaneRow.h"
+#include "amp/devices/VectorizedTriodeDefinition.h"
+#include "amp/preamp/PreampCircuitElement.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace Corvane
+{
+/** Sample-by-sample Newton solver of four triode-pair sub-circuits side by side, one per
+    lane, for a preamplifier channel given by its circuit template. Each sub-circuit is one
+    stage of the channel loaded by the next; the owner hands each sub-circuit's output on to
+    the next one's input between steps, so the channel runs as a pipeline.
+
+    Every template joins its ten nodes along the same graph (a ladder 1-0-2-3-4-5, the second
+    triode's block 5-6-7, and the leaves 8 on 7 and 9 on 6), which lets the ten-by-ten update
+    be solved exactly with three divisions per iteration: the purely linear ladder 2-3-4 and
+    the leaves are condensed once per step, the rest is eliminated in a fixed order. */
+template <typename Template>
+class TriodePairPreampSolver
+{
+public:
+    using Row = LaneRow<double>;
+    static constexpr int numNodes = 10;
+    static constexpr int numComponents = Template::numComponents;
+    static constexpr int numCapacitors = Template::numCapacitors;
+
+    TriodePairPreampSolver(const VectorizedTriodeDefinition& firstTriodes, const VectorizedTriodeDefinition& secondTriodes,
+                           float sampleRate) noexcept
+        : first(firstTriodes), second(secondTriodes), rate(sampleRate)
+    {
+        static_assert(followsSharedGraph(), "circuit template leaves the shared node graph");
+        for (int i = 0; i < 4; ++i)
+            restartFactor[i] = 0.72;
+    }
+
+    /** Component values of sub-circuit k in template order: supplies and capacitances as
+        they are, resistances as conductances (0 above 1e8 ohm, which marks an open position). */
+    void setSubCircuit(int k, const double* values) noexcept
+    {
+        for (int p = 0; p < numComponents; ++p)
+            components[p][k] = isResistor(p) ? conductanceOf(values[p]) : values[p];
+    }
+
+    /** Quiescent voltages of nodes 0..9 of sub-circuit k; apply also resets the solver. */
+    void setOperatingPoint(int k, const double* voltages, bool apply) noexcept
+    {
+        for (int n = 0; n < numNodes; ++n)
+            operatingPoint[n][k] = voltages[n];
+        if (apply)
+            reset();
+    }
+
+    void reset() noexcept
+    {
+        for (int n = 0; n < numNodes; ++n)
+        {
+            nodePrevious[n] = operatingPoint[n];
+            nodeBeforePrevious[n] = operatingPoint[n];
+            nodeValues[n] = Row {};
+        }
+        previousInput = Row {};
+        previousBleedInput = Row {};
+        for (auto& h : capacitorHistory)
+            h = Row {};
+        inputStaging = Row {};
+        bleedStaging = Row {};
+    }
+
+    void setSampleRate(float fs) noexcept { rate = fs; }
+    float getSampleRate() const noexcept { return rate; }
+
+    void step(double x) noexcept;
+
+    static double conductanceOf(double resistance) noexcept { return resistance > 1e8 ? 0.0 : 1.0 / resistance; }
+
+    /** Component table, one row per template position, one column per sub-circuit; the
+        owner changes single entries between steps. */
+    Row components[numComponents] {};
+    Row operatingPoint[numNodes] {};
+    Row input {};
+    Row previousInput {};
+    Row bleedInput {};
+    Row previousBleedInput {};
+    Row nodeIterate[numNodes] {};
+    Row nodePrevious[numNodes] {};
+    Row nodeBeforePrevious[numNodes] {};
+    Row capacitorHistory[numCapacitors] {};
+    /** Column 0 takes each step's argument; the owner stages columns 1..3 for the next step. */
+    Row inputStaging {};
+    Row bleedStaging {};
+    /** Final node voltages of the latest step: row = node, column = sub-circuit. */
+    Row nodeValues[numNodes] {};
+    int32_t selectedNode[4] { 5, 5, 5, 5 };
+    Row restartFactor {};
+    int32_t iterationBudget = 9;
+    float tolerance = 0.001f;
+
+    /** Newton iterations of the latest step. */
+    int lastIterations() const noexcept { return iterations; }
+    /** True when the latest step met a value that is not finite and started again from rest. */
+    bool lastStepFailed() const noexcept { return failed; }
+
+private:
+    static constexpr int edgeIndex(int a, int b) noexcept
+    {
+        constexpr int pairs[10][2] = { { 0, 1 }, { 0, 2 }, { 2, 3 }, { 3, 4 }, { 4, 5 },
+                                       { 5, 6 }, { 5, 7 }, { 6, 7 }, { 7, 8 }, { 6, 9 } };
+        for (int e = 0; e < 10; ++e)
+            if ((pairs[e][0] == a && pairs[e][1] == b) || (pairs[e][0] == b && pairs[e][1] == a))
+                return e;
+        return -1;
+    }
+
+    static constexpr bool followsSharedGraph() noexcept
+    {
+        for (const PreampCircuitElement& e : Template::elements)
+            if (e.a < numNodes && e.b < numNodes && edgeIndex(e.a, e.b) < 0)
+                return false;
+        return true;
+    }
+
+    static constexpr int numElements = int(sizeof(Template::elements) / sizeof(Template::elements[0]));
+
+    static constexpr int capacitorIndex(size_t element) noexcept
+    {
+        int h = 0;
+        for (size_t i = 0; i < element; ++i)
+            h += Template::elements[i].capacitor ? 1 : 0;
+        return h;
+    }
+
+    static constexpr bool isResistor(int position) noexcept
+    {
+        for (const PreampCircuitElement& e : Template::elements)
+            if (e.position == position)
+                return !e.capacitor;
+        return false;
+    }
+
+    void restFromFailure() noexcept
+    {
+        reset();
+        failed = true;
+    }
+
+    const VectorizedTriodeDefinition& first;
+    const VectorizedTriodeDefinition& second;
+    float rate;
+    int iterations = 0;
+    bool failed = false;
+};
+
+// The per-step arrays are a few vectors each: clearing them with stores beats a memset call.
+template <typename Template>
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+TriodePairPreampSolver<Template>::step(double x) noexcept
+{
+    using V = LaneVector;
+    constexpr int N = numNodes;
+
+    inputStaging[0] = x;
+    input = inputStaging;
+    if constexpr (Template::hasBleed)
+        bleedInput = bleedStaging;
+    failed = false;
+
+    const V in = loadLanes(input);
+    const V bleed = loadLanes(bleedInput);
+    {
+        // A non-finite input would only spin the iteration to its limit: start again from rest.
+        const V probe = in * 0.0 + bleed * 0.0;
+        if (!(probe[0] == 0.0 && probe[1] == 0.0 && probe[2] == 0.0 && probe[3] == 0.0))
+        {
+            restFromFailure();
+            iterations = 0;
+            return;
+        }
+    }
+
+    const V inPrev = loadLanes(previousInput);
+    const V bleedPrev = loadLanes(previousBleedInput);
+    const V supply1 = loadLanes(components[Template::supply1]);
+    const V supply2 = loadLanes(components[Template::supply2]);
+    const V twoFs = splatLanes(2.0 * double(rate));
+
+    V prev[N];
+    for (int n = 0; n < N; ++n)
+        prev[n] = loadLanes(nodePrevious[n]);
+
+    // Terminal voltages now and at the previous sample, picked at compile time.
+    auto now = [&]<int t>() -> V {
+        if constexpr (t < N)
+            return splatLanes(0.0);
+        else if constexpr (t == kPreampInput)
+            return in;
+        else if constexpr (t == kPreampSupply1)
+            return supply1;
+        else if constexpr (t == kPreampSupply2)
+            return supply2;
+        else if constexpr (t == kPreampBleed)
+            return bleed;
+        else
+            return splatLanes(0.0);
+    };
+    auto before = [&]<int t>() -> V {
+        if constexpr (t < N)
+            return prev[t];
+        else if constexpr (t == kPreampInput)
+            return inPrev;
+        else if constexpr (t == kPreampBleed)
+            return bleedPrev;
+        else
+            return now.template operator()<t>();
+    };
+
+    // Linear part of the node equations for this step: F = diag*v + sum(edge*v) + c + devices.
+    V diag[N], edge[10], c[N], capacitorOffset[numCapacitors];
+    for (int n = 0; n < N; ++n)
+        diag[n] = c[n] = splatLanes(0.0);
+    for (int e = 0; e < 10; ++e)
+        edge[e] = splatLanes(0.0);
+    auto stamp = [&]<size_t I>() __attribute__((always_inline)) {
+        constexpr PreampCircuitElement e = Template::elements[I];
+        const V value = loadLanes(components[e.position]);
+        V w = value;
+        V offset = splatLanes(0.0);
+        if constexpr (e.capacitor)
+        {
+            constexpr int h = capacitorIndex(I);
+            w = twoFs * value;
+            // Trapezoidal companion: i = w * (vab - vab[n-1]) - i[n-1].
+            offset = w * (before.template operator()<e.a>() - before.template operator()<e.b>())
+                     + loadLanes(capacitorHistory[h]);
+            capacitorOffset[h] = offset;
+        }
+        if constexpr (e.a < N)
+        {
+            diag[e.a] += w;
+            c[e.a] -= offset;
+            if constexpr (e.b >= N && e.b != kPreampGround)
+                c[e.a] -= w * now.template operator()<e.b>();
+        }
+        if constexpr (e.b < N)
+        {
+            diag[e.b] += w;
+            c[e.b] += offset;
+            if constexpr (e.a >= N && e.a != kPreampGround)
+                c[e.b] -= w * now.template operator()<e.a>();
+        }
+        if constexpr (e.a < N && e.b < N)
+            edge[edgeIndex(e.a, e.b)] -= w;
+    };
+    [&]<size_t... I>(std::index_sequence<I...>) { (stamp.template operator()<I>(), ...); }(
+        std::make_index_sequence<numElements>());
+    enum { e01, e02, e23, e34, e45, e56, e57, e67, e78, e69 };
+
+    // Condense the leaves 8 and 9 and the linear ladder 2-3-4 once per step.
+    const V r88 = 1.0 / diag[8];
+    const V r99 = 1.0 / diag[9];
+    const V d66 = diag[6] - edge[e69] * edge[e69] * r99;
+    const V d77 = diag[7] - edge[e78] * edge[e78] * r88;
+    const V l3 = edge[e23] / diag[2];
+    const V p3 = diag[3] - l3 * edge[e23];
+    const V l4 = edge[e34] / p3;
+    const V p4 = diag[4] - l4 * edge[e34];
+    const V rp2 = 1.0 / diag[2], rp3 = 1.0 / p3, rp4 = 1.0 / p4;
+    auto ladderSolve = [&](V f2, V f3, V f4, V& z2, V& z3, V& z4) __attribute__((always_inline)) {
+        const V y3 = f3 - l3 * f2;
+        const V y4 = f4 - l4 * y3;
+        z4 = y4 * rp4;
+        z3 = (y3 - edge[e34] * z4) * rp3;
+        z2 = (f2 - edge[e23] * z3) * rp2;
+    };
+    const V zero = splatLanes(0.0);
+    V w02, w03, w04, w52, w53, w54;
+    ladderSolve(edge[e02], zero, zero, w02, w03, w04);
+    ladderSolve(zero, zero, edge[e45], w52, w53, w54);
+    const V s00 = edge[e02] * w02;
+    const V s05 = edge[e02] * w52;
+    const V s50 = edge[e45] * w04;
+    const V s55 = edge[e45] * w54;
+
+    V v[N];
+    for (int n = 0; n < N; ++n)
+        v[n] = 2.0 * prev[n] - loadLanes(nodeBeforePrevious[n]);
+
+    const auto& grid1 = first.gridModel;
+    const auto& plate1 = first.plateModel;
+    const auto& grid2 = second.gridModel;
+    const auto& plate2 = second.plateModel;
+    const V tol = splatLanes(double(tolerance));
+
+    double scale = 1.0;
+    int budget = iterationBudget;
+    int i = 0;
+    int total = 0;
+    for (;;)
+    {
+        if (i > budget)
+        {
+            for (int n = 0; n < N; ++n)
+                v[n] = prev[n];
+            scale *= restartFactor[0];
+            budget *= 2;
+            i = 0;
+        }
+        ++total;
+
+        V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
+        grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
+        plate1.evaluateRows(in, v[1], v[0], Ip1, p1g, p1k, p1p);
+        V Ig2, g2g, g2k, Ip2, p2g, p2k, p2p;
+        grid2.evaluateRows(v[5], v[7], Ig2, g2g, g2k);
+        plate2.evaluateRows(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
+
+        V F[N];
+        F[0] = diag[0] * v[0] + edge[e01] * v[1] + edge[e02] * v[2] + c[0] + Ip1;
+        F[1] = diag[1] * v[1] + edge[e01] * v[0] + c[1] - Ip1 - Ig1;
+        F[2] = diag[2] * v[2] + edge[e02] * v[0] + edge[e23] * v[3] + c[2];
+        F[3] = diag[3] * v[3] + edge[e23] * v[2] + edge[e34] * v[4] + c[3];
+        F[4] = diag[4] * v[4] + edge[e34] * v[3] + edge[e45] * v[5] + c[4];
+        F[5] = diag[5] * v[5] + edge[e45] * v[4] + edge[e56] * v[6] + edge[e57] * v[7] + c[5] + Ig2;
+        F[6] = diag[6] * v[6] + edge[e56] * v[5] + edge[e67] * v[7] + edge[e69] * v[9] + c[6] + Ip2;
+        F[7] = diag[7] * v[7] + edge[e57] * v[5] + edge[e67] * v[6] + edge[e78] * v[8] + c[7] - Ip2 - Ig2;
+        F[8] = diag[8] * v[8] + edge[e78] * v[7] + c[8];
+        F[9] = diag[9] * v[9] + edge[e69] * v[6] + c[9];
+
+        // First triode block (nodes 0, 1).
+        const V J00 = diag[0] + p1p - s00;
+        const V J01 = edge[e01] + p1k;
+        const V J10 = edge[e01] - p1p;
+        const V J11 = diag[1] - p1k - g1k;
+        // Second triode block (nodes 5, 6, 7), leaves already condensed.
+        const V J55 = diag[5] + g2g - s55;
+        const V J56 = edge[e56];
+        const V J57 = edge[e57] + g2k;
+        const V J65 = edge[e56] + p2g;
+        const V J66 = d66 + p2p;
+        const V J67 = edge[e67] + p2k;
+        const V J75 = edge[e57] - p2g - g2g;
+        const V J76 = edge[e67] - p2p;
+        const V J77 = d77 - p2k - g2k;
+
+        V z2, z3, z4;
+        ladderSolve(F[2], F[3], F[4], z2, z3, z4);
+        const V r11 = 1.0 / J11;
+        const V a00 = J00 - J01 * J10 * r11;
+        const V f0 = F[0] - edge[e02] * z2 - J01 * F[1] * r11;
+        const V r00 = 1.0 / a00;
+        const V a55 = J55 - s50 * s05 * r00;
+        const V f5 = F[5] - edge[e45] * z4 + s50 * f0 * r00;
+        const V f6 = F[6] - edge[e69] * F[9] * r99;
+        const V f7 = F[7] - edge[e78] * F[8] * r88;
+
+        // 3x3 by cofactors.
+        const V m00 = J66 * J77 - J67 * J76;
+        const V m01 = J65 * J77 - J67 * J75;
+        const V m02 = J65 * J76 - J66 * J75;
+        const V rdet = 1.0 / (a55 * m00 - J56 * m01 + J57 * m02);
+        V d[N];
+        d[5] = (f5 * m00 - J56 * (f6 * J77 - J67 * f7) + J57 * (f6 * J76 - J66 * f7)) * rdet;
+        d[6] = (a55 * (f6 * J77 - J67 * f7) - f5 * m01 + J57 * (J65 * f7 - f6 * J75)) * rdet;
+        d[7] = (a55 * (J66 * f7 - f6 * J76) - J56 * (J65 * f7 - f6 * J75) + f5 * m02) * rdet;
+        d[0] = (f0 + s05 * d[5]) * r00;
+        d[1] = (F[1] - J10 * d[0]) * r11;
+        d[2] = z2 - w02 * d[0] - w52 * d[5];
+        d[3] = z3 - w03 * d[0] - w53 * d[5];
+        d[4] = z4 - w04 * d[0] - w54 * d[5];
+        d[8] = (F[8] - edge[e78] * d[7]) * r88;
+        d[9] = (F[9] - edge[e69] * d[6]) * r99;
+
+        V largest = absLanes(d[0]);
+        V poison = d[0] * 0.0;
+        for (int n = 1; n < N; ++n)
+        {
+            const V m = absLanes(d[n]);
+            largest = m > largest ? m : largest;
+            poison += d[n] * 0.0;
+        }
+        if (!(poison[0] == 0.0 && poison[1] == 0.0 && poison[2] == 0.0 && poison[3] == 0.0))
+        {
+            // Not a number or infinite: iterating on could only run to the limit.
+            restFromFailure();
+            iterations = total;
+            return;
+        }
+        const V s = splatLanes(scale);
+        for (int n = 0; n < N; ++n)
+            v[n] -= s * d[n];
+        if (largest[0] <= tol[0] && largest[1] <= tol[1] && largest[2] <= tol[2] && largest[3] <= tol[3])
+            break;
+        ++i;
+        if (budget >= 1000)
+            break;
+    }
+    iterations = total;
+
+    auto updateHistory = [&]<size_t I>() __attribute__((always_inline)) {
+        constexpr PreampCircuitElement e = Template::elements[I];
+        if constexpr (e.capacitor)
+        {
+            constexpr int h = capacitorIndex(I);
+            const V w = twoFs * loadLanes(components[e.position]);
+            V va, vb;
+            if constexpr (e.a < N)
+                va = v[e.a];
+            else
+                va = now.template operator()<e.a>();
+            if constexpr (e.b < N)
+                vb = v[e.b];
+            else
+                vb = now.template operator()<e.b>();
+            storeLanes(capacitorHistory[h], w * (va - vb) - capacitorOffset[h]);
+        }
+    };
+    [&]<size_t... I>(std::index_sequence<I...>) { (updateHistory.template operator()<I>(), ...); }(
+        std::make_index_sequence<numElements>());
+    for (int n = 0; n < N; ++n)
+    {
+        nodeBeforePrevious[n] = nodePrevious[n];
+        storeLanes(nodePrevious[n], v[n]);
+        nodeValues[n] = nodePrevious[n];
+    }
+    previousInput = input;
+    if constexpr (Template::hasBleed)
+        previousBleedInput = bleedInput;
+}
+} // namespace Corvane
