@@ -290,6 +290,39 @@ TEST(AudioProcessorModes, RunningTailSurvivesAForcedBypassWithoutReinstall)
     EXPECT_EQ(out, in);
 }
 
+TEST(AudioProcessorModes, ModelEntersItsTailFromTheForcedModeHookAndRingsOutBeforeBypassing)
+{
+    // A reverb-like model: switched off from outside, it lets its tail ring instead of cutting it.
+    struct Spillover : ScalingProcessor
+    {
+        using ScalingProcessor::ScalingProcessor;
+        void onForcedProcessingModeChanging(int newMode, bool reinstall) override
+        {
+            if (newMode == ProcessingMode::Bypass && !reinstall)
+            {
+                setTransition(200.0f, ProcessingMode::Bypass, true);
+                setProcessingMode(ProcessingMode::TailOut);
+            }
+        }
+    };
+    Spillover p(1, 1, 1000.0f); // 200 ms: 200 frames
+    p.setBlockSize(100);
+    p.setForcedProcessingMode(bypass, false);
+    EXPECT_EQ(p.getProcessingMode(), tailOut);
+    EXPECT_EQ(p.getForcedProcessingMode(), bypass);
+
+    const std::vector<double> in(100, 1.0);
+    std::vector<double> out(100);
+    p.processMono(in.data(), out.data(), 100);
+    EXPECT_FALSE(p.activeCalls.empty()); // still ringing
+    p.processMono(in.data(), out.data(), 100);
+    EXPECT_EQ(p.getProcessingMode(), bypass);
+    p.activeCalls.clear();
+    p.processMono(in.data(), out.data(), 100);
+    EXPECT_TRUE(p.activeCalls.empty());
+    EXPECT_EQ(out, in);
+}
+
 TEST(AudioProcessorModes, ForcedProcessDoesNotReinstallARunningTransitionWithoutTheFlag)
 {
     ScalingProcessor p(1, 1, 1000.0f);
