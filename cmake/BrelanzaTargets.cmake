@@ -27,11 +27,15 @@ function(brelanza_add_library target)
     endif()
 endfunction()
 
-# brelanza_add_test(<target> [DEPS <targets>...])
-# One GoogleTest executable of every .cpp below the calling folder.
+# brelanza_add_test(<target> [DEPS <targets>...] [EXCLUDE_DIRS <folders>...])
+# One GoogleTest executable of every .cpp below the calling folder, leaving out
+# folders that build their own test executable.
 function(brelanza_add_test target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(ex ${ARG_EXCLUDE_DIRS})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()

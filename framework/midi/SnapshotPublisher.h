@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/misc/Uncopyable.h"
+
+#include <atomic>
+#include <thread>
+
+namespace Corvane
+{
+// Hands immutable objects from one writer thread to a reader thread without a
+// lock. The reader (the audio thread) pins the current object for the length of
+// a Reader; the writer swaps in a new object and deletes the old one once no
+// reader holds it, so the reader never frees anything.
+template <typename T>
+class SnapshotPublisher : private Uncopyable
+{
+public:
+    SnapshotPublisher() = default;
+    ~SnapshotPublisher() { delete current.load(); }
+
+    // Takes ownership; waits for a reader that still holds the previous object.
+    void publish(T* next)
+    {
+        T* previous = current.exchange(next);
+        while (readers.load() != 0)
+            std::this_thread::yield();
+        delete previous;
+    }
+
+    class Reader : private Uncopyable
+    {
+    public:
+        explicit Reader(const SnapshotPublisher& publisher) : owner(publisher)
+        {
+            owner.readers.fetch_add(1);
+            object = owner.current.load();
+        }
+        ~Reader() { owner.readers.fetch_sub(1); }
+
+        // Null before anything was published.
+        const T* get() const noexcept { return object; }
+
+    private:
+        const SnapshotPublisher& owner;
+        const T* object = nullptr;
+    };
+
+private:
+    std::atomic<T*> current { nullptr };
+    mutable std::atomic<int> readers { 0 };
+};
+} // namespace Corvane

@@ -1,0 +1,342 @@
+#include "framework/midi/MidiLearnHandler.h"
+#include "framework/midi/MidiSpecialFunction.h"
+
+#include "core/values/JSON.h"
+#include "framework/programs/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane;
+
+namespace
+{
+Variant parse(const char* text)
+{
+    Variant value;
+    EXPECT_TRUE(JSON::parse(text, value).ok) << text;
+    return value;
+}
+
+struct Change
+{
+    bool global;
+    int target;
+    int type;
+    int change;
+};
+
+class RecordingListener : public MidiBindingChangeListener
+{
+public:
+    void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster*, const MidiBinding& b,
+                                    MidiBindingChangeType::Value c) override
+    {
+        changes.push_back({ false, b.target, b.type, c });
+    }
+    void onGlobalMidiBindingChanged(MidiBindingChangeBroadcaster*, const MidiBinding& b,
+                                    MidiBindingChangeType::Value c) override
+    {
+        changes.push_back({ true, b.target, b.type, c });
+    }
+    std::vector<Change> changes;
+};
+
+class MidiLearnHandlerTest : public testing::Test
+{
+protected:
+    MidiLearnHandlerTest() : prototype("Default", 3, "Model", "Author")
+    {
+        prototype.declareParameter(0, "Gain", 0.5f, ParameterRange());
+        prototype.declareParameter(1, "Level", 0.5f, ParameterRange());
+        prototype.declareParameter(2, "Noise Gate Threshold", 0.5f, ParameterRange());
+        prototype.declareMetadata("MIDI Bindings", Variant());
+    }
+
+    MidiLearnHandler& handler()
+    {
+        if (made == nullptr)
+        {
+            made = std::make_unique<MidiLearnHandler>(prototype, File(globalPath().c_str()), "MIDI Bindings");
+            made->addListener(&listener);
+        }
+        return *made;
+    }
+
+    std::string globalPath() const { return folder.child("GlobalMidiBindings.vrwmb"); }
+
+    MidiBinding learn(int scope, int target, int type, int number, float min = 0.0f, float max = 1.0f,
+                      const Variant& data = Variant(), const MidiMessageId* replace = nullptr)
+    {
+        handler().startLearning(MidiBinding(scope, target, MidiMessageType::None, -1, min, max, data, false), replace);
+        return handler().completeLearning(MidiMessageId { type, static_cast<uint8>(number) }, true);
+    }
+
+    std::vector<int> targets(bool preset, int type, int number)
+    {
+        std::vector<int> result;
+        for (int t : { 0, 1, 2, 0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005 })
+            if (! handler().findBinding(preset ? 0 : 1, type, t, static_cast<uint8>(number)).isEmpty())
+                result.push_back(t);
+        return result;
+    }
+
+    ScratchFolder folder;
+    Program prototype;
+    RecordingListener listener;
+    std::unique_ptr<MidiLearnHandler> made;
+};
+
+TEST_F(MidiLearnHandlerTest, GlobalFileRoundTripsAndHasTheDocumentedForm)
+{
+    learn(1, 2, MidiMessageType::CC, 64);
+    ASSERT_TRUE(handler().saveGlobalBindings().ok);
+    EXPECT_EQ(folder.read("GlobalMidiBindings.vrwmb"),
+              "{ \"CC\" : [ { \"64\" : \"Noise Gate Threshold\", \"Min\" : 0, \"Max\" : 1.000000, \"Data\" : null, "
+              "\"Tap\" : false } ] }");
+
+    MidiLearnHandler reread(prototype, File(globalPath().c_str()), "MIDI Bindings");
+    ASSERT_TRUE(reread.hasCCBindings(64));
+    const MidiBinding b = reread.getCCBindings(64)[0];
+    EXPECT_EQ(b.global, 1);
+    EXPECT_EQ(b.target, 2);
+    EXPECT_EQ(b.type, MidiMessageType::CC);
+    EXPECT_EQ(b.number, 64);
+}
+
+TEST_F(MidiLearnHandlerTest, ReadingSkipsElementsItCannotUnderstand)
+{
+    const Variant value = parse(R"({ "CC" : [
+        { "200" : "Gain", "Min" : 0, "Max" : 1 },
+        { "abc" : "Gain", "Min" : 0, "Max" : 1 },
+        { "10" : "No Such Parameter", "Min" : 0, "Max" : 1 },
+        { "11" : 5, "Min" : 0, "Max" : 1 },
+        { "12" : "Gain", "Min" : 0 },
+        { "13" : "Gain", "Min" : "0", "Max" : 1 },
+        7,
+        { "14" : "Level", "Min" : -3, "Max" : 9 },
+        { "15" : "Tap Tempo", "Min" : 1, "Max" : 2000, "Tap" : true },
+        { "16" : "Tap Tempo", "Min" : 1, "Max" : 2000, "Tap" : 1 },
+        { "17" : "Preset - User selected", "Min" : 0, "Max" : 1, "Data" : { "Bank" : "B", "Preset" : "P" } }
+    ] })");
+    ASSERT_TRUE(handler().readBindings(value, false).ok);
+    for (int n : { 10, 11, 12, 13 })
+        EXPECT_FALSE(handler().hasCCBindings(static_cast<uint8>(n))) << n;
+
+    const MidiBinding clamped = handler().findBinding(1, MidiMessageType::CC, 1, 14);
+    EXPECT_EQ(clamped.min, 0.0f);
+    EXPECT_EQ(clamped.max, 1.0f);
+    const MidiBinding tap = handler().findBinding(1, MidiMessageType::CC, MidiSpecialFunction::TapTempo, 15);
+    EXPECT_TRUE(tap.tap);
+    EXPECT_EQ(tap.min, 1.0f);
+    EXPECT_EQ(tap.max, 2000.0f);
+    const MidiBinding notTap = handler().findBinding(1, MidiMessageType::CC, MidiSpecialFunction::TapTempo, 16);
+    EXPECT_FALSE(notTap.tap);
+    EXPECT_EQ(notTap.max, 1.0f);
+    const MidiBinding selected =
+        handler().findBinding(1, MidiMessageType::CC, MidiSpecialFunction::PresetUserSelected, 17);
+    EXPECT_EQ(JSON::toString(selected.data), "{ \"Bank\" : \"B\", \"Preset\" : \"P\" }");
+}
+
+TEST_F(MidiLearnHandlerTest, InvalidBindingValuesFailAndKeepTheMaps)
+{
+    learn(0, 0, MidiMessageType::CC, 20);
+    const struct
+    {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        { "[1]", "JSON root is not an Object." },
+        { "{ }", "JSON does not contain any CC or PC binding" },
+        { "{ \"CC\" : null, \"PC\" : null }", "JSON does not contain any CC or PC binding" },
+        { "{ \"CC\" : \"x\" }", "CC array not valid." },
+        { "{ \"CC\" : [], \"PC\" : 3 }", "PC array not valid." },
+    };
+    for (const auto& c : cases)
+    {
+        const Result r = handler().loadPresetBindings(parse(c.json));
+        EXPECT_FALSE(r.ok) << c.json;
+        EXPECT_EQ(r.message.toStdString(), c.message) << c.json;
+        EXPECT_TRUE(handler().hasCCBindings(20)) << c.json;
+    }
+    EXPECT_TRUE(handler().loadPresetBindings(parse("{ \"PC\" : [] }")).ok);
+    EXPECT_FALSE(handler().hasCCBindings(20));
+}
+
+TEST_F(MidiLearnHandlerTest, LoadingTheGlobalFileReportsMissingAndInvalidFiles)
+{
+    const File missing(folder.child("none.vrwmb").c_str());
+    EXPECT_EQ(handler().loadGlobalBindings(missing).message.toStdString(),
+              "File does not exist: " + folder.child("none.vrwmb"));
+    for (const char* text : { "not json", "[]", "{ \"CC\" : 4 }" })
+    {
+        folder.write("bad.vrwmb", text);
+        EXPECT_EQ(handler().loadGlobalBindings(File(folder.child("bad.vrwmb").c_str())).message.toStdString(),
+                  "The selected file doesn't contain valid MIDI bindings data")
+            << text;
+    }
+}
+
+TEST_F(MidiLearnHandlerTest, SpecialFunctionTakesItsMessageInBothScopesAndSavesTheGlobalFile)
+{
+    learn(1, 0, MidiMessageType::CC, 20);
+    learn(1, 1, MidiMessageType::CC, 20);
+    learn(0, MidiSpecialFunction::TunerShowHide, MidiMessageType::CC, 30);
+    learn(0, 2, MidiMessageType::CC, 30);
+
+    learn(0, MidiSpecialFunction::TunerShowHide, MidiMessageType::CC, 20);
+
+    EXPECT_TRUE(targets(false, MidiMessageType::CC, 20).empty());
+    EXPECT_EQ(targets(true, MidiMessageType::CC, 20), std::vector<int>({ MidiSpecialFunction::TunerShowHide }));
+    EXPECT_EQ(targets(true, MidiMessageType::CC, 30), std::vector<int>({ 2 }));
+    // The removal of the global bindings reached the file.
+    MidiLearnHandler reread(prototype, File(globalPath().c_str()), "MIDI Bindings");
+    EXPECT_FALSE(reread.hasCCBindings(20));
+}
+
+TEST_F(MidiLearnHandlerTest, GlobalParameterLearnDisplacesGlobalSpecialBindings)
+{
+    learn(1, MidiSpecialFunction::MetronomeOnOff, MidiMessageType::CC, 20);
+    learn(1, 0, MidiMessageType::CC, 20);
+    EXPECT_EQ(targets(false, MidiMessageType::CC, 20), std::vector<int>({ 0 }));
+}
+
+TEST_F(MidiLearnHandlerTest, RelearningTheSameTargetKeepsTheFirstBindingButStillNotifies)
+{
+    learn(0, 1, MidiMessageType::CC, 7, 0.2f, 0.4f);
+    learn(0, 1, MidiMessageType::CC, 7, 0.6f, 0.9f);
+    const MidiBinding kept = handler().findBinding(0, MidiMessageType::CC, 1, 7);
+    EXPECT_EQ(kept.min, 0.2f);
+    EXPECT_EQ(kept.max, 0.4f);
+    ASSERT_EQ(listener.changes.size(), 2u);
+    EXPECT_EQ(listener.changes[1].change, MidiBindingChangeType::Added);
+    EXPECT_FALSE(listener.changes[1].global);
+}
+
+TEST_F(MidiLearnHandlerTest, UserSelectedPresetIsReplacedOnlyWhereTheMessageWasCleared)
+{
+    const Variant a = parse("{ \"Bank\" : \"B\", \"Preset\" : \"A\" }");
+    const Variant b = parse("{ \"Bank\" : \"B\", \"Preset\" : \"B\" }");
+    const int selected = MidiSpecialFunction::PresetUserSelected;
+
+    learn(0, selected, MidiMessageType::PC, 5, 0, 1, a);
+    learn(0, selected, MidiMessageType::PC, 5, 0, 1, b);
+    EXPECT_EQ(handler().findBinding(0, MidiMessageType::PC, selected, 5).data, a);
+
+    learn(1, selected, MidiMessageType::PC, 5, 0, 1, a);
+    learn(1, selected, MidiMessageType::PC, 5, 0, 1, b);
+    EXPECT_EQ(handler().findBinding(1, MidiMessageType::PC, selected, 5).data, b);
+
+    // The same program on another message moves there.
+    learn(1, selected, MidiMessageType::PC, 6, 0, 1, b);
+    EXPECT_TRUE(handler().findBinding(1, MidiMessageType::PC, selected, 5).isEmpty());
+}
+
+TEST_F(MidiLearnHandlerTest, RelearnWithAMessageToReplaceMovesOnlyThatBinding)
+{
+    learn(0, 1, MidiMessageType::CC, 7);
+    learn(0, 1, MidiMessageType::CC, 8);
+    const MidiMessageId old { MidiMessageType::CC, 7 };
+    learn(0, 1, MidiMessageType::PC, 3, 0, 1, Variant(), &old);
+    EXPECT_TRUE(targets(true, MidiMessageType::CC, 7).empty());
+    EXPECT_EQ(targets(true, MidiMessageType::CC, 8), std::vector<int>({ 1 }));
+    EXPECT_EQ(targets(true, MidiMessageType::PC, 3), std::vector<int>({ 1 }));
+}
+
+TEST_F(MidiLearnHandlerTest, PresetBindingsWinOverGlobalOnesUntilTheirSetEmpties)
+{
+    learn(1, 0, MidiMessageType::CC, 20);
+    learn(0, 1, MidiMessageType::CC, 20);
+    ASSERT_TRUE(handler().hasCCBindings(20));
+    EXPECT_EQ(handler().getCCBindings(20)[0].target, 1);
+    {
+        SnapshotPublisher<MidiBindingSnapshot>::Reader reader(handler().getSnapshot());
+        EXPECT_EQ(reader.get()->find(MidiMessageType::CC, 20)->get(0).target, 1);
+    }
+
+    handler().removePresetBinding(1, MidiMessageId { MidiMessageType::CC, 20 });
+    ASSERT_TRUE(handler().hasCCBindings(20));
+    EXPECT_EQ(handler().getCCBindings(20)[0].target, 0);
+    SnapshotPublisher<MidiBindingSnapshot>::Reader reader(handler().getSnapshot());
+    EXPECT_EQ(reader.get()->find(MidiMessageType::CC, 20)->get(0).target, 0);
+    EXPECT_EQ(reader.get()->find(MidiMessageType::PC, 20), nullptr);
+}
+
+TEST_F(MidiLearnHandlerTest, LimitsRemovalsAndTheirNotifications)
+{
+    learn(1, 0, MidiMessageType::CC, 20);
+    learn(1, 0, MidiMessageType::PC, 4);
+    listener.changes.clear();
+
+    handler().setGlobalBindingMaximum(0, 0.7f);
+    handler().setGlobalBindingMinimum(2, 0.1f); // no such binding
+    handler().setPresetBindingMinimum(0, 0.1f); // not in the preset scope
+    EXPECT_EQ(handler().findBinding(1, MidiMessageType::CC, 0, 20).max, 0.7f);
+    EXPECT_EQ(handler().findBinding(1, MidiMessageType::PC, 0, 4).max, 1.0f);
+
+    EXPECT_TRUE(handler().removeGlobalBinding(0, MidiMessageId { MidiMessageType::CC, 21 }).isEmpty());
+    EXPECT_EQ(handler().removeGlobalBinding(0, MidiMessageId { MidiMessageType::PC, 4 }).target, 0);
+    ASSERT_EQ(listener.changes.size(), 2u);
+    EXPECT_EQ(listener.changes[0].change, MidiBindingChangeType::MaximumChanged);
+    EXPECT_TRUE(listener.changes[0].global);
+    EXPECT_EQ(listener.changes[1].change, MidiBindingChangeType::Removed);
+
+    MidiLearnHandler reread(prototype, File(globalPath().c_str()), "MIDI Bindings");
+    EXPECT_EQ(reread.findBinding(1, MidiMessageType::CC, 0, 20).max, 0.7f);
+    EXPECT_FALSE(reread.hasPCBindings(4));
+}
+
+TEST_F(MidiLearnHandlerTest, PresetBindingsAreStoredOnlyInProgramsThatDeclareTheKey)
+{
+    learn(0, 1, MidiMessageType::CC, 9, 0.25f, 0.5f);
+    Program withKey(prototype);
+    ASSERT_TRUE(handler().storePresetBindings(withKey));
+    EXPECT_TRUE(withKey.isModified());
+
+    Program withoutKey("Other", 1, "Model", "Author");
+    withoutKey.declareParameter(0, "Gain", 0.5f, ParameterRange());
+    EXPECT_FALSE(handler().storePresetBindings(withoutKey));
+    EXPECT_FALSE(withoutKey.isModified());
+
+    handler().clearPresetBindings();
+    EXPECT_FALSE(handler().hasCCBindings(9));
+    ASSERT_TRUE(handler().loadPresetBindings(withKey.getMetadataValue("MIDI Bindings")).ok);
+    EXPECT_EQ(handler().findBinding(0, MidiMessageType::CC, 1, 9).min, 0.25f);
+}
+
+TEST_F(MidiLearnHandlerTest, LearningNeedsAnArmedRequestAndCanStayArmed)
+{
+    EXPECT_TRUE(handler().completeLearning(MidiMessageId { MidiMessageType::CC, 1 }, true).isEmpty());
+    handler().startLearning(MidiBinding(0, MidiSpecialFunction::TapTempo, MidiMessageType::None, -1, 1, 2000,
+                                        Variant(), false),
+                            nullptr);
+    const MidiBinding learned = handler().completeLearning(MidiMessageId { MidiMessageType::CC, 1 }, false);
+    EXPECT_TRUE(learned.tap);
+    EXPECT_TRUE(handler().isLearning());
+    handler().cancelLearning();
+    EXPECT_FALSE(handler().isLearning());
+    EXPECT_TRUE(handler().completeLearning(MidiMessageId { MidiMessageType::CC, 2 }, true).isEmpty());
+}
+
+TEST_F(MidiLearnHandlerTest, FailedSavesAreReportedAndExportsExplainThemselves)
+{
+    // A folder that cannot be made: its parent is a plain file (holds for root too).
+    folder.write("plain", "x");
+    const std::string locked = folder.child("plain/sub");
+    const std::string path = locked + "/GlobalMidiBindings.vrwmb";
+    MidiLearnHandler h(prototype, File(path.c_str()), "MIDI Bindings");
+    std::vector<std::string> failures;
+    h.setAutomaticSaveFailureCallback([&failures](const Result& r) { failures.push_back(r.message.toStdString()); });
+
+    h.startLearning(MidiBinding(1, 0, MidiMessageType::None, -1, 0, 1, Variant(), false), nullptr);
+    h.completeLearning(MidiMessageId { MidiMessageType::CC, 3 }, true);
+    EXPECT_EQ(failures, std::vector<std::string>({ "Error writing file: " + path }));
+
+    const std::string exported = locked + "/export.vrwmb";
+    EXPECT_EQ(h.saveGlobalBindingsToFile(File(exported.c_str())).message.toStdString(),
+              "Error writing file: " + exported
+                  + "\nCheck your user permission for the selected folder and the available drive space.");
+}
+} // namespace
