@@ -6,14 +6,15 @@
 
 namespace Corvane
 {
-/** Sliding window of the newest samples, oldest at index 0 and newest at the
-    end, so an analysis reads it as one contiguous block. */
+/** Sliding window of the newest samples, oldest first, read as one
+    contiguous block. Every sample is stored twice, size apart, so a push costs
+    only the samples pushed instead of moving the whole window. */
 template <typename T>
 class CircularBuffer
 {
 public:
     explicit CircularBuffer(int size)
-        : data(size > 0 ? allocateAligned<T>(static_cast<std::size_t>(size)) : nullptr), size(size > 0 ? size : 0)
+        : data(size > 0 ? allocateAligned<T>(2 * static_cast<std::size_t>(size)) : nullptr), size(size > 0 ? size : 0)
     {
     }
 
@@ -22,18 +23,23 @@ public:
     CircularBuffer(const CircularBuffer&) = delete;
     CircularBuffer& operator=(const CircularBuffer&) = delete;
 
-    /** Moves the content n places towards index 0 and appends the n samples. */
+    /** Drops the n oldest samples and appends the n given ones. */
     virtual void push(const T* source, int n)
     {
         if (n <= 0 || size == 0)
             return;
-        if (n >= size)
+        if (n > size)
         {
-            std::memcpy(data, source + (n - size), sizeof(T) * static_cast<std::size_t>(size));
-            return;
+            source += n - size;
+            n = size;
         }
-        std::memmove(data, data + n, sizeof(T) * static_cast<std::size_t>(size - n));
-        std::memcpy(data + (size - n), source, sizeof(T) * static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            data[head] = source[i];
+            data[head + size] = source[i];
+            if (++head == size)
+                head = 0;
+        }
     }
 
     virtual void push(T x) { push(&x, 1); }
@@ -41,14 +47,17 @@ public:
     void clear() noexcept
     {
         if (data != nullptr)
-            std::memset(static_cast<void*>(data), 0, sizeof(T) * static_cast<std::size_t>(size));
+            std::memset(static_cast<void*>(data), 0, 2 * sizeof(T) * static_cast<std::size_t>(size));
+        head = 0;
     }
 
-    const T* getData() const noexcept { return data; }
+    /** The window, oldest sample first. */
+    const T* getData() const noexcept { return data + head; }
     int getSize() const noexcept { return size; }
 
 private:
     T* data;
     int size;
+    int head = 0;
 };
 } // namespace Corvane

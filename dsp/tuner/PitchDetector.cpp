@@ -20,7 +20,7 @@ constexpr double flatDifference = 1e-9;
 } // namespace
 
 PitchDetector<double>::PitchDetector(int windowSize, float sampleRate)
-    : transform(static_cast<std::uint64_t>(2 * windowSize)), sampleRate(sampleRate), windowLength(windowSize),
+    : transform(static_cast<std::uint64_t>(windowSize)), sampleRate(sampleRate), windowLength(windowSize),
       work(allocateAligned<double>(static_cast<std::size_t>(4 * windowSize))),
       firstPartEnergies(windowSize > 1 ? allocateAligned<double>(static_cast<std::size_t>(windowSize / 2)) : nullptr),
       lastPartEnergies(windowSize > 1 ? allocateAligned<double>(static_cast<std::size_t>(windowSize / 2)) : nullptr)
@@ -35,30 +35,52 @@ PitchDetector<double>::~PitchDetector()
     freeAligned(lastPartEnergies);
 }
 
+const double* PitchDetector<double>::autocorrelate(const double* x)
+{
+    // The lags below W/2 only ever pair samples within a half or from the
+    // first half into the second, so three transforms of W points replace
+    // two of the 2W-point zero-padded window:
+    // r = IFFT(|A|^2 + |B|^2 + (-1)^k conj(A) B), A and B the halves padded to W.
+    const int W = windowLength;
+    const int half = W / 2;
+    double* a = work;
+    double* b = work + W + 2;
+    std::memcpy(a, x, sizeof(double) * static_cast<std::size_t>(half));
+    std::memset(a + half, 0, sizeof(double) * static_cast<std::size_t>(half + 2));
+    std::memcpy(b, x + half, sizeof(double) * static_cast<std::size_t>(half));
+    std::memset(b + half, 0, sizeof(double) * static_cast<std::size_t>(half + 2));
+    transform.performRealForwardTransformInPlace(a);
+    transform.performRealForwardTransformInPlace(b);
+    // Bins are stored as {Re, -Im}.
+    for (int k = 0; k <= half; ++k)
+    {
+        const double ra = a[2 * k];
+        const double sa = a[2 * k + 1];
+        const double rb = b[2 * k];
+        const double sb = b[2 * k + 1];
+        const double sign = (k & 1) != 0 ? -1.0 : 1.0;
+        a[2 * k] = ra * ra + sa * sa + rb * rb + sb * sb + sign * (ra * rb + sa * sb);
+        a[2 * k + 1] = sign * (ra * sb - sa * rb);
+    }
+    transform.performRealInverseTransformInPlace(a);
+    return work;
+}
+
 void PitchDetector<double>::detect(const double* x, double& result)
 {
     const int W = windowLength;
-    const int n = 2 * W;
     const int N = W / 2;
     double* e1 = firstPartEnergies;
     double* e2 = lastPartEnergies;
 
-    // Linear autocorrelation through the zero-padded power spectrum.
-    std::memcpy(work, x, sizeof(double) * static_cast<std::size_t>(W));
-    std::memset(work + W, 0, sizeof(double) * static_cast<std::size_t>(W + 2));
-    transform.performRealForwardTransformInPlace(work);
-    for (int k = 0; k <= n / 2; ++k)
-    {
-        const double re = work[2 * k];
-        const double im = work[2 * k + 1];
-        work[2 * k] = re * re + im * im;
-        work[2 * k + 1] = 0.0;
-    }
-    transform.performRealInverseTransformInPlace(work);
+    autocorrelate(x);
 
-    double energy = 0.0;
-    for (int j = 0; j < W; ++j)
-        energy += x[j] * x[j];
+    // Four running sums keep the additions from waiting on each other.
+    double partial[4] = { 0.0, 0.0, 0.0, 0.0 };
+    for (int j = 0; j < W; j += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            partial[lane] += x[j + lane] * x[j + lane];
+    const double energy = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     double tailSum = 0.0;
     double headSum = 0.0;
     for (int t = 0; t < N; ++t)

@@ -30,6 +30,10 @@ public:
     /** Analyses windowSize samples; result is f / fs in cycles per sample, or 0. */
     void detect(const double* window, double& result);
 
+    /** The linear autocorrelation r(t) = sum x[j] x[j + t] of a window for
+        t < windowSize / 2, in a buffer of the detector valid until its next use. */
+    const double* autocorrelate(const double* window);
+
     void setSampleRate(float rate) noexcept { sampleRate = rate; }
     float getSampleRate() const noexcept { return sampleRate; }
     int getWindowSize() const noexcept { return windowLength; }

@@ -21,6 +21,23 @@ double detect(const std::vector<double>& signal, float rate = 44100.0f)
     return result;
 }
 
+TEST(PitchDetector, AutocorrelationMatchesTheDirectSum)
+{
+    // Noise plus an offset: every lag and both halves of the window matter.
+    auto x = test::whiteNoise(window, 0.7, 31);
+    for (auto& v : x)
+        v += 0.2;
+    PitchDetector<double> detector(window, 44100.0f);
+    const double* r = detector.autocorrelate(x.data());
+    for (int t = 0; t < window / 2; ++t)
+    {
+        double direct = 0.0;
+        for (int j = 0; j + t < window; ++j)
+            direct += x[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j + t)];
+        ASSERT_NEAR(r[t], direct, 1e-9 * window) << "lag " << t;
+    }
+}
+
 TEST(PitchDetector, SineOnAWholePeriodGivesThatPeriod)
 {
     // 441 Hz at 44100 Hz lasts exactly 100 samples.
