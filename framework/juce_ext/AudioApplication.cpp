@@ -1,0 +1,398 @@
+#include "framework/juce_ext/AudioApplication.h"
+
+#include "framework/juce_ext/DummyAudioApplicationStateEncryptor.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "framework/parameters/Taper.h"
+#include "framework/programs/DummyProgramBackwardCompatibilityHandler.h"
+#include "framework/programs/JSONProgramBankPersistenceManager.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace Corvane::juce_ext
+{
+namespace
+{
+std::atomic<AudioApplication::TraceCallback> traceCallback { nullptr };
+
+// Interval at which the message thread collects the work MIDI left for it.
+constexpr int midiPumpIntervalMilliseconds = 10;
+
+juce::String valueText(float value, int decimals, const juce::String& unit, int maximumLength)
+{
+    juce::String number;
+    if (decimals > 0)
+        number = juce::String(value, decimals);
+    else
+        number = juce::String(static_cast<juce::int64>(std::isfinite(value) ? std::trunc(value) : 0.0f));
+    const juce::String text = number + " " + unit;
+    if (maximumLength > 0 && text.length() > maximumLength)
+        return number.substring(0, maximumLength - unit.length() - 1) + unit;
+    return text;
+}
+} // namespace
+
+void AudioApplication::setTraceCallback(TraceCallback callback) noexcept
+{
+    traceCallback.store(callback);
+}
+
+bool AudioApplication::isTracing() noexcept
+{
+    return traceCallback.load() != nullptr;
+}
+
+void AudioApplication::trace(const char* function, const String& message)
+{
+    if (TraceCallback callback = traceCallback.load())
+        callback(function, message.isNull() ? "" : message.toUTF8());
+}
+
+AudioApplication::AudioApplication(AudioApplicationDescriptor* applicationDescriptor)
+    : descriptor(applicationDescriptor),
+      aggregator(applicationDescriptor),
+      undoRedoHandler(*this),
+      compatibilityHandler(std::make_unique<DummyProgramBackwardCompatibilityHandler>()),
+      persistenceManager(std::make_unique<JSONProgramBankPersistenceManager>()),
+      stateEncryptor(std::make_unique<DummyAudioApplicationStateEncryptor>())
+{
+    startTimer(midiPumpIntervalMilliseconds);
+}
+
+AudioApplication::~AudioApplication()
+{
+    stopTimer();
+    if (bankLoaderThread != nullptr)
+    {
+        bankLoaderThread->signalThreadShouldExit();
+        while (bankLoaderThread->isThreadRunning())
+            juce::Thread::sleep(100);
+    }
+    pendingStateProgram.reset();
+    bankLoaderThread.reset();
+    stateEncryptor.reset();
+    if (midiLearnHandler != nullptr)
+        midiLearnHandler->removeListener(this);
+    midiLearnHandler.reset();
+}
+
+const juce::String AudioApplication::getName() const
+{
+    return toJuce(getApplicationDescriptor().getName());
+}
+
+void AudioApplication::prepareToPlay(double sampleRate, int blockSize)
+{
+    if (isTracing())
+        trace("prepareToPlay", fromJuce("enter sr=" + juce::String(sampleRate) + " block=" + juce::String(blockSize)));
+    sampleRateChanged(static_cast<float>(sampleRate));
+    blockSizeChanged(blockSize);
+    if (isTracing())
+        trace("prepareToPlay", "exit");
+}
+
+void AudioApplication::releaseResources()
+{
+    if (isTracing())
+        trace("releaseResources", "enter");
+    onReleaseResources();
+    if (isTracing())
+        trace("releaseResources", "exit");
+}
+
+void AudioApplication::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (! buffer.hasBeenCleared())
+        for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+            if (channel < buffer.getNumChannels())
+                buffer.clear(channel, 0, buffer.getNumSamples());
+    process(buffer, midi);
+}
+
+bool AudioApplication::hasCurrentProgram() const
+{
+    return aggregator.hasCurrentBank() && aggregator.getCurrentBank().hasCurrentProgram();
+}
+
+Program& AudioApplication::currentProgram()
+{
+    return aggregator.getCurrentBank().getCurrentProgram();
+}
+
+int AudioApplication::registerParameters(const Program& prototype)
+{
+    const bool fromBank = aggregator.getCurrentBankIndex() >= 0 && hasCurrentProgram();
+    const int n = prototype.getNumParameters();
+    for (int i = 0; i < n; ++i)
+    {
+        const ParametricComponent::Parameter& declared = prototype.getParameter(i);
+        const float v = fromBank && currentProgram().isValidIndex(i) ? currentProgram().getParameterValue(i)
+                                                                      : prototype.getParameterValue(i);
+        const juce::String name = toJuce(declared.name);
+        const juce::ParameterID id(name, 0);
+        juce::AudioProcessorParameter* parameter = nullptr;
+        if (declared.kind < 2)
+        {
+            const ParameterRange range = declared.range;
+            auto from0To1 = [range](float start, float end, float n01)
+            { return start + taperFromNormalised(n01, range.curve, range.curveA, range.curveB) * (end - start); };
+            auto to0To1 = [range](float start, float end, float x)
+            { return taperToNormalised((x - start) / (end - start), range.curve, range.curveA, range.curveB); };
+            juce::NormalisableRange<float> hostRange(range.min, range.max, from0To1, to0To1);
+            const int decimals = declared.decimals;
+            const juce::String unit = toJuce(declared.unit);
+            auto attributes = juce::AudioParameterFloatAttributes()
+                                  .withLabel({})
+                                  .withCategory(juce::AudioProcessorParameter::genericParameter)
+                                  .withStringFromValueFunction([decimals, unit](float value, int maximumLength)
+                                                               { return valueText(value, decimals, unit, maximumLength); });
+            // The default is given in the range's units: the normalised value mapped through it.
+            parameter = new juce::AudioParameterFloat(id, name, hostRange, hostRange.convertFrom0to1(v), attributes);
+        }
+        else
+        {
+            juce::StringArray choices;
+            for (const String& label : declared.labels)
+                choices.add(toJuce(label));
+            if (choices.isEmpty())
+                choices.add(juce::String());
+            const int count = choices.size();
+            int index = static_cast<int>(std::floor(v * static_cast<float>(count)));
+            index = juce::jlimit(0, count - 1, index);
+            parameter = new juce::AudioParameterChoice(id, name, choices, index,
+                                                       juce::AudioParameterChoiceAttributes().withLabel(toJuce(declared.unit)));
+        }
+        parameter->addListener(this);
+        addParameter(parameter);
+    }
+    return n;
+}
+
+void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
+{
+    if (hasCurrentProgram())
+        currentProgram().setParameterValue(parameterIndex, newValue);
+    parameterChanged(parameterIndex, newValue);
+}
+
+void AudioApplication::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
+{
+    if (gestureIsStarting)
+        undoRedoHandler.beginGesture(parameterIndex);
+    else
+        undoRedoHandler.endGesture(parameterIndex);
+}
+
+void AudioApplication::setCurrentProgram(int programIndex, bool force)
+{
+    if (! aggregator.hasCurrentBank())
+        return;
+    ProgramBank& bank = aggregator.getCurrentBank();
+    if (! force && bank.getCurrentProgramIndex() == programIndex)
+        return;
+    bank.setCurrentProgramIndex(programIndex);
+    reloadCurrentProgram();
+    currentProgramChanged();
+}
+
+void AudioApplication::setCurrentBankAndProgram(int bankIndex, int programIndex, bool force)
+{
+    if (! force && aggregator.getCurrentBankIndex() == bankIndex && aggregator.hasCurrentBank()
+        && aggregator.getCurrentBank().getCurrentProgramIndex() == programIndex)
+        return;
+    aggregator.setCurrentBankIndex(bankIndex);
+    if (! aggregator.hasCurrentBank())
+        return;
+    aggregator.getCurrentBank().setCurrentProgramIndex(programIndex);
+    reloadCurrentProgram();
+    currentProgramChanged();
+}
+
+void AudioApplication::setCurrentBank(int bankIndex)
+{
+    if (aggregator.getCurrentBankIndex() == bankIndex)
+        return;
+    aggregator.setCurrentBankIndex(bankIndex);
+    reloadCurrentProgram();
+    currentProgramChanged();
+}
+
+void AudioApplication::reloadCurrentProgram()
+{
+    if (! hasCurrentProgram())
+        return;
+    Program& program = currentProgram();
+    if (isTracing())
+        trace("reloadCurrentProgram", "enter (numParams=" + String(program.getNumParameters(), "%d") + ")");
+
+    const juce::Array<juce::AudioProcessorParameter*>& hostParameters = getParameters();
+    for (int i = 0; i < program.getNumParameters(); ++i)
+    {
+        const float v = program.getParameterValue(i);
+        if (i < hostParameters.size())
+            hostParameters.getUnchecked(i)->setValue(v);
+        parameterChanged(i, v);
+    }
+
+    // Hooks may change metadata: announce a copy.
+    const ParametricComponent::MetadataMap metadata(program.getMetadata());
+    for (const auto& entry : metadata)
+        if (validateProgramMetadata(entry.key, entry.value.value).ok)
+            programMetadataChanged(entry.key, entry.value.value);
+    const HashMap<String, Variant> session(sessionMetadata);
+    for (const auto& entry : session)
+        if (validateSessionMetadata(entry.key, entry.value).ok)
+            sessionMetadataChanged(entry.key, entry.value);
+
+    if (midiLearnHandler != nullptr && program.hasMetadata(midiLearnHandler->getPresetBindingsKey()))
+    {
+        const Variant& bindings = program.getMetadataValue(midiLearnHandler->getPresetBindingsKey());
+        // A value that holds no bindings must not leave the previous program's active.
+        if (bindings.isNull() || ! midiLearnHandler->loadPresetBindings(bindings).ok)
+            midiLearnHandler->clearPresetBindings();
+    }
+
+    undoRedoHandler.clear();
+    undoRedoHandler.discardOpenGestures();
+    if (isTracing())
+        trace("reloadCurrentProgram", "exit");
+}
+
+void AudioApplication::loadProgram(const Program& source)
+{
+    const int bankIndex = aggregator.indexOfBank(source.getBank());
+    if (bankIndex >= 0)
+    {
+        aggregator.setCurrentBankIndex(bankIndex);
+        ProgramBank& bank = aggregator.getCurrentBank();
+        const int programIndex = bank.indexOfProgram(source.getName());
+        if (programIndex >= 0)
+        {
+            bank.setCurrentProgramIndex(programIndex);
+            bank.getProgram(programIndex).applyValuesFrom(source);
+            return;
+        }
+        Program added(source);
+        added.setTemporary(true);
+        added.setReadOnly(false);
+        bank.addProgram(added, true);
+        return;
+    }
+    if (! aggregator.hasCurrentBank())
+        return;
+    Program added(source);
+    added.setTemporary(true);
+    added.setReadOnly(false);
+    ProgramBank& bank = aggregator.getCurrentBank();
+    String name = added.getName();
+    while (bank.containsProgram(name))
+        name = name + " 2";
+    added.setName(name);
+    bank.addProgram(added, true);
+}
+
+Variant AudioApplication::getProgramMetadata(const String& key) const
+{
+    if (bankLoaderThread != nullptr && bankLoaderThread->isThreadRunning() && pendingStateProgram != nullptr)
+        return pendingStateProgram->getMetadataValue(key);
+    if (! aggregator.hasCurrentBank() || ! aggregator.getCurrentBank().hasCurrentProgram())
+        return Variant();
+    return aggregator.getCurrentBank().getCurrentProgram().getMetadataValue(key);
+}
+
+Result AudioApplication::setProgramMetadata(const String& key, const Variant& value)
+{
+    const Variant oldValue(getProgramMetadata(key));
+    const Result result = applyProgramMetadata(key, value);
+    if (result.ok)
+        undoRedoHandler.recordMetadataChange(Variant(key), oldValue, value);
+    return result;
+}
+
+Result AudioApplication::applyProgramMetadata(const String& key, const Variant& value)
+{
+    const Result result = validateProgramMetadata(key, value);
+    if (result.ok)
+    {
+        if (hasCurrentProgram())
+            currentProgram().setMetadataValue(key, value);
+        programMetadataChanged(key, value);
+    }
+    return result;
+}
+
+const Variant& AudioApplication::getSessionMetadata(const String& key) const
+{
+    return sessionMetadata.containsKey(key) ? sessionMetadata.get(key) : Variant::null;
+}
+
+Result AudioApplication::setSessionMetadata(const String& key, const Variant& value)
+{
+    const Result result = validateSessionMetadata(key, value);
+    if (result.ok)
+    {
+        sessionMetadata.set(key, value);
+        sessionMetadataChanged(key, value);
+    }
+    return result;
+}
+
+void AudioApplication::declareSessionMetadata(const String& key, const Variant& defaultValue)
+{
+    sessionMetadata.set(key, defaultValue);
+}
+
+void AudioApplication::setMidiLearnHandler(MidiLearnHandler* handler)
+{
+    if (handler == nullptr || handler == midiLearnHandler.get())
+        return;
+    if (midiLearnHandler != nullptr)
+        midiLearnHandler->removeListener(this);
+    midiLearnHandler.reset(handler);
+    midiLearnHandler->addListener(this);
+    midiLearnHandler->setAutomaticSaveFailureCallback([this](const Result& r) { globalMidiBindingsSaveFailed(r); });
+}
+
+void AudioApplication::setProgramBankPersistenceManager(ProgramBankPersistenceManager* manager)
+{
+    if (manager != nullptr && manager != persistenceManager.get())
+        persistenceManager.reset(manager);
+}
+
+void AudioApplication::setBackwardCompatibilityHandler(ProgramBackwardCompatibilityHandler* handler)
+{
+    if (handler != nullptr && handler != compatibilityHandler.get())
+        compatibilityHandler.reset(handler);
+}
+
+void AudioApplication::setStateEncryptor(AudioApplicationStateEncryptor* encryptor)
+{
+    if (encryptor != nullptr && encryptor != stateEncryptor.get())
+        stateEncryptor.reset(encryptor);
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> AudioApplication::getPlayHeadPosition()
+{
+    juce::AudioPlayHead* head = getPlayHead();
+    if (head == nullptr)
+        return {};
+    cachedPosition = head->getPosition();
+    return cachedPosition;
+}
+
+Result AudioApplication::handleEvent(const Event& event)
+{
+    return Result(false, "Unsupported event" + event.getName(), 0);
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> AudioApplication::StandaloneBasicAudioPlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setBpm(bpm);
+    info.setIsPlaying(false);
+    info.setIsRecording(false);
+    info.setIsLooping(false);
+    return info;
+}
+} // namespace Corvane::juce_ext

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "core/containers/HashMap.h"
+#include "core/misc/Singleton.h"
+#include "core/misc/Uncopyable.h"
+#include "core/threads/CriticalSection.h"
+#include "framework/descriptors/AudioApplicationDescriptor.h"
+#include "framework/juce_ext/AudioApplicationStateEncryptor.h"
+#include "framework/juce_ext/Event.h"
+#include "framework/midi/MidiDeferredEventQueue.h"
+#include "framework/midi/MidiLearnHandler.h"
+#include "framework/midi/MidiLearnListener.h"
+#include "framework/midi/TapTempoHistory.h"
+#include "framework/programs/ProgramBackwardCompatibilityHandler.h"
+#include "framework/programs/ProgramBankAggregator.h"
+#include "framework/programs/ProgramBankPersistenceManager.h"
+#include "framework/undo/AbstractUndoRedoHandler.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace Corvane::juce_ext
+{
+// Makes an application of the framework a JUCE audio processor: the current
+// program's parameters become host parameters, host calls become hooks, and the
+// bridge carries the plug-in state, the session metadata, the undo history,
+// bank loading and MIDI dispatch with learn.
+//
+// MIDI arrives on the audio thread. It only reads the published bindings,
+// sets parameters and queues the rest (learn completion, special functions,
+// taps) for the message thread, which drains the queue from a timer or from
+// handlePendingMidiEvents.
+class AudioApplication : public juce::AudioProcessor,
+                         public juce::AudioProcessorParameter::Listener,
+                         public MidiLearnListener,
+                         public MidiBindingChangeListener,
+                         private juce::Timer
+{
+public:
+    // Receives (function name, message) while set; nothing is built otherwise.
+    using TraceCallback = void (*)(const char* function, const char* message);
+    static void setTraceCallback(TraceCallback callback) noexcept;
+
+    // The edits of the current program: host-parameter gestures and metadata changes.
+    class UndoRedoHandler : public AbstractUndoRedoHandler
+    {
+    public:
+        explicit UndoRedoHandler(AudioApplication& owner) : owner(owner) {}
+        void beginGesture(int index);
+        void endGesture(int index);
+        void recordMetadataChange(const Variant& key, const Variant& oldValue, const Variant& newValue);
+        // Gestures still open when the program they began on goes away.
+        void discardOpenGestures() { openGestures.clear(); }
+
+    protected:
+        void applyUndo(const Action& action) override { apply(action, action.getUndoValue()); }
+        void applyRedo(const Action& action) override { apply(action, action.getRedoValue()); }
+
+    private:
+        void apply(const Action& action, const Variant& value);
+
+        AudioApplication& owner;
+        HashMap<int32, Action> openGestures;
+    };
+
+    // Loads a bank folder away from the caller's thread.
+    class AsyncProgramBanksLoaderThread : public juce::Thread
+    {
+    public:
+        AsyncProgramBanksLoaderThread(AudioApplication& owner, const File& folder, const String& extension,
+                                      const String& bankName, const Program& prototype);
+        void run() override;
+
+    private:
+        AudioApplication& owner;
+        File folder;
+        String extension;
+        String bankName;
+        Program prototype;
+    };
+
+    // The standalone program's play head: a tempo and nothing else.
+    class StandaloneBasicAudioPlayHead : public juce::AudioPlayHead,
+                                         public Singleton<StandaloneBasicAudioPlayHead>,
+                                         private Uncopyable
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override;
+        bool canControlTransport() override { return false; }
+        void transportPlay(bool) override {}
+        void transportRecord(bool) override {}
+        void transportRewind() override {}
+        void setBpm(double newBpm) noexcept { bpm = newBpm; }
+
+    private:
+        friend class Singleton<StandaloneBasicAudioPlayHead>;
+        StandaloneBasicAudioPlayHead() = default;
+        double bpm = 120.0;
+    };
+
+    explicit AudioApplication(AudioApplicationDescriptor* descriptor);
+    ~AudioApplication() override;
+
+    // juce::AudioProcessor
+    void prepareToPlay(double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    const juce::String getName() const override;
+
+    // Program selection and metadata
+    virtual const AudioApplicationDescriptor& getApplicationDescriptor() const = 0;
+    virtual void setCurrentProgram(int programIndex, bool force);
+    virtual void setCurrentBankAndProgram(int bankIndex, int programIndex, bool force);
+    virtual void setCurrentBank(int bankIndex);
+    virtual Variant getProgramMetadata(const String& key) const;
+    virtual Result setProgramMetadata(const String& key, const Variant& value);
+    virtual const Variant& getSessionMetadata(const String& key) const;
+    virtual Result setSessionMetadata(const String& key, const Variant& value);
+    virtual ProgramBankAggregator& getProgramBankAggregator() { return aggregator; }
+    virtual void resetApplication() { onReset(); }
+    virtual juce::String getCloseWarningText() const { return {}; }
+    virtual int registerParameters(const Program& prototype);
+    virtual void loadProgramBanks(const File& folder, const String& extension, const String& bankName,
+                                  const Program& prototype, bool addDefaultBank);
+    virtual void loadProgramBanksAsync(const File& folder, const String& extension, const String& bankName,
+                                       const Program& prototype, bool addDefaultBank);
+    virtual void declareSessionMetadata(const String& key, const Variant& defaultValue);
+    virtual void setMidiLearnHandler(MidiLearnHandler* handler);
+    virtual void setProgramBankPersistenceManager(ProgramBankPersistenceManager* manager);
+    virtual void setBackwardCompatibilityHandler(ProgramBackwardCompatibilityHandler* handler);
+    virtual Result applyProgramMetadata(const String& key, const Variant& value);
+    virtual void updateBanksToLatestVersion();
+    virtual void reloadCurrentProgram();
+    virtual void loadProgram(const Program& program);
+    virtual juce::Optional<juce::AudioPlayHead::PositionInfo> getPlayHeadPosition();
+
+    // MIDI: learn requests and dispatch
+    void startMidiLearn(int32 scope, int32 target, float min, float max, const Variant& data, bool tap,
+                        const MidiMessageId* toReplace);
+    void onMidiLearnRequest(int32 scope, const MidiLearnRequest& request) override;
+    // Audio thread: the learn completes on the message thread.
+    void processMidiLearn(const juce::MidiMessage& message, bool stopAfterLearning);
+    void cancelMidiLearn();
+    bool isMidiLearning() const noexcept { return midiLearnHandler != nullptr && midiLearnHandler->isLearning(); }
+    virtual void handleMidiMessage(const juce::MidiMessage& message);
+    virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);
+    virtual void onMidiMessageTap(const MidiBinding& binding);
+    // Message thread: completes queued learns, performs special functions and taps.
+    void handlePendingMidiEvents();
+    MidiLearnHandler* getMidiLearnHandler() noexcept { return midiLearnHandler.get(); }
+
+    void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster* broadcaster, const MidiBinding& binding,
+                                    MidiBindingChangeType::Value change) override;
+    void onGlobalMidiBindingChanged(MidiBindingChangeBroadcaster*, const MidiBinding&,
+                                    MidiBindingChangeType::Value) override
+    {
+    }
+
+    // juce::AudioProcessorParameter::Listener
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+
+    virtual Result handleEvent(const Event& event);
+
+    UndoRedoHandler& getUndoRedoHandler() noexcept { return undoRedoHandler; }
+
+protected:
+    virtual void parameterChanged(int index, float value) {}
+    virtual Result validateProgramMetadata(const String& key, const Variant& value) { return Result(true, "OK"); }
+    virtual Result validateSessionMetadata(const String& key, const Variant& value) { return Result(true, "OK"); }
+    virtual void programMetadataChanged(const String& key, const Variant& value) {}
+    virtual void sessionMetadataChanged(const String& key, const Variant& value) {}
+    virtual void onBeforeStateSave() {}
+    virtual void onCurrentStateProvided() {}
+    virtual void currentProgramChanged() {}
+    virtual void onReset() {}
+    virtual void sampleRateChanged(float sampleRate) {}
+    virtual void blockSizeChanged(int blockSize) {}
+    virtual void programBanksLoaded() {}
+    virtual void onReleaseResources() {}
+    virtual void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+    // Told when an automatic save of the global MIDI bindings fails.
+    virtual void globalMidiBindingsSaveFailed(const Result& result) {}
+
+    // For a product whose state needs more than the pass-through form.
+    void setStateEncryptor(AudioApplicationStateEncryptor* encryptor);
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> cachedPosition;
+
+private:
+    friend class UndoRedoHandler;
+    friend class AsyncProgramBanksLoaderThread;
+
+    static bool isTracing() noexcept;
+    static void trace(const char* function, const String& message);
+
+    int loadBankFiles(const File& folder, const String& extension, const Program& prototype);
+    bool hasCurrentProgram() const;
+    Program& currentProgram();
+    void setHostParameter(int32 index, float value);
+    void performSpecialFunction(const MidiDeferredEvent& event);
+    void performTap(const MidiDeferredEvent& event);
+    bool applyStateText(const String& text);
+    void timerCallback() override { handlePendingMidiEvents(); }
+
+    AudioApplicationDescriptor* descriptor;
+    ProgramBankAggregator aggregator;
+    UndoRedoHandler undoRedoHandler;
+    std::unique_ptr<ProgramBackwardCompatibilityHandler> compatibilityHandler;
+    std::unique_ptr<ProgramBankPersistenceManager> persistenceManager;
+    std::unique_ptr<MidiLearnHandler> midiLearnHandler;
+    HashMap<String, Variant> sessionMetadata;
+    bool stateReloadEnabled = true;
+    std::unique_ptr<AudioApplicationStateEncryptor> stateEncryptor;
+    std::unique_ptr<AsyncProgramBanksLoaderThread> bankLoaderThread;
+    std::unique_ptr<Program> pendingStateProgram;
+    CriticalSection stateLock;
+    MidiDeferredEventQueue midiEvents;
+    TapTempoHistory tapHistory;
+};
+} // namespace Corvane::juce_ext
