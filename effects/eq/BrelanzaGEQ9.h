@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/threads/ConcurrentObject.h"
+#include "dsp/filters/MatchedBiquad.h"
+#include "effects/pedals/common/RelaxedValue.h"
+#include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
+
+namespace Corvane
+{
+/** The 9-band graphic equaliser: a low shelf at 50 Hz, seven peaking bands an
+    octave apart from 100 Hz to 6400 Hz and a high shelf at 8000 Hz, in series,
+    then an output level. A band is redesigned on the thread that turns its
+    slider and handed to the audio thread as one coefficient set. */
+class BrelanzaGEQ9 : public ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    static constexpr int numBands = 9;
+
+    enum Parameters
+    {
+        statusParameter,
+        firstGainParameter,
+        levelParameter = firstGainParameter + numBands,
+        numParameters
+    };
+
+    BrelanzaGEQ9(const String& name, float sampleRate);
+
+    void sampleRateChanged(float fs) override;
+    void onReset() override;
+    void parameterChanged(int index, float value) override;
+
+    using ProgrammableSpecializedAudioProcessor<double>::processActiveMono;
+    void processActiveMono(const double* input, double* output, int frames) override;
+
+    /** The design record of band 0..8 as last designed (control side). */
+    const MatchedBiquad& getBandDesign(int band) const noexcept { return designs[band]; }
+    double getLevelGain() const noexcept { return levelGain; }
+
+    static float getBandFrequency(int band) noexcept;
+
+private:
+    struct Coefficients
+    {
+        double a1, a2, b0, b1, b2;
+        float mix;
+    };
+
+    struct History
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    void designBand(int band);
+    static Coefficients coefficientsOf(const MatchedBiquad& design) noexcept;
+
+    MatchedBiquad designs[numBands];
+    ConcurrentObject<Coefficients, 4> published[numBands] = {
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f})};
+    History histories[numBands];
+    RelaxedValue<double> levelGain { 1.0 };
+};
+} // namespace Corvane
