@@ -1,0 +1,54 @@
+#include "cabinet/ir/ConvolverHandOver.h"
+
+#include "core/threads/ScopedLock.h"
+
+namespace Corvane
+{
+
+ConvolverHandOver::ConvolverHandOver()
+    : latestResponse(Convolver::unitImpulse(), Convolver::unitImpulse() + Convolver::unitImpulseLength)
+{
+}
+
+void ConvolverHandOver::publish(const float* samples, int count, float threshold)
+{
+    const ScopedLock lock(writerLock);
+    const Convolver built(samples, count, latestBlockSize, threshold);
+    publishBuilt(built);
+}
+
+void ConvolverHandOver::publishUnitImpulse()
+{
+    publish(Convolver::unitImpulse(), Convolver::unitImpulseLength, 0.0f);
+}
+
+void ConvolverHandOver::rebuild(int blockSize)
+{
+    const ScopedLock lock(writerLock);
+    latestBlockSize = blockSize;
+    // Threshold 0: the stored response was trimmed when it was first given.
+    const Convolver built(latestResponse.data(), static_cast<int>(latestResponse.size()), blockSize, 0.0f);
+    publishBuilt(built);
+}
+
+void ConvolverHandOver::publishBuilt(const Convolver& built)
+{
+    convolvers[back] = built;
+    latestResponse.assign(built.getImpulseResponse(), built.getImpulseResponse() + built.getLength());
+    latestBlockSize = built.getBlockSize();
+    back = middle.exchange(back | freshBit, std::memory_order_acq_rel) & indexMask;
+}
+
+std::vector<float> ConvolverHandOver::getLatestResponse() const
+{
+    const ScopedLock lock(writerLock);
+    return latestResponse;
+}
+
+int ConvolverHandOver::getLatestBlockSize() const
+{
+    const ScopedLock lock(writerLock);
+    return latestBlockSize;
+}
+
+} // namespace Corvane

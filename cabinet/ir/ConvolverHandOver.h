@@ -1,0 +1,74 @@
+#pragma once
+
+#include "cabinet/convolution/FFTConvolver.h"
+#include "core/threads/CriticalSection.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Corvane
+{
+
+/** Hands prepared convolvers from any number of preparing threads to the one
+    audio thread that runs them, without the audio thread ever locking or
+    waiting: a triple buffer. The audio thread owns the active convolver, the
+    latest published one waits in the middle, and the writer prepares into
+    the third, so no preparation touches a convolver that is running or about
+    to be adopted, however fast changes arrive. Writers are serialised among
+    themselves by a lock that the audio thread never takes.
+
+    The writer keeps the latest published response, so that a block-size
+    change rebuilds what will be heard next rather than what plays now. */
+class ConvolverHandOver
+{
+public:
+    using Convolver = FFTConvolver<float, 1>;
+
+    /** Three unit-impulse convolvers at block size 64. */
+    ConvolverHandOver();
+
+    ConvolverHandOver(const ConvolverHandOver&) = delete;
+    ConvolverHandOver& operator=(const ConvolverHandOver&) = delete;
+
+    /** Writer: builds a convolver of the response (trailing samples below the
+        threshold trimmed) at the latest block size and publishes it. */
+    void publish(const float* samples, int count, float threshold);
+
+    /** Writer: publishes the 64-sample unit impulse. */
+    void publishUnitImpulse();
+
+    /** Writer: rebuilds the latest published response at a new block size. */
+    void rebuild(int blockSize);
+
+    /** Writer: a copy of the latest published response, as trimmed. */
+    std::vector<float> getLatestResponse() const;
+    int getLatestBlockSize() const;
+
+    /** Audio thread, at a block start: takes the latest published convolver
+        when there is one, and returns the one to run. */
+    Convolver& adopt() noexcept
+    {
+        if ((middle.load(std::memory_order_relaxed) & freshBit) != 0)
+            front = middle.exchange(front, std::memory_order_acq_rel) & indexMask;
+        return convolvers[front];
+    }
+
+    /** Audio thread, or while no block runs: the convolver last adopted. */
+    Convolver& getActive() noexcept { return convolvers[front]; }
+
+private:
+    static constexpr unsigned freshBit = 4u;
+    static constexpr unsigned indexMask = 3u;
+
+    void publishBuilt(const Convolver& built);
+
+    Convolver convolvers[3];
+    unsigned front = 0;
+    std::atomic<unsigned> middle { 1u };
+    unsigned back = 2;
+    CriticalSection writerLock;
+    std::vector<float> latestResponse;
+    int latestBlockSize = 64;
+};
+
+} // namespace Corvane
