@@ -18,6 +18,12 @@ namespace Corvane
     triode's block 5-6-7, and the leaves 8 on 7 and 9 on 6), which lets the ten-by-ten update
     be solved exactly with three divisions per iteration: the purely linear ladder 2-3-4 and
     the leaves are condensed once per step, the rest is eliminated in a fixed order. */
+/** Whether this processor runs the solvers' AVX2 path; decided once at start-up. */
+inline const bool hasAvx2AndFma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+
 template <typename Template>
 class TriodePairPreampSolver
 {
@@ -72,7 +78,13 @@ public:
     void setSampleRate(float fs) noexcept { rate = fs; }
     float getSampleRate() const noexcept { return rate; }
 
-    void step(double x) noexcept;
+    void step(double x) noexcept
+    {
+        if (hasAvx2AndFma)
+            stepAvx2(x);
+        else
+            stepBaseline(x);
+    }
 
     static double conductanceOf(double resistance) noexcept { return resistance > 1e8 ? 0.0 : 1.0 / resistance; }
 
@@ -140,6 +152,10 @@ private:
         return false;
     }
 
+    void stepBaseline(double x) noexcept;
+    void stepAvx2(double x) noexcept;
+    __attribute__((always_inline)) inline void stepBody(double x) noexcept;
+
     void restFromFailure() noexcept
     {
         reset();
@@ -156,7 +172,21 @@ private:
 // The per-step arrays are a few vectors each: clearing them with stores beats a memset call.
 template <typename Template>
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void
-TriodePairPreampSolver<Template>::step(double x) noexcept
+TriodePairPreampSolver<Template>::stepBaseline(double x) noexcept
+{
+    stepBody(x);
+}
+
+// The same step with four-lane registers and fused multiply-adds, chosen at run time.
+template <typename Template>
+__attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
+TriodePairPreampSolver<Template>::stepAvx2(double x) noexcept
+{
+    stepBody(x);
+}
+
+template <typename Template>
+__attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::stepBody(double x) noexcept
 {
     using V = LaneVector;
     constexpr int N = numNodes;
@@ -346,12 +376,16 @@ TriodePairPreampSolver<Template>::step(double x) noexcept
 
         V z2, z3, z4;
         ladderSolve(F[2], F[3], F[4], z2, z3, z4);
-        const V r11 = 1.0 / J11;
-        const V a00 = J00 - J01 * J10 * r11;
-        const V f0 = F[0] - edge[e02] * z2 - J01 * F[1] * r11;
-        const V r00 = 1.0 / a00;
-        const V a55 = J55 - s50 * s05 * r00;
-        const V f5 = F[5] - edge[e45] * z4 + s50 * f0 * r00;
+        const V F0r = F[0] - edge[e02] * z2;
+        const V F5r = F[5] - edge[e45] * z4;
+        // Nodes 0 and 1 fold into row 5 scaled by their 2x2 determinant, which keeps the
+        // division for that block off the path to the 3x3 solve.
+        const V det01 = J00 * J11 - J01 * J10;
+        const V rdet01 = 1.0 / det01;
+        const V b55 = J55 * det01 - s50 * s05 * J11;
+        const V b56 = J56 * det01;
+        const V b57 = J57 * det01;
+        const V f5 = F5r * det01 + s50 * (J11 * F0r - J01 * F[1]);
         const V f6 = F[6] - edge[e69] * F[9] * r99;
         const V f7 = F[7] - edge[e78] * F[8] * r88;
 
@@ -359,13 +393,16 @@ TriodePairPreampSolver<Template>::step(double x) noexcept
         const V m00 = J66 * J77 - J67 * J76;
         const V m01 = J65 * J77 - J67 * J75;
         const V m02 = J65 * J76 - J66 * J75;
-        const V rdet = 1.0 / (a55 * m00 - J56 * m01 + J57 * m02);
+        const V rdet = 1.0 / (b55 * m00 - b56 * m01 + b57 * m02);
+        const V q67 = f6 * J77 - J67 * f7;
+        const V q65 = J65 * f7 - f6 * J75;
         V d[N];
-        d[5] = (f5 * m00 - J56 * (f6 * J77 - J67 * f7) + J57 * (f6 * J76 - J66 * f7)) * rdet;
-        d[6] = (a55 * (f6 * J77 - J67 * f7) - f5 * m01 + J57 * (J65 * f7 - f6 * J75)) * rdet;
-        d[7] = (a55 * (J66 * f7 - f6 * J76) - J56 * (J65 * f7 - f6 * J75) + f5 * m02) * rdet;
-        d[0] = (f0 + s05 * d[5]) * r00;
-        d[1] = (F[1] - J10 * d[0]) * r11;
+        d[5] = (f5 * m00 - b56 * q67 + b57 * (f6 * J76 - J66 * f7)) * rdet;
+        d[6] = (b55 * q67 - f5 * m01 + b57 * q65) * rdet;
+        d[7] = (b55 * (J66 * f7 - f6 * J76) - b56 * q65 + f5 * m02) * rdet;
+        const V b0 = F0r + s05 * d[5];
+        d[0] = (J11 * b0 - J01 * F[1]) * rdet01;
+        d[1] = (J00 * F[1] - J10 * b0) * rdet01;
         d[2] = z2 - w02 * d[0] - w52 * d[5];
         d[3] = z3 - w03 * d[0] - w53 * d[5];
         d[4] = z4 - w04 * d[0] - w54 * d[5];
