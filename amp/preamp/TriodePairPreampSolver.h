@@ -86,6 +86,11 @@ public:
             stepBaseline(x);
     }
 
+    /** The two builds of step: SSE2 pairs, and AVX2 with fused multiply-adds (only where the
+        processor has them). */
+    void stepBaseline(double x) noexcept;
+    void stepAvx2(double x) noexcept;
+
     static double conductanceOf(double resistance) noexcept { return resistance > 1e8 ? 0.0 : 1.0 / resistance; }
 
     /** Component table, one row per template position, one column per sub-circuit; the
@@ -152,8 +157,6 @@ private:
         return false;
     }
 
-    void stepBaseline(double x) noexcept;
-    void stepAvx2(double x) noexcept;
     __attribute__((always_inline)) inline void stepBody(double x) noexcept;
 
     void restFromFailure() noexcept

@@ -37,7 +37,7 @@ std::vector<double> guitarLikeInput(double amplitude)
 }
 
 template <typename Solver>
-void runChannel(benchmark::State& state, Solver& solver, const std::vector<double>& x)
+void runChannel(benchmark::State& state, Solver& solver, const std::vector<double>& x, bool baseline = false)
 {
     size_t pos = 0;
     double sink = 0.0;
@@ -47,7 +47,10 @@ void runChannel(benchmark::State& state, Solver& solver, const std::vector<doubl
     {
         for (int i = 0; i < kBlock; ++i)
         {
-            solver.step(x[pos]);
+            if (baseline)
+                solver.stepBaseline(x[pos]);
+            else
+                solver.step(x[pos]);
             sink += solver.handOver();
             iterations += solver.lastIterations();
             pos = pos + 1 == x.size() ? 0 : pos + 1;
@@ -55,8 +58,6 @@ void runChannel(benchmark::State& state, Solver& solver, const std::vector<doubl
         samples += kBlock;
     }
     benchmark::DoNotOptimize(sink);
-    const double seconds = state.iterations() ? 1.0 : 0.0;
-    (void) seconds;
     state.SetItemsProcessed(samples);
     state.counters["iter/sample"] = double(iterations) / double(samples);
     state.counters["ns/sample"] = benchmark::Counter(double(samples) * 1e-9,
@@ -82,7 +83,17 @@ void BM_ChannelOne(benchmark::State& state)
     solver.setOverdrive(level.taper);
     runChannel(state, solver, guitarLikeInput(level.amplitude));
 }
+
+// Channel 0 at high drive on the SSE2 build of the step, for processors without AVX2.
+void BM_ChannelZeroBaseline(benchmark::State& state)
+{
+    BrelanzaTollanOverdrivePreampA solver(kRate);
+    solver.configureCircuit();
+    solver.setDrive(kLevels[2].taper);
+    runChannel(state, solver, guitarLikeInput(kLevels[2].amplitude), true);
+}
 } // namespace
 
 BENCHMARK(BM_ChannelZero)->ArgName("drive")->DenseRange(0, 2);
 BENCHMARK(BM_ChannelOne)->ArgName("drive")->DenseRange(0, 2);
+BENCHMARK(BM_ChannelZeroBaseline);

@@ -137,3 +137,23 @@ TEST(PreampSolver, ChannelOneMatchesAPlainDenseSolveWithAndWithoutBleed)
     compareWithReference<BrelanzaTollanOverdrivePreampB>(0.05, 1000.0, 192000.f, false);
     compareWithReference<BrelanzaTollanOverdrivePreampB>(1.5, 220.0, 176400.f, true);
 }
+
+TEST(PreampSolver, BaselineAndVectorBuildsOfTheStepAgree)
+{
+    if (!hasAvx2AndFma)
+        GTEST_SKIP() << "no AVX2 on this processor";
+    auto a = makeSolver<BrelanzaTollanOverdrivePreampB>(192000.f);
+    auto b = makeSolver<BrelanzaTollanOverdrivePreampB>(192000.f);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double x = 2.0 * std::sin(2.0 * M_PI * 440.0 * i / 192000.0);
+        a->stepBaseline(x);
+        b->stepAvx2(x);
+        a->handOver();
+        b->handOver();
+        // Fused multiply-adds round differently; both stop within the 1 mV tolerance.
+        for (int k = 0; k < 4; ++k)
+            for (int n = 0; n < 10; ++n)
+                ASSERT_NEAR(a->nodeValues[n][k], b->nodeValues[n][k], 2e-3) << i << " " << n << " " << k;
+    }
+}
