@@ -1,0 +1,94 @@
+#include "effects/pedals/zuza/ZuzaOverdriveClippingStage.h"
+
+#include "effects/pedals/common/NewtonSolve.h"
+#include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
+
+namespace Corvane
+{
+namespace
+{
+constexpr double openLoopGain = 1e6;
+constexpr double clampReference = 2.0;
+constexpr NewtonSettings settings {1e-4, true, 199};
+enum { n, o, c, b };
+} // namespace
+
+ZuzaOverdriveClippingStage::ZuzaOverdriveClippingStage(double fs) noexcept
+    : diodePair(&ZuzaOverdriveDiodes::nullPair()), clampDiode(&ZuzaOverdriveDiodes::clamp()), sampleRate(fs)
+{
+}
+
+void ZuzaOverdriveClippingStage::reset() noexcept
+{
+    previousInput = 0.0;
+    for (int k = 0; k < 4; ++k)
+        previous[k] = beforePrevious[k] = 0.0;
+    historyInput = historyBranch = 0.0;
+}
+
+double ZuzaOverdriveClippingStage::process(double vin) noexcept
+{
+    const double Ga = feedbackConductance;
+    const double Gb = branchConductance;
+    const double Gc = inputConductance;
+    const double Gout = outputConductance;
+    const double gC4 = 2.0 * inputCapacitance * sampleRate;
+    const double gC5 = 2.0 * branchCapacitance * sampleRate;
+    const double u4 = previousInput - previous[c];
+    const double u5 = previous[b] - previous[o];
+    const AntiparallelDiodesCurrentModel& pair = *diodePair.get();
+    const DiodeCurrentModel& clamp = *clampDiode.get();
+
+    double x[4];
+    for (int k = 0; k < 4; ++k)
+        x[k] = 2.0 * previous[k] - beforePrevious[k];
+
+    const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], SmallLinearSystem<4>& s) {
+        double iP, dPo, dPb, iU, dUp, dUq, iL, dLp, dLq;
+        pair.evaluateSymmetric(v[o], v[b], iP, dPo, dPb);
+        clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
+        clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
+        const double iC4 = gC4 * ((vin - v[c]) - u4) - historyInput;
+        const double iC5 = gC5 * ((v[b] - v[o]) - u5) - historyBranch;
+
+        s.b[n] = Gc * (v[c] - v[n]) - Ga * (v[n] - v[o]) - Gb * (v[n] - v[b]);
+        s.a[n][n] = -Gc - Ga - Gb;
+        s.a[n][o] = Ga;
+        s.a[n][c] = Gc;
+        s.a[n][b] = Gb;
+
+        s.b[o] = Ga * (v[n] - v[o]) + iC5 + iP - Gout * (openLoopGain * v[n] + v[o]) + iL - iU;
+        s.a[o][n] = Ga - Gout * openLoopGain;
+        s.a[o][o] = -Ga - gC5 + dPo - Gout + dLp - dUq;
+        s.a[o][c] = 0.0;
+        s.a[o][b] = gC5 + dPb;
+
+        s.b[c] = iC4 - Gc * (v[c] - v[n]);
+        s.a[c][n] = Gc;
+        s.a[c][o] = 0.0;
+        s.a[c][c] = -gC4 - Gc;
+        s.a[c][b] = 0.0;
+
+        s.b[b] = Gb * (v[n] - v[b]) - iP - iC5;
+        s.a[b][n] = Gb;
+        s.a[b][o] = -dPo + gC5;
+        s.a[b][c] = 0.0;
+        s.a[b][b] = -Gb - dPb - gC5;
+    });
+
+    if (!solved)
+    {
+        reset();
+        return 0.0;
+    }
+    historyInput = gC4 * ((vin - x[c]) - u4) - historyInput;
+    historyBranch = gC5 * ((x[b] - x[o]) - u5) - historyBranch;
+    previousInput = vin;
+    for (int k = 0; k < 4; ++k)
+    {
+        beforePrevious[k] = previous[k];
+        previous[k] = x[k];
+    }
+    return x[o];
+}
+} // namespace Corvane
