@@ -56,6 +56,9 @@ TEST_F(PluginState, SavedStateLoadsBackToTheSameValuesAndBytes)
     other.setUp(banksFolder(), bindingsFile(), { "Scale", "View" });
     load(other, first);
     EXPECT_EQ(other.statesProvided, 1);
+    // The audio callback stays out while the program is replaced.
+    EXPECT_TRUE(other.suspendedDuringReload);
+    EXPECT_FALSE(other.isSuspended());
     EXPECT_FLOAT_EQ(other.hostValue(0), 0.25f);
     EXPECT_FLOAT_EQ(other.current().getParameterValue(3), 0.75f);
     EXPECT_EQ(other.getSessionMetadata("Scale").getInt(), 2);

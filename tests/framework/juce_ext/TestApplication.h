@@ -77,12 +77,14 @@ public:
     std::vector<std::string> log;
     int reloads = 0, programChanges = 0, statesProvided = 0;
     bool rejectSession = false;
+    bool suspendedDuringReload = false;
     std::vector<std::string> saveFailures;
     juce::AudioBuffer<float> lastBuffer;
 
     void reloadCurrentProgram() override
     {
         ++reloads;
+        suspendedDuringReload = isSuspended();
         AudioApplication::reloadCurrentProgram();
     }
 
