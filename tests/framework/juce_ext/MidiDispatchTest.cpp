@@ -2,6 +2,9 @@
 
 #include "core/values/JSON.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace Corvane;
 
 namespace
@@ -259,5 +262,41 @@ TEST_F(MidiDispatch, MidiBytesOfAnyValueAreSafe)
                 EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << status << " " << data;
             }
         }
+}
+} // namespace
+
+namespace
+{
+// The audio thread dispatches while the message thread relearns and removes:
+// under the sanitizers this shows any binding read while it is changed or freed.
+TEST_F(MidiDispatch, DispatchRunsWhileTheMessageThreadEditsBindings)
+{
+    testapp::TestApplication& a = app();
+    std::atomic<bool> stop { false };
+    std::thread audio(
+        [&]
+        {
+            int value = 0;
+            while (! stop.load())
+            {
+                a.handleMidiMessage(cc(20, value));
+                a.handleMidiMessage(pc(20));
+                value = (value + 1) & 0x7f;
+            }
+        });
+    for (int round = 0; round < 300; ++round)
+    {
+        a.startMidiLearn(1, round % 5, 0.0f, 1.0f, Variant(), false, nullptr);
+        a.getMidiLearnHandler()->completeLearning(MidiMessageId { round % 2 == 0 ? MidiMessageType::CC
+                                                                                 : MidiMessageType::PC,
+                                                                  20 },
+                                                  true);
+        if (round % 3 == 0)
+            a.getMidiLearnHandler()->removeGlobalBinding((round + 2) % 5, MidiMessageId { MidiMessageType::CC, 20 });
+    }
+    stop = true;
+    audio.join();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(a.hostValue(i) >= 0.0f && a.hostValue(i) <= 1.0f);
 }
 } // namespace
