@@ -16,8 +16,8 @@ struct NewtonSettings
 };
 
 /** Newton's method on a small nodal system. `equations` (x, system) writes the
-    residual F into system.b and its Jacobian into system.a; every variable
-    then steps by -J^-1 F. True when every update is within the tolerance before
+    residual F into system.b and its Jacobian into system.a (it may first limit
+    x); every variable then steps by -J^-1 F. True when every update is within the tolerance before
     the limit; a NaN update never is. */
 template <int N, typename Equations>
 bool newtonSolve(double (&x)[N], const NewtonSettings& settings, Equations&& equations) noexcept

@@ -1,0 +1,116 @@
+#include "effects/pedals/rattus/RattusDistortionCircuit.h"
+
+#include "effects/pedals/common/NewtonSolve.h"
+#include "effects/pedals/rattus/RattusDistortionDiodes.h"
+
+#include <algorithm>
+
+namespace Corvane
+{
+namespace
+{
+constexpr double openLoopGain = 1e6;
+constexpr double upperRail = 1.4;
+constexpr double lowerRail = -1.0;
+constexpr double nodeLimit = 2.0;
+constexpr NewtonSettings settings {1e-4, false, 39};
+enum { n, A, B, o, c, f };
+} // namespace
+
+RattusDistortionCircuit::RattusDistortionCircuit(double fs) noexcept
+    : railDiode(&RattusDistortionDiodes::rail()), diodePair(&RattusDistortionDiodes::clipperPair()), sampleRate(fs)
+{
+}
+
+void RattusDistortionCircuit::reset() noexcept
+{
+    for (int k = 0; k < 6; ++k)
+        previous[k] = beforePrevious[k] = 0.0;
+    historyFeedback = historyGroundA = historyGroundB = historyFilter = 0.0;
+}
+
+double RattusDistortionCircuit::process(double x) noexcept
+{
+    const double vin = x * inputGain;
+    const double G1 = feedbackConductance;
+    const double GA = groundConductanceA;
+    const double GB = groundConductanceB;
+    const double Gout = outputConductance;
+    const double G5 = clipConductance;
+    const double G6 = filterConductance;
+    const double gC1 = 2.0 * groundCapacitanceA * sampleRate;
+    const double gC2 = 2.0 * groundCapacitanceB * sampleRate;
+    const double gC3 = 2.0 * feedbackCapacitance * sampleRate;
+    const double gC4 = 2.0 * filterCapacitance * sampleRate;
+    const double u3 = previous[o] - previous[n];
+    const double u1 = previous[A];
+    const double u2 = previous[B];
+    const double u4 = previous[f];
+    const QuadraticDiodeCurrentModel& rail = *railDiode;
+    const ShockleyAntiparallelDiodesCurrentModel& pair = *diodePair;
+
+    double v[6];
+    for (int k = 0; k < 6; ++k)
+        v[k] = 2.0 * previous[k] - beforePrevious[k];
+
+    const bool solved = newtonSolve(v, settings, [&](double (&x)[6], SmallLinearSystem<6>& s) {
+        x[c] = std::clamp(x[c], -nodeLimit, nodeLimit);
+        x[f] = std::clamp(x[f], -nodeLimit, nodeLimit);
+        double iU, dUp, dUq, iL, dLp, dLq, iP, dPg, dPc;
+        rail.evaluate(upperRail, x[o], iU, dUp, dUq);
+        rail.evaluate(x[o], lowerRail, iL, dLp, dLq);
+        pair.evaluateSymmetric(0.0, x[c], iP, dPg, dPc);
+        const double iC3 = gC3 * ((x[o] - x[n]) - u3) - historyFeedback;
+        const double iC1 = gC1 * (x[A] - u1) - historyGroundA;
+        const double iC2 = gC2 * (x[B] - u2) - historyGroundB;
+        const double iC4 = gC4 * (x[f] - u4) - historyFilter;
+        for (auto& row : s.a)
+            for (double& e : row)
+                e = 0.0;
+
+        s.b[n] = G1 * (x[o] - x[n]) + iC3 - GA * (x[n] - x[A]) - GB * (x[n] - x[B]);
+        s.a[n][n] = -G1 - gC3 - GA - GB;
+        s.a[n][A] = GA;
+        s.a[n][B] = GB;
+        s.a[n][o] = G1 + gC3;
+
+        s.b[A] = GA * (x[n] - x[A]) - iC1;
+        s.a[A][n] = GA;
+        s.a[A][A] = -GA - gC1;
+
+        s.b[B] = GB * (x[n] - x[B]) - iC2;
+        s.a[B][n] = GB;
+        s.a[B][B] = -GB - gC2;
+
+        s.b[o] = Gout * (openLoopGain * (vin - x[n]) - x[o]) - G1 * (x[o] - x[n]) - iC3 - iU + iL - G5 * (x[o] - x[c]);
+        s.a[o][n] = -Gout * openLoopGain + G1 + gC3;
+        s.a[o][o] = -Gout - G1 - gC3 - dUq + dLp - G5;
+        s.a[o][c] = G5;
+
+        s.b[c] = G5 * (x[o] - x[c]) - iP - G6 * (x[c] - x[f]);
+        s.a[c][o] = G5;
+        s.a[c][c] = -G5 - dPc - G6;
+        s.a[c][f] = G6;
+
+        s.b[f] = G6 * (x[c] - x[f]) - iC4;
+        s.a[f][c] = G6;
+        s.a[f][f] = -G6 - gC4;
+    });
+
+    if (!solved)
+    {
+        reset();
+        return 0.0;
+    }
+    historyFeedback = gC3 * ((v[o] - v[n]) - u3) - historyFeedback;
+    historyGroundA = gC1 * (v[A] - u1) - historyGroundA;
+    historyGroundB = gC2 * (v[B] - u2) - historyGroundB;
+    historyFilter = gC4 * (v[f] - u4) - historyFilter;
+    for (int k = 0; k < 6; ++k)
+    {
+        beforePrevious[k] = previous[k];
+        previous[k] = v[k];
+    }
+    return v[f];
+}
+} // namespace Corvane

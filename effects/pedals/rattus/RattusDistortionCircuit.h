@@ -1,0 +1,43 @@
+#pragma once
+
+#include "amp/devices/QuadraticDiodeCurrentModel.h"
+#include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
+#include "effects/pedals/common/RelaxedValue.h"
+
+namespace Corvane
+{
+/** The "Rattus" circuit: an op-amp gain stage whose feedback follows
+    "Distortion", with soft limits on its output swing, a 1 kOhm resistor into a
+    diode pair to ground and the "Filter" low-pass. All six node voltages are
+    solved together per sample. */
+struct RattusDistortionCircuit
+{
+    explicit RattusDistortionCircuit(double fs) noexcept;
+
+    double process(double x) noexcept;
+    void reset() noexcept;
+
+    const QuadraticDiodeCurrentModel* railDiode;
+    const ShockleyAntiparallelDiodesCurrentModel* diodePair;
+    double sampleRate;
+    RelaxedValue<double> feedbackConductance { 1.0 / 10001.0 };
+    double groundConductanceA = 1.0 / 560.0;
+    double groundConductanceB = 1.0 / 47.0;
+    double outputConductance = 0.01;
+    double clipConductance = 1.0 / 1000.0;
+    RelaxedValue<double> filterConductance { 1.0 / 11500.0 };
+    double groundCapacitanceA = 4.7e-6;
+    double groundCapacitanceB = 2.2e-6;
+    double feedbackCapacitance = 5e-9;
+    double filterCapacitance = 3.3e-9;
+
+    // n, A, B, o, c, f at the two previous samples; histories of C3 (o-n), C1 (A), C2 (B), C4 (f).
+    double previous[6] = {};
+    double beforePrevious[6] = {};
+    double historyFeedback = 0.0;
+    double historyGroundA = 0.0;
+    double historyGroundB = 0.0;
+    double historyFilter = 0.0;
+    RelaxedValue<double> inputGain { 1.0 };
+};
+} // namespace Corvane
