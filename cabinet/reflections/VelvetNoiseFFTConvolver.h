@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cabinet/convolution/FFTConvolverDualBlock.h"
+#include "cabinet/reflections/AbstractVelvetNoiseConvolver.h"
+#include "core/misc/IntTypes.h"
+#include "core/threads/CriticalSection.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Corvane
+{
+// Convolves with a velvet-noise tail through a dual-block partitioned
+// convolver. A regenerated tail is prepared on the caller's thread and
+// handed to the audio thread through a triple buffer, so any number of
+// regenerations may follow each other before the audio thread takes the
+// latest, and none touches the convolver that is running.
+template <typename T>
+class VelvetNoiseFFTConvolver : public AbstractVelvetNoiseConvolver<T>
+{
+    static_assert(sizeof(T) == sizeof(float), "single-precision convolution only");
+
+public:
+    static constexpr int tailBlockSize = 2048;
+
+    // 16000 pulses per second, 400 ms (in whole samples), no decay, seed 1.
+    explicit VelvetNoiseFFTConvolver(float sampleRate);
+
+    void setSampleRate(float sampleRate) override;
+    void setBlockSize(int blockSize) override;
+    // Audio thread, or while no block runs: forgets the running history.
+    void reset() override;
+    void regenerate() override;
+
+    // Audio thread, at a block start: the convolver to run.
+    FFTConvolverDualBlock<T, 1>& adopt() noexcept
+    {
+        if ((middle.load(std::memory_order_relaxed) & freshBit) != 0)
+            front = middle.exchange(front, std::memory_order_acq_rel) & indexMask;
+        return blocks[front];
+    }
+
+    // Writer side: the response last generated.
+    std::vector<float> getLatestResponse() const;
+
+    // Settings, written by the owner before regenerate().
+    float sampleRate;
+    int32 pulsesPerSecond = 16000;
+    float lengthMs;
+    float decay = 0.0f;
+    uint32 seed = 1;
+
+private:
+    static constexpr unsigned freshBit = 4u;
+    static constexpr unsigned indexMask = 3u;
+
+    void publishLatest();
+
+    FFTConvolverDualBlock<T, 1> blocks[3];
+    unsigned front = 0;
+    std::atomic<unsigned> middle { 1u };
+    unsigned back = 2;
+    CriticalSection writerLock;
+    std::vector<float> latestResponse;
+    int headBlockSize = 64;
+};
+
+extern template class VelvetNoiseFFTConvolver<float>;
+} // namespace Corvane
