@@ -1,0 +1,354 @@
+#include "dsp/transposer/PhaseLockedVocoder.h"
+
+#include "core/memory/AlignedMemory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvane
+{
+template <typename T>
+PhaseLockedVocoder<T>::PhaseLockedVocoder(int32 frameLength, int32 hop, int32 transformFactor, float sampleRate)
+    : Base(frameLength, hop, transformFactor, sampleRate)
+{
+    allocate();
+}
+
+template <typename T>
+PhaseLockedVocoder<T>::~PhaseLockedVocoder()
+{
+    release();
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::release() noexcept
+{
+    freeAligned(powerStorage);
+    freeAligned(peakBins);
+    freeAligned(centres);
+    freeAligned(regionEnds);
+    freeAligned(peakPositions);
+    freeAligned(rotatorRe);
+    freeAligned(rotatorIm);
+    powerStorage = power = nullptr;
+    peakBins = centres = regionEnds = nullptr;
+    peakPositions = rotatorRe = rotatorIm = nullptr;
+}
+
+template <typename T>
+int32 PhaseLockedVocoder<T>::layOutCentres(int32 bins, int32* out) noexcept
+{
+    // f = 20 Hz x 1100^((k + 1) / T) on a scale where bin `bins` is 22 kHz.
+    const double a = std::log(1100.0) / centreTarget;
+    const double b = std::log(20.0 / 22000.0);
+    int32 count = 0;
+    int32 previous = 0;
+    for (int32 k = 0; count < centreTarget; ++k)
+    {
+        const double e = std::exp((k + 1) * a + b);
+        int32 g = static_cast<int32>(bins * e + 0.5);
+        g = std::max(g, previous + 1);
+        if (g >= bins)
+            break;
+        out[count++] = g;
+        previous = g;
+    }
+    return count;
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::allocate()
+{
+    release();
+    const int32 bins = this->getNumBins();
+    allocatedBins = bins;
+    powerStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
+    power = powerStorage + 2;
+    peakBins = allocateAligned<int32>(static_cast<std::size_t>(bins));
+    centres = allocateAligned<int32>(centreTarget);
+    regionEnds = allocateAligned<int32>(centreTarget);
+    peakPositions = allocateAligned<double>(centreTarget);
+    rotatorRe = allocateAligned<double>(static_cast<std::size_t>(bins));
+    rotatorIm = allocateAligned<double>(static_cast<std::size_t>(bins));
+    // A fixed target keeps the layout the same however often the rate changes.
+    numCentres = layOutCentres(bins, centres);
+    phaseStep = 2.0 * 3.14159265358979323846 / (this->getTransformFactor() * this->getOverlap());
+    onReset();
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::sizesChanged(int32, int32, int32)
+{
+    allocate();
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::onReset()
+{
+    for (int32 k = 0; k < allocatedBins; ++k)
+    {
+        rotatorRe[k] = 1.0;
+        rotatorIm[k] = 0.0;
+    }
+    frameCounter = 0;
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::setEnds(int32 first, int32 last, int32 value) noexcept
+{
+    for (int32 r = std::max(first, 0); r <= std::min(last, numCentres - 2); ++r)
+        regionEnds[r] = value;
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::findRegions(int32 bins) noexcept
+{
+    for (int32 i = 0; i + 1 < numCentres; ++i)
+    {
+        const int32 lo = i == 0 ? 1 : (centres[i - 1] + centres[i] + 1) / 2;
+        const int32 hi = i == numCentres - 2 ? bins - 2 : (centres[i] + centres[i + 1]) / 2;
+        if (lo >= hi)
+        {
+            regionEnds[i] = centres[i];
+            continue;
+        }
+        double smallest = 1e30;
+        int32 valley = lo + 1;
+        for (int32 k = lo + 1; k <= hi; ++k)
+        {
+            const double v = power[k - 1] + power[k];
+            if (v < smallest)
+            {
+                smallest = v;
+                valley = k;
+            }
+        }
+        regionEnds[i] = valley;
+    }
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::climbToPeaks(int32 bins) noexcept
+{
+    for (int32 i = 0; i < numCentres; ++i)
+    {
+        const int32 start = regionStart(i);
+        const int32 end = regionEnd(i, bins - 1);
+        int32 p = (start + end) / 2;
+        if (start < end)
+        {
+            double largest = -1.0;
+            for (int32 k = start; k < end; ++k)
+                if (power[k] > largest)
+                {
+                    largest = power[k];
+                    p = k;
+                }
+        }
+        // Every step goes to a higher or equal neighbour; the bound only
+        // guards against a plateau walk running the whole spectrum.
+        for (int32 steps = 0; steps < bins; ++steps)
+        {
+            const double left = power[p - 1];
+            const double right = power[p + 1];
+            if (left == right || (right <= power[p] && left < power[p]))
+                break;
+            if (left > right)
+            {
+                if (p == 0)
+                    break;
+                --p;
+            }
+            else
+            {
+                if (p == bins - 1)
+                    break;
+                ++p;
+            }
+        }
+        peakBins[i] = p;
+    }
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::mergeRegions(int32 bins) noexcept
+{
+    const int32 lastEnd = bins - 1;
+
+    int32 anchor = -1;
+    bool hasFill = false;
+    int32 fill = 0;
+    for (int32 i = 0; i < numCentres; ++i)
+    {
+        const int32 start = regionStart(i);
+        const int32 end = regionEnd(i, lastEnd);
+        if (end <= start)
+            continue;
+        const bool inside = peakBins[i] >= start && peakBins[i] < end;
+        if (inside)
+        {
+            if (anchor >= 0 && hasFill)
+                setEnds(anchor, i - 1, fill);
+            anchor = i;
+            hasFill = false;
+        }
+        else if (anchor >= 0 && peakBins[i] == peakBins[anchor])
+        {
+            fill = end;
+            hasFill = true;
+        }
+        else
+        {
+            if (anchor >= 0 && hasFill)
+                setEnds(anchor, i - 1, fill);
+            anchor = -1;
+            hasFill = false;
+        }
+    }
+    if (anchor >= 0 && hasFill)
+        setEnds(anchor, numCentres - 2, fill);
+
+    anchor = -1;
+    hasFill = false;
+    for (int32 i = numCentres - 1; i >= 0; --i)
+    {
+        const int32 start = regionStart(i);
+        const int32 end = regionEnd(i, lastEnd);
+        if (end <= start)
+            continue;
+        const bool inside = peakBins[i] >= start && peakBins[i] < end;
+        if (inside)
+        {
+            if (anchor >= 0 && hasFill)
+                setEnds(i, anchor - 1, fill);
+            anchor = i;
+            hasFill = false;
+        }
+        else if (anchor >= 0 && peakBins[i] == peakBins[anchor])
+        {
+            fill = start;
+            hasFill = true;
+        }
+        else
+        {
+            if (anchor >= 0 && hasFill)
+                setEnds(i, anchor - 1, fill);
+            anchor = -1;
+            hasFill = false;
+        }
+    }
+    if (anchor > 0 && hasFill)
+        setEnds(0, anchor - 1, fill);
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::refinePeaks() noexcept
+{
+    auto level = [this](int32 k) { return std::max(-100.0, 10.0 * std::log10(power[k])); };
+    for (int32 i = 0; i < numCentres; ++i)
+    {
+        const int32 p = peakBins[i];
+        const double l = level(p - 1);
+        const double c = level(p);
+        const double r = level(p + 1);
+        // Only a parabola that opens downwards has a vertex worth taking, and
+        // then within half a bin of p. A near-flat spectrum (an impulse, a
+        // plateau) would otherwise put the vertex anywhere, and the region's
+        // shift with it.
+        const double curvature = l - 2.0 * c + r;
+        const double offset = 0.5 * (l - r) / curvature;
+        peakPositions[i] = curvature < 0.0 && std::isfinite(offset) ? p + std::clamp(offset, -0.5, 0.5)
+                                                                    : static_cast<double>(p);
+    }
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 bins) noexcept
+{
+    for (int32 k = 0; k < bins; ++k)
+    {
+        out.re[k] = T(0);
+        out.im[k] = T(0);
+    }
+    const bool renormalise = frameCounter == 0;
+    for (int32 i = 0; i < numCentres; ++i)
+    {
+        const int32 start = regionStart(i);
+        const int32 end = regionEnd(i, bins);
+        if (end <= start)
+            continue;
+        const double position = peakPositions[i];
+        const double target = ratio * position;
+        if (!(target > 0.0))
+            continue;
+        const double delta = target - position;
+        const double angle = -delta * phaseStep;
+        const double turnRe = std::cos(angle);
+        const double turnIm = std::sin(angle);
+        const int32 peak = peakBins[i];
+        double regionRe = rotatorRe[peak] * turnRe - rotatorIm[peak] * turnIm;
+        double regionIm = rotatorRe[peak] * turnIm + rotatorIm[peak] * turnRe;
+        if (renormalise)
+        {
+            const double length = std::sqrt(regionRe * regionRe + regionIm * regionIm);
+            if (length > 0.0)
+            {
+                regionRe /= length;
+                regionIm /= length;
+            }
+        }
+
+        for (int32 j = start; j < end; ++j)
+        {
+            const double shifted = j + delta + 0.5;
+            if (shifted < 0.0)
+                continue;
+            const int32 t = static_cast<int32>(shifted);
+            if (t >= bins)
+                continue;
+            const double xRe = static_cast<double>(in.re[j]);
+            const double xIm = static_cast<double>(in.im[j]);
+            double yRe = xRe * regionRe - xIm * regionIm;
+            double yIm = xRe * regionIm + xIm * regionRe;
+            const double o = t - delta;
+            const int32 k = static_cast<int32>(o);
+            const double m0 = std::sqrt(power[k]);
+            const double magnitude = m0 + (o - k) * (std::sqrt(power[k + 1]) - m0);
+            const double size = std::sqrt(yRe * yRe + yIm * yIm);
+            if (size > 0.0)
+            {
+                yRe *= magnitude / size;
+                yIm *= magnitude / size;
+            }
+            out.re[t] += static_cast<T>(yRe);
+            out.im[t] += static_cast<T>(yIm);
+        }
+        for (int32 j = start; j < end; ++j)
+        {
+            rotatorRe[j] = regionRe;
+            rotatorIm[j] = regionIm;
+        }
+    }
+}
+
+template <typename T>
+void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 bins)
+{
+    // Work on the conjugate spectrum: phases then advance with a negative sign.
+    for (int32 k = 0; k < bins; ++k)
+    {
+        in.im[k] = -in.im[k];
+        power[k] = static_cast<double>(in.re[k]) * in.re[k] + static_cast<double>(in.im[k]) * in.im[k];
+    }
+    findRegions(bins);
+    climbToPeaks(bins);
+    mergeRegions(bins);
+    refinePeaks();
+    synthesise(in, out, bins);
+    frameCounter = (frameCounter + 1) % 20;
+    for (int32 k = 0; k < bins; ++k)
+        out.im[k] = -out.im[k];
+}
+
+template class PhaseLockedVocoder<double>;
+} // namespace Corvane
