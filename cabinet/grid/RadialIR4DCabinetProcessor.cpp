@@ -1,0 +1,183 @@
+#include "cabinet/grid/RadialIR4DCabinetProcessor.h"
+
+#include "core/audio/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvane
+{
+namespace
+{
+constexpr int32 filterPartition = 64;
+constexpr float speedOfSound = 343.1f;
+
+int32 powerOfTwoAtLeast(int32 n) noexcept
+{
+    int32 p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+} // namespace
+
+RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, float fs, float side, float left, float top)
+    : SpecializedAudioProcessor<float>(1, 1, fs),
+      micX(left + side / 2.0f),
+      micY(top + side / 2.0f),
+      padSide(side),
+      padLeft(left),
+      padTop(top),
+      handler(nullptr),
+      handlerSlot(grid),
+      channel(fs)
+{
+    applyHandler(grid);
+}
+
+RadialIR4DCabinetProcessor::~RadialIR4DCabinetProcessor()
+{
+    resizeAlignedFloatBuffer(sumBuffer, 0);
+    resizeAlignedFloatBuffer(resampleBuffer, 0);
+}
+
+void RadialIR4DCabinetProcessor::growBuffers(int32 length)
+{
+    const int32 p = length > 0 ? powerOfTwoAtLeast(length) : 0;
+    if (p > sumCapacity)
+    {
+        resizeAlignedFloatBuffer(sumBuffer, 0);
+        resizeAlignedFloatBuffer(sumBuffer, p);
+        resizeAlignedFloatBuffer(resampleBuffer, 0);
+        resizeAlignedFloatBuffer(resampleBuffer, 16 * p);
+        sumCapacity = p;
+    }
+}
+
+void RadialIR4DCabinetProcessor::prepareFilter()
+{
+    const int32 length = handler->length;
+    if (handler->filterIR == nullptr)
+        filterConvolver = FFTConvolver<float, 1>();
+    else
+        // Trailing samples below 1e-6 go, but never below 64.
+        filterConvolver = FFTConvolver<float, 1>(handler->filterIR, length, filterPartition, 1e-6f);
+}
+
+void RadialIR4DCabinetProcessor::applyHandler(const IRHandler* grid)
+{
+    if (grid == nullptr || grid == handler)
+        return;
+    handler = grid;
+    growBuffers(grid->length);
+    sdd = grid->sdd;
+    zmin = grid->zmin;
+    zmax = grid->zmax;
+    rgl = grid->rgl;
+    zgl = grid->zgl;
+    wgl = grid->wgl;
+    ggv = grid->ggv;
+    prepareFilter();
+    updatePosition();
+}
+
+void RadialIR4DCabinetProcessor::updatePosition()
+{
+    const float x = 2.0f * ((micX - padLeft) / padSide - 0.5f);
+    const float y = -2.0f * ((micY - padTop) / padSide - 0.5f);
+    placement.update(*handler, x, y, z, w);
+    rebuildImpulseResponse();
+}
+
+float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
+{
+    ++rebuildCount;
+    const int32 length = handler->length;
+    placement.sumResponse(*handler, sumBuffer.data);
+
+    filterConvolver.clearHistory();
+    filterConvolver.process(sumBuffer.data, sumBuffer.data, length);
+
+    const float fs = getSampleRate();
+    const float sr = handler->sampleRate;
+    const float* response = sumBuffer.data;
+    int32 count = length;
+    if (fs != sr)
+    {
+        const float ratio = fs / sr;
+        const auto m = static_cast<int32>(static_cast<float>(length) * ratio);
+        if (m + 1 > resampleBuffer.size)
+        {
+            resizeAlignedFloatBuffer(resampleBuffer, 0);
+            resizeAlignedFloatBuffer(resampleBuffer, powerOfTwoAtLeast(m + 2));
+        }
+        resample(sumBuffer.data, length, resampleBuffer.data, m + 1, sr, fs);
+        const float scale = 1.0f / ratio;
+        for (int32 i = 0; i <= m; ++i)
+            resampleBuffer.data[i] *= scale;
+        response = resampleBuffer.data;
+        count = m + 1;
+    }
+    channel.setImpulseResponse(response, count);
+
+    if (sdd)
+    {
+        const float d = zmin + (zmax - zmin) * placement.z;
+        const float samples = std::max(0.0f, d / speedOfSound * 44100.0f);
+        channel.setDelay(std::max(0.0f, samples * 1000.0f / 44100.0f));
+    }
+    else
+        channel.setDelay(0.0f);
+
+    const float loss = zgl * placement.z + rgl * placement.radius + wgl * placement.w;
+    gainMagnitude = std::pow(10.0f, (ggv - loss) * 0.05f);
+    polarityApplied = polarityRequest.load(std::memory_order_relaxed);
+    const float g = polarityApplied ? -gainMagnitude : gainMagnitude;
+    channel.setInputGain(g);
+    return g;
+}
+
+void RadialIR4DCabinetProcessor::setManualDelay(float ms) noexcept
+{
+    manualDelayMs.store(ms, std::memory_order_relaxed);
+    manualDelayPending.store(true, std::memory_order_release);
+}
+
+void RadialIR4DCabinetProcessor::applyRequests() noexcept
+{
+    const bool inverted = polarityRequest.load(std::memory_order_relaxed);
+    if (inverted != polarityApplied)
+    {
+        polarityApplied = inverted;
+        channel.setInputGain(inverted ? -gainMagnitude : gainMagnitude);
+    }
+    if (manualDelayPending.load(std::memory_order_relaxed) && manualDelayPending.exchange(false, std::memory_order_acquire))
+        channel.setDelay(manualDelayMs.load(std::memory_order_relaxed));
+}
+
+void RadialIR4DCabinetProcessor::processActiveMono(const float* input, float* output, int frames)
+{
+    if (handlerSlot.take())
+        applyHandler(handlerSlot.get());
+    applyRequests();
+    channel.processMono(input, output, frames);
+}
+
+void RadialIR4DCabinetProcessor::sampleRateChanged(float newRate)
+{
+    channel.setSampleRate(newRate);
+    rebuildImpulseResponse();
+}
+
+void RadialIR4DCabinetProcessor::blockSizeChanged(int newFrames)
+{
+    if (newFrames > 0)
+        channel.setBlockSize(newFrames);
+}
+
+void RadialIR4DCabinetProcessor::onReset()
+{
+    rebuildImpulseResponse();
+    channel.reset();
+}
+} // namespace Corvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cabinet/convolution/FFTConvolver.h"
+#include "cabinet/grid/RadialIRGrid.h"
+#include "cabinet/grid/RadialPlacement.h"
+#include "cabinet/ir/IRCabinetProcessor.h"
+#include "core/misc/Uncopyable.h"
+#include "core/threads/ConcurrentObject.h"
+#include "dsp/fft/AlignedFloatBuffer.h"
+#include "framework/processors/SpecializedAudioProcessor.h"
+
+#include <atomic>
+
+namespace Corvane
+{
+// Plays a cabinet's response grid for one microphone placement: the 16
+// responses around the placement are interpolated, filtered with the
+// cabinet's filter response and resampled to the processing rate, and the
+// result runs in an impulse-response cabinet channel with the grid's
+// distance delay and level. New grids arrive through a lock-free slot and
+// are adopted at the next block.
+class RadialIR4DCabinetProcessor : public SpecializedAudioProcessor<float>, private Uncopyable
+{
+public:
+    using IRHandler = RadialIRGrid;
+
+    // The grid must satisfy IRHandler::validate() and outlive the processor.
+    RadialIR4DCabinetProcessor(const IRHandler* handler, float sampleRate, float padSide, float padLeft, float padTop);
+    ~RadialIR4DCabinetProcessor() override;
+
+    // The microphone point in the pad square (y grows downwards) and the
+    // normalised Z and W; the owner writes them, then calls updatePosition.
+    float micX;
+    float micY;
+    float z = 0.0f;
+    float w = 0.0f;
+
+    void updatePosition();
+    // Computes and hands over the response, sets the delay and the gain;
+    // returns the channel's new input gain.
+    float rebuildImpulseResponse();
+    void applyHandler(const IRHandler* handler);
+
+    // Any thread: the grid to adopt at the next block.
+    void publishHandler(const IRHandler* handler) noexcept { handlerSlot.publish(handler); }
+
+    // Any thread: polarity and a manual delay are applied by the audio
+    // thread at the next block, so the channel's gain and delay have one
+    // writer. A manual delay holds until the next rebuild.
+    void setPolarityInverted(bool inverted) noexcept { polarityRequest.store(inverted, std::memory_order_relaxed); }
+    void setManualDelay(float ms) noexcept;
+
+    using AudioProcessor::processActiveMono;
+    void processActiveMono(const float* input, float* output, int frames) override;
+    void sampleRateChanged(float newRate) override;
+    void blockSizeChanged(int newFrames) override;
+    void onReset() override;
+
+    const RadialPlacement& getPlacement() const noexcept { return placement; }
+    const IRHandler* getHandler() const noexcept { return handler; }
+    IRCabinetProcessor<float, 1>& getChannel() noexcept { return channel; }
+    int getRebuildCount() const noexcept { return rebuildCount; }
+
+private:
+    void prepareFilter();
+    void growBuffers(int32 length);
+    void applyRequests() noexcept;
+
+    const float padSide, padLeft, padTop;
+    RadialPlacement placement;
+    bool sdd = false;
+    float zmin = 0.0f, zmax = 0.0f;
+    float rgl = 0.0f, zgl = 0.0f, wgl = 0.0f, ggv = 0.0f;
+    const IRHandler* handler;
+    ConcurrentObject<const IRHandler*> handlerSlot;
+    AlignedFloatBuffer sumBuffer;
+    AlignedFloatBuffer resampleBuffer;
+    int32 sumCapacity = 0;
+    IRCabinetProcessor<float, 1> channel;
+    FFTConvolver<float, 1> filterConvolver;
+
+    std::atomic<bool> polarityRequest { false };
+    bool polarityApplied = false;
+    float gainMagnitude = 1.0f;
+    std::atomic<float> manualDelayMs { 0.0f };
+    std::atomic<bool> manualDelayPending { false };
+    int rebuildCount = 0;
+};
+} // namespace Corvane

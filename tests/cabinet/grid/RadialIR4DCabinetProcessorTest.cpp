@@ -1,0 +1,137 @@
+#include "cabinet/grid/RadialIR4DCabinetProcessor.h"
+
+#include "cabinet/archive/PraxelCabinet.h"
+#include "cabinet/support/CabinetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+using namespace cabinet_test;
+using Corvane::RadialIR4DCabinetProcessor;
+
+namespace
+{
+std::unique_ptr<PraxelCabinet> fixtureCabinet()
+{
+    auto zip = openInMemory(fixtureEntries());
+    auto cabinet = std::make_unique<PraxelCabinet>(*zip);
+    EXPECT_TRUE(cabinet->getStatus().ok);
+    return cabinet;
+}
+
+// X and Y in -1..1 onto the model's 400-pixel pad.
+void place(RadialIR4DCabinetProcessor& p, float x, float y, float z, float w)
+{
+    p.micX = 400.0f * (x + 1.0f) / 2.0f;
+    p.micY = 400.0f * (1.0f - y) / 2.0f;
+    p.z = z;
+    p.w = w;
+    p.updatePosition();
+}
+
+void runBlock(RadialIR4DCabinetProcessor& p)
+{
+    std::vector<float> in(64, 0.0f), out(64);
+    p.processMono(in.data(), out.data(), 64);
+}
+} // namespace
+
+TEST(RadialIR4DCabinetProcessor, ResponseIsTheWeightedCornersThroughTheFilter)
+{
+    auto cabinet = fixtureCabinet();
+    const auto* grid = cabinet->getGrid();
+    RadialIR4DCabinetProcessor p(grid, 44100.0f, 400.0f, 0.0f, 0.0f);
+    place(p, 0.3f, -0.4f, 0.7f, 0.2f);
+
+    const int n = grid->length;
+    std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
+    const auto& placement = p.getPlacement();
+    for (int corner = 0; corner < 16; ++corner)
+        for (int i = 0; i < n; ++i)
+            sum[static_cast<std::size_t>(i)] += placement.weights[corner] * grid->getIR(placement.getCornerCell(*grid, corner))[i];
+    const auto response = p.getChannel().getConvolvers().getLatestResponse();
+    ASSERT_GE(response.size(), 64u);
+    for (std::size_t i = 0; i < response.size(); ++i)
+    {
+        double expected = 0.0;
+        for (std::size_t k = 0; k <= i; ++k)
+            expected += grid->filterIR[k] * sum[i - k];
+        ASSERT_NEAR(response[i], expected, 1e-5) << i;
+    }
+}
+
+TEST(RadialIR4DCabinetProcessor, GainFollowsTheLossesAndThePolarity)
+{
+    auto cabinet = fixtureCabinet();
+    const auto* grid = cabinet->getGrid();
+    RadialIR4DCabinetProcessor p(grid, 44100.0f, 400.0f, 0.0f, 0.0f);
+    place(p, 0.0f, 0.5f, 0.5f, 0.25f);
+    const double expected = std::pow(10.0, (grid->ggv - (grid->rgl * 0.5 + grid->zgl * 0.5 + grid->wgl * 0.25)) / 20.0);
+    EXPECT_NEAR(p.rebuildImpulseResponse(), expected, 1e-5);
+    EXPECT_NEAR(p.getChannel().getInputGain(), expected, 1e-5);
+
+    p.setPolarityInverted(true);
+    p.setPolarityInverted(true);
+    runBlock(p);
+    EXPECT_NEAR(p.getChannel().getInputGain(), -expected, 1e-5);
+    // A later rebuild keeps the polarity.
+    place(p, 0.0f, 0.5f, 0.5f, 0.25f);
+    runBlock(p);
+    EXPECT_NEAR(p.getChannel().getInputGain(), -expected, 1e-5);
+    p.setPolarityInverted(false);
+    runBlock(p);
+    EXPECT_NEAR(p.getChannel().getInputGain(), expected, 1e-5);
+}
+
+TEST(RadialIR4DCabinetProcessor, ResamplingKeepsTheLowFrequencyGain)
+{
+    auto cabinet = fixtureCabinet();
+    const auto* grid = cabinet->getGrid();
+    for (float rate : { 48000.0f, 96000.0f, 22050.0f })
+    {
+        RadialIR4DCabinetProcessor same(grid, 44100.0f, 400.0f, 0.0f, 0.0f);
+        RadialIR4DCabinetProcessor other(grid, rate, 400.0f, 0.0f, 0.0f);
+        const auto a = same.getChannel().getConvolvers().getLatestResponse();
+        const auto b = other.getChannel().getConvolvers().getLatestResponse();
+        // The response at another rate has about length x ratio samples and
+        // the same sum (its gain at low frequencies).
+        EXPECT_LE(b.size(), static_cast<std::size_t>(std::trunc(grid->length * rate / 44100.0f)) + 1) << rate;
+        const double sumA = std::accumulate(a.begin(), a.end(), 0.0);
+        const double sumB = std::accumulate(b.begin(), b.end(), 0.0);
+        EXPECT_NEAR(sumB, sumA, 0.02 * std::fabs(sumA) + 1e-3) << rate;
+    }
+}
+
+TEST(RadialIR4DCabinetProcessor, PublishedGridIsAdoptedOnceAtTheNextBlock)
+{
+    auto cabinet = fixtureCabinet();
+    RadialIR4DCabinetProcessor p(PraxelCabinet::getTransparentCabinet()->getGrid(), 44100.0f, 400.0f, 0.0f, 0.0f);
+    p.publishHandler(cabinet->getGrid());
+    EXPECT_EQ(p.getHandler(), PraxelCabinet::getTransparentCabinet()->getGrid());
+    runBlock(p);
+    EXPECT_EQ(p.getHandler(), cabinet->getGrid());
+    const int rebuilds = p.getRebuildCount();
+    p.publishHandler(cabinet->getGrid());
+    runBlock(p);
+    EXPECT_EQ(p.getRebuildCount(), rebuilds);
+}
+
+TEST(RadialIR4DCabinetProcessor, OutputStaysFiniteWhileTheMicrophoneMoves)
+{
+    auto cabinet = fixtureCabinet();
+    RadialIR4DCabinetProcessor p(cabinet->getGrid(), 48000.0f, 400.0f, 0.0f, 0.0f);
+    p.setBlockSize(256);
+    std::vector<float> in(256), out(256);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+            in[static_cast<std::size_t>(i)] = std::sin(0.05f * static_cast<float>(block * 256 + i));
+        place(p, std::cos(0.3f * block), std::sin(0.7f * block), 0.025f * block, 1.0f - 0.025f * block);
+        p.processMono(in.data(), out.data(), 256);
+        for (float v : out)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
