@@ -1,0 +1,255 @@
+#include "amp/model/BrelanzaTollanOverdrive.h"
+
+#include "amp/devices/TubeModelSets.h"
+#include "amp/model/FilterParameterPush.h"
+#include "amp/model/FivePointTaper.h"
+#include "framework/processors/ProcessingMode.h"
+
+#include <cmath>
+
+namespace Corvane
+{
+namespace
+{
+constexpr TriodeStageRecord stage1Record { 330.0, 1000.0, 100e3, 2200.0, 2.5e6, 1e12, 0.0, 22e-9, 0.0 };
+constexpr TriodeStageRecord stage2Record { 355.0, 40e3, 220e3, 10e3, 999e6, 1e12, 0.0, 1.15e-6, 2.2e-9 };
+constexpr TriodeStageRecord stage3Record { 355.0, 1000.0, 220e3, 2200.0, 1e6, 1e12, 0.0, 22e-9, 0.0 };
+
+constexpr double powerAmpSeriesResistance = 60000.0;
+constexpr double tonestackSourceResistance = 500.0;
+
+struct ParameterDeclaration
+{
+    const char* name;
+    float defaultValue;
+};
+
+constexpr ParameterDeclaration declarations[BrelanzaTollanOverdrive::numParameters] = {
+    { "Status", 1.0f },      { "Channel", 1.0f },     { "Brite", 1.0f },       { "Boost", 1.0f },
+    { "Drive", 0.5f },       { "Overdrive", 0.5f },   { "Extra Boost", 0.0f }, { "Bass", 0.5f },
+    { "Middle", 0.5f },      { "Treble", 0.5f },      { "Volume1", 0.2f },     { "Volume2", 0.2f },
+    { "Depth", 0.5f },       { "Feedback", 0.5f },    { "Presence", 0.5f },    { "Load Mix Lo", 1.0f },
+    { "Load Mix Hi", 1.0f }, { "Bias", 0.8f },        { "Bleed Level", 1.0f }, { "Bleed Delay", 0.05f },
+    { "Circuit", 0.0f },
+};
+
+template <typename Wrapper>
+std::unique_ptr<Wrapper> wrap(typename std::remove_reference_t<decltype(std::declval<Wrapper&>().getFilter())>* filter)
+{
+    return std::make_unique<Wrapper>(filter, 1, 0, 0, 1, 1000.0);
+}
+} // namespace
+
+BrelanzaTollanOverdrive::BrelanzaTollanOverdrive(const String& name, float sampleRate)
+    : AmpSimulatorProcessor<double>(name, numParameters, sampleRate),
+      preampA(sampleRate),
+      preampB(sampleRate),
+      bleedRing(sampleRate, 200)
+{
+    const TriodeDefinition& triode = TubeModelSets::get().triode;
+    stage1 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage1Record, 0, sampleRate);
+    stage2 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage2Record, 1, sampleRate);
+    stage3 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage3Record, 0, sampleRate);
+    pentodes = std::make_unique<ParametricPushPullPentodeCoupledStages>(0, -36.0, -1.06, sampleRate);
+    pentodes->installReferenceCurves();
+
+    inputFilter = std::make_unique<BrelanzaTollanOverdriveInputFilter>(5000.0, sampleRate);
+    interstage12 = std::make_unique<BrelanzaTollanOverdriveInterstage12Crunch>(sampleRate);
+    interstage23 = std::make_unique<BrelanzaTollanOverdriveInterstage23Crunch>(stage1->getOutputImpedance(), sampleRate);
+    powerAmp1 = wrap<PowerAmpWrapper>(new BrelanzaTollanOverdrivePowerAmpReactive(
+        powerAmpSeriesResistance, BrelanzaTollanOverdrivePowerAmpReactive::inputToGridDrive, sampleRate));
+    powerAmp2 = wrap<PowerAmpWrapper>(new BrelanzaTollanOverdrivePowerAmpReactive(
+        powerAmpSeriesResistance, BrelanzaTollanOverdrivePowerAmpReactive::gridDriveToSpeaker, sampleRate));
+    for (PowerAmpWrapper* w : { powerAmp1.get(), powerAmp2.get() })
+    {
+        w->setCrossfadePosition(0.0);
+        w->setCrossfadeLength(static_cast<int32>(std::ceil(sampleRate * 150.0f / 1000.0f)));
+        w->setStateMode(2);
+        w->setCrossfadeMode(2);
+        w->setCrossfadeThreshold(2.0);
+    }
+    tonestackA = wrap<TonestackWrapper>(new BrelanzaTollanOverdriveTonestack(tonestackSourceResistance, sampleRate));
+    tonestackB = wrap<TonestackWrapper>(new BrelanzaTollanOverdriveTonestack(tonestackSourceResistance, sampleRate));
+
+    for (int i = 0; i < numParameters; ++i)
+        declareParameter(i, declarations[i].name, declarations[i].defaultValue, ParameterRange(0.0f, 1.0f));
+
+    preampB.configureCircuit();
+    preampA.configureCircuit();
+    setLoadRecord(LoadRecord::defaultRecord());
+    setModeGain(Mode::fullAmp, 3e-4);
+    setModeGain(Mode::preamp, 0.25);
+    setModeGain(Mode::powerAmp, 5e-4);
+    applyAll();
+}
+
+BrelanzaTollanOverdrive::~BrelanzaTollanOverdrive() = default;
+
+void BrelanzaTollanOverdrive::setLoadRecord(const LoadRecord& record)
+{
+    const LoadRecord used = record.isUsable() ? record : LoadRecord::defaultRecord();
+    powerAmp1->getFilter().setLoadRecord(used);
+    powerAmp2->getFilter().setLoadRecord(used);
+    powerAmp1->publishCoefficients();
+    powerAmp2->publishCoefficients();
+}
+
+void BrelanzaTollanOverdrive::sampleRateChanged(float fs)
+{
+    inputFilter->setSampleRate(fs);
+    interstage12->setSampleRate(fs);
+    interstage23->setSampleRate(fs);
+    tonestackA->setSampleRate(fs);
+    tonestackB->setSampleRate(fs);
+    powerAmp1->setSampleRate(fs);
+    powerAmp2->setSampleRate(fs);
+    preampA.setSampleRate(fs);
+    preampB.setSampleRate(fs);
+    stage1->setSampleRate(fs);
+    stage2->setSampleRate(fs);
+    stage3->setSampleRate(fs);
+    pentodes->setSampleRate(fs);
+    bleedRing.setSampleRate(fs);
+}
+
+void BrelanzaTollanOverdrive::onReset()
+{
+    inputFilter->reset();
+    interstage12->reset();
+    interstage23->reset();
+    tonestackA->reset();
+    tonestackB->reset();
+    powerAmp1->reset();
+    powerAmp2->reset();
+    preampA.reset();
+    preampB.reset();
+    stage1->reset();
+    stage2->reset();
+    stage3->reset();
+    pentodes->reset();
+    bleedRing.clear();
+}
+
+void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
+{
+    const bool on = v >= 0.5f;
+    switch (index)
+    {
+        case statusParameter:
+            setProcessingMode(on ? ProcessingMode::Process : ProcessingMode::Bypass);
+            break;
+        case channelParameter:
+            channel = std::min(static_cast<int>(2.0f * v), 1);
+            break;
+        case briteParameter:
+            preampA.setBrite(on);
+            interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::briteParameter, v, true);
+            break;
+        case boostParameter:
+            preampA.setBoost(on);
+            interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::boostParameter, v, true);
+            break;
+        case driveParameter:
+            preampA.setDrive(static_cast<double>(FivePointTaper { { driveTaper[0], driveTaper[1], driveTaper[2],
+                                                                    driveTaper[3], driveTaper[4] } }(v)));
+            interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::driveParameter, v, true);
+            break;
+        case overdriveParameter:
+            preampB.setOverdrive(static_cast<double>(FivePointTaper { { overdriveTaper[0], overdriveTaper[1],
+                                                                        overdriveTaper[2], overdriveTaper[3],
+                                                                        overdriveTaper[4] } }(v)));
+            break;
+        case extraBoostParameter:
+            preampA.setExtraBoost(on);
+            break;
+        case bassParameter:
+        case middleParameter:
+        case trebleParameter:
+            pushFilterParameter(*tonestackA, index - bassParameter, v);
+            pushFilterParameter(*tonestackB, index - bassParameter, v);
+            break;
+        case volume1Parameter:
+            pushFilterParameter(*tonestackA, BrelanzaTollanOverdriveTonestack::volumeParameter, v);
+            break;
+        case volume2Parameter:
+            pushFilterParameter(*tonestackB, BrelanzaTollanOverdriveTonestack::volumeParameter, v);
+            break;
+        case depthParameter:
+        case feedbackParameter:
+        case presenceParameter:
+        case loadMixLoParameter:
+        case loadMixHiParameter:
+        {
+            static constexpr int filterIndex[] = { BrelanzaTollanOverdrivePowerAmpReactive::depthParameter,
+                                                   BrelanzaTollanOverdrivePowerAmpReactive::feedbackParameter,
+                                                   BrelanzaTollanOverdrivePowerAmpReactive::presenceParameter,
+                                                   BrelanzaTollanOverdrivePowerAmpReactive::loadMixLoParameter,
+                                                   BrelanzaTollanOverdrivePowerAmpReactive::loadMixHiParameter };
+            pushFilterParameter(*powerAmp1, filterIndex[index - depthParameter], v);
+            pushFilterParameter(*powerAmp2, filterIndex[index - depthParameter], v);
+            break;
+        }
+        case biasParameter:
+            pentodes->setControl(ParametricPushPullPentodeCoupledStages::biasControl, v);
+            break;
+        case bleedLevelParameter:
+            bleedLevel = 2.0 * (static_cast<double>(v) - 0.5);
+            break;
+        case bleedDelayParameter:
+            bleedDelay = 1.0 + 20.0 * static_cast<double>(v);
+            break;
+        case circuitParameter:
+            setMode(std::min(static_cast<int>(3.0f * v), 2));
+            break;
+        default:
+            break;
+    }
+}
+
+void BrelanzaTollanOverdrive::processPreamp(const double* input, double* output, int n)
+{
+    if (n <= 0)
+        return;
+    if (channel == 0)
+        processChannel0(input, output, n);
+    else if (channel == 1)
+        processChannel1(input, output, n);
+}
+
+void BrelanzaTollanOverdrive::processChannel0(const double* input, double* output, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = inputFilter->processSample(input[i]);
+        const double y = tonestackA->processSample(preampA.processSample(u));
+        output[i] = stage2->processSample(y);
+    }
+}
+
+void BrelanzaTollanOverdrive::processChannel1(const double* input, double* output, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = inputFilter->processSample(input[i]);
+        preampB.step(u);
+        double c = interstage12->processSample(preampB.getBleedTap());
+        c = stage1->processSample(c);
+        c = interstage23->processSample(c);
+        bleedRing.processSample(c);
+        const double out = preampB.handOver();
+        // The bleed spans two samples: the previous sample's crunch signal.
+        preampB.stageBleed(bleedLevel * bleedRing.readAt(2));
+        output[i] = stage2->processSample(tonestackB->processSample(out));
+    }
+}
+
+void BrelanzaTollanOverdrive::processPowerAmp(const double* input, double* output, int n)
+{
+    if (n <= 0)
+        return;
+    stage3->processBlock(input, output, n);
+    powerAmp1->processBlock(output, output, n);
+    pentodes->process(output, output, n);
+    powerAmp2->processBlock(output, output, n);
+}
+} // namespace Corvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "amp/model/AmpSimulatorProcessor.h"
+#include "amp/model/BrelanzaTollanOverdriveInputFilter.h"
+#include "amp/model/BrelanzaTollanOverdriveInterstage12Crunch.h"
+#include "amp/model/BrelanzaTollanOverdriveInterstage23Crunch.h"
+#include "amp/power/BrelanzaTollanOverdrivePowerAmpReactive.h"
+#include "amp/power/ParametricPushPullPentodeCoupledStages.h"
+#include "amp/preamp/BrelanzaTollanOverdrivePreampA.h"
+#include "amp/preamp/BrelanzaTollanOverdrivePreampB.h"
+#include "amp/stages/UnbypassedCathodeTriodeStage.h"
+#include "amp/tonestack/BrelanzaTollanOverdriveTonestack.h"
+#include "dsp/delay/DelayLine.h"
+#include "dsp/filters/FilterFactorizerWrapper.h"
+
+#include <memory>
+
+namespace Corvane
+{
+/** The Brelanza Tollan overdrive head: input filter, two triode preamplifier channels
+    (clean and crunch) with their tone stacks, and the push-pull pentode power amplifier
+    into a reactive loudspeaker load. Mono, double precision, 32-byte aligned. */
+class alignas(32) BrelanzaTollanOverdrive : public AmpSimulatorProcessor<double>
+{
+public:
+    enum Parameters
+    {
+        statusParameter, channelParameter, briteParameter, boostParameter, driveParameter, overdriveParameter,
+        extraBoostParameter, bassParameter, middleParameter, trebleParameter, volume1Parameter, volume2Parameter,
+        depthParameter, feedbackParameter, presenceParameter, loadMixLoParameter, loadMixHiParameter, biasParameter,
+        bleedLevelParameter, bleedDelayParameter, circuitParameter, numParameters
+    };
+
+    using TonestackWrapper = FilterFactorizerWrapper<double, BrelanzaTollanOverdriveTonestack, 5>;
+    using PowerAmpWrapper = FilterFactorizerWrapper<double, BrelanzaTollanOverdrivePowerAmpReactive, 10>;
+
+    BrelanzaTollanOverdrive(const String& name, float sampleRate);
+    ~BrelanzaTollanOverdrive() override;
+
+    void sampleRateChanged(float fs) override;
+    void onReset() override;
+    void parameterChanged(int index, float value) override;
+
+    /** Checked: a record that is not usable installs the default loudspeaker. */
+    void setLoadRecord(const LoadRecord& record) override;
+
+    void processPreamp(const double* input, double* output, int n) override;
+    void processPowerAmp(const double* input, double* output, int n) override;
+
+    int getChannel() const noexcept { return channel; }
+    double getBleedLevel() const noexcept { return bleedLevel; }
+    double getBleedDelay() const noexcept { return bleedDelay; }
+    const ParametricPushPullPentodeCoupledStages& getPentodeStages() const noexcept { return *pentodes; }
+    PowerAmpWrapper& getPowerAmpFilter(int i) noexcept { return i == 0 ? *powerAmp1 : *powerAmp2; }
+    TonestackWrapper& getTonestack(int i) noexcept { return i == 0 ? *tonestackA : *tonestackB; }
+
+    static constexpr float driveTaper[5] = { 0.0f, 0.03f, 0.094f, 0.484f, 1.0f };
+    static constexpr float overdriveTaper[5] = { 0.0f, 0.02f, 0.076f, 0.4f, 1.0f };
+
+private:
+    void processChannel0(const double* input, double* output, int n) noexcept;
+    void processChannel1(const double* input, double* output, int n) noexcept;
+
+    int channel = 0;
+    std::unique_ptr<BrelanzaTollanOverdriveInputFilter> inputFilter;
+    std::unique_ptr<BrelanzaTollanOverdriveInterstage12Crunch> interstage12;
+    std::unique_ptr<BrelanzaTollanOverdriveInterstage23Crunch> interstage23;
+    std::unique_ptr<TonestackWrapper> tonestackA;
+    std::unique_ptr<TonestackWrapper> tonestackB;
+    std::unique_ptr<PowerAmpWrapper> powerAmp1;
+    std::unique_ptr<PowerAmpWrapper> powerAmp2;
+    BrelanzaTollanOverdrivePreampA preampA;
+    BrelanzaTollanOverdrivePreampB preampB;
+    std::unique_ptr<UnbypassedCathodeTriodeStage> stage1;
+    std::unique_ptr<UnbypassedCathodeTriodeStage> stage2;
+    std::unique_ptr<UnbypassedCathodeTriodeStage> stage3;
+    std::unique_ptr<ParametricPushPullPentodeCoupledStages> pentodes;
+    double bleedLevel = 1.0;
+    double bleedDelay = 2.0;
+    DelayLine<double> bleedRing;
+};
+} // namespace Corvane

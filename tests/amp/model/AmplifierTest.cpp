@@ -1,0 +1,236 @@
+#include "amp/model/BrelanzaTollanOverdrive.h"
+#include "framework/processors/ProcessingMode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Corvane;
+
+namespace
+{
+using Amp = BrelanzaTollanOverdrive;
+
+std::vector<double> sine(double hz, double amplitude, double fs, int n)
+{
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = amplitude * std::sin(2.0 * M_PI * hz * i / fs);
+    return x;
+}
+
+/** A plucked string: Karplus-Strong from a seeded noise burst, decaying. */
+std::vector<double> pluck(double hz, double amplitude, double fs, int n)
+{
+    const int period = static_cast<int>(fs / hz);
+    std::vector<double> ring(period);
+    unsigned seed = 12345u;
+    for (double& v : ring)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = amplitude * ((seed >> 8) / double(1 << 24) * 2.0 - 1.0);
+    }
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = i % period;
+        x[i] = ring[k];
+        ring[k] = 0.498 * (ring[k] + ring[(k + 1) % period]);
+    }
+    return x;
+}
+
+std::vector<double> run(Amp& amp, const std::vector<double>& in, int block = 256)
+{
+    std::vector<double> out(in.size());
+    for (size_t i = 0; i < in.size(); i += block)
+    {
+        const int n = static_cast<int>(std::min<size_t>(block, in.size() - i));
+        amp.processMono(in.data() + i, out.data() + i, n);
+    }
+    return out;
+}
+
+/** Total harmonic distortion of a steady tone by direct correlation with its harmonics. */
+double thd(const std::vector<double>& y, double hz, double fs, int from)
+{
+    auto power = [&](double f) {
+        double c = 0, s = 0;
+        for (size_t i = from; i < y.size(); ++i)
+        {
+            c += y[i] * std::cos(2.0 * M_PI * f * i / fs);
+            s += y[i] * std::sin(2.0 * M_PI * f * i / fs);
+        }
+        return c * c + s * s;
+    };
+    double harmonics = 0.0;
+    for (int k = 2; k <= 10; ++k)
+        harmonics += power(k * hz);
+    return std::sqrt(harmonics / power(hz));
+}
+
+double rms(const std::vector<double>& y, int from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < y.size(); ++i)
+        sum += y[i] * y[i];
+    return std::sqrt(sum / double(y.size() - from));
+}
+
+bool allFinite(const std::vector<double>& y)
+{
+    for (double v : y)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+constexpr double fs = 48000.0 * 4;
+} // namespace
+
+TEST(Amplifier, StartsInChannelOneFullModeWithTheModeGains)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(amp.get()) % 32, 0u);
+    EXPECT_EQ(amp->getChannel(), 1);
+    EXPECT_EQ(amp->getMode(), 0);
+    EXPECT_DOUBLE_EQ(amp->getModeGain(0), 3e-4);
+    EXPECT_DOUBLE_EQ(amp->getModeGain(1), 0.25);
+    EXPECT_DOUBLE_EQ(amp->getModeGain(2), 5e-4);
+    EXPECT_NEAR(amp->getPentodeStages().getBias(), -36.0, 1e-6);
+    EXPECT_NEAR(amp->getBleedDelay(), 2.0, 1e-6);
+}
+
+TEST(Amplifier, ParameterMappings)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    struct Case
+    {
+        int parameter;
+        float value;
+        int channel, mode;
+    };
+    const Case cases[] = {
+        { Amp::channelParameter, 0.5f, 1, 0 },     { Amp::channelParameter, 0.4999f, 0, 0 },
+        { Amp::circuitParameter, 0.33f, 0, 0 },    { Amp::circuitParameter, 1.0f / 3.0f + 1e-6f, 0, 1 },
+        { Amp::circuitParameter, 0.66f, 0, 1 },    { Amp::circuitParameter, 0.67f, 0, 2 },
+        { Amp::circuitParameter, 1.0f, 0, 2 },
+    };
+    for (const Case& c : cases)
+    {
+        amp->setParameterValue(c.parameter, c.value);
+        EXPECT_EQ(amp->getChannel(), c.channel) << c.parameter << "=" << c.value;
+        EXPECT_EQ(amp->getMode(), c.mode) << c.parameter << "=" << c.value;
+    }
+    amp->setParameterValue(Amp::bleedLevelParameter, 0.0f);
+    EXPECT_DOUBLE_EQ(amp->getBleedLevel(), -1.0);
+    amp->setParameterValue(Amp::biasParameter, 0.0f);
+    EXPECT_DOUBLE_EQ(amp->getPentodeStages().getBias(), -60.0);
+}
+
+TEST(Amplifier, EveryModeAndChannelGivesFiniteOutputOfItsGainStaging)
+{
+    struct Case
+    {
+        float circuit, channel;
+        double minRms, maxRms;
+    };
+    // A 0.1 V guitar signal in; the mode gains bring every mode to line level.
+    const Case cases[] = {
+        { 0.0f, 0.0f, 1e-3, 3.0 }, { 0.0f, 1.0f, 1e-3, 3.0 }, { 0.5f, 0.0f, 1e-3, 10.0 },
+        { 0.5f, 1.0f, 1e-3, 10.0 }, { 1.0f, 0.0f, 1e-5, 3.0 },
+    };
+    for (const Case& c : cases)
+    {
+        auto amp = std::make_unique<Amp>("Amp", float(fs));
+        amp->setParameterValue(Amp::circuitParameter, c.circuit);
+        amp->setParameterValue(Amp::channelParameter, c.channel);
+        const auto y = run(*amp, pluck(110.0, 0.1, fs, int(fs)));
+        ASSERT_TRUE(allFinite(y)) << c.circuit << " " << c.channel;
+        const double r = rms(y, int(fs / 10));
+        EXPECT_GT(r, c.minRms) << c.circuit << " " << c.channel;
+        EXPECT_LT(r, c.maxRms) << c.circuit << " " << c.channel;
+    }
+}
+
+TEST(Amplifier, CleanSettingDistortsLittleAndHighDriveMuch)
+{
+    auto clean = std::make_unique<Amp>("Amp", float(fs));
+    clean->setParameterValue(Amp::channelParameter, 0.0f);
+    clean->setParameterValue(Amp::driveParameter, 0.1f);
+    clean->setParameterValue(Amp::boostParameter, 0.0f);
+    clean->setParameterValue(Amp::volume1Parameter, 0.1f);
+    const auto yc = run(*clean, sine(220.0, 0.01, fs, int(fs / 2)));
+    const double cleanThd = thd(yc, 220.0, fs, int(fs / 4));
+
+    auto hot = std::make_unique<Amp>("Amp", float(fs));
+    hot->setParameterValue(Amp::channelParameter, 1.0f);
+    hot->setParameterValue(Amp::overdriveParameter, 1.0f);
+    hot->setParameterValue(Amp::volume2Parameter, 1.0f);
+    const auto yh = run(*hot, sine(220.0, 0.5, fs, int(fs / 2)));
+    const double hotThd = thd(yh, 220.0, fs, int(fs / 4));
+
+    EXPECT_LT(cleanThd, 0.05);
+    EXPECT_GT(hotThd, 0.3);
+}
+
+TEST(Amplifier, NoDcBuildUpAfterManyParameterPushes)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    const auto x = pluck(82.4, 0.2, fs, int(fs));
+    std::vector<double> y(x.size());
+    const int block = 512;
+    for (size_t i = 0, k = 0; i + block <= x.size(); i += block, ++k)
+    {
+        amp->setParameterValue(Amp::bassParameter, float(k % 7) / 6.0f);
+        amp->setParameterValue(Amp::presenceParameter, float(k % 5) / 4.0f);
+        amp->setParameterValue(Amp::depthParameter, float(k % 3) / 2.0f);
+        amp->setParameterValue(Amp::biasParameter, 0.7f + 0.1f * float(k % 3));
+        amp->processMono(x.data() + i, y.data() + i, block);
+    }
+    ASSERT_TRUE(allFinite(y));
+    // Then silence: whatever DC the pushes left must die away.
+    std::vector<double> silence(int(fs / 2), 0.0), tail(silence.size());
+    amp->processMono(silence.data(), tail.data(), int(silence.size()));
+    double mean = 0.0;
+    for (size_t i = tail.size() / 2; i < tail.size(); ++i)
+        mean += tail[i];
+    mean /= double(tail.size() / 2);
+    EXPECT_LT(std::abs(mean), 1e-3);
+}
+
+TEST(Amplifier, ResetAfterABiasChangeDoesNotThump)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    amp->setParameterValue(Amp::biasParameter, 0.4f);
+    amp->reset();
+    std::vector<double> silence(2048, 0.0), y(2048);
+    amp->processMono(silence.data(), y.data(), 2048);
+    for (double v : y)
+        EXPECT_LT(std::abs(v), 1e-3);
+}
+
+TEST(Amplifier, UnusableLoadRecordKeepsTheDefaultLoudspeaker)
+{
+    auto reference = std::make_unique<Amp>("Amp", float(fs));
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    LoadRecord bad = LoadRecord::defaultRecord();
+    bad.values[LoadRecord::L2] = std::nan("");
+    amp->setLoadRecord(bad);
+    bad = LoadRecord::defaultRecord();
+    bad.values[LoadRecord::RP] = -5.0;
+    amp->setLoadRecord(bad);
+    for (int k = 0; k <= 10; ++k)
+        EXPECT_EQ(amp->getPowerAmpFilter(1).getFilter().getAnalogDenominator()[k],
+                  reference->getPowerAmpFilter(1).getFilter().getAnalogDenominator()[k]);
+}
+
+TEST(Amplifier, EmptyBlockProcessesNothing)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    double x = 0.3, y = 9.0;
+    amp->processMono(&x, &y, 0);
+    EXPECT_EQ(y, 9.0);
+}

@@ -1,0 +1,208 @@
+#include "amp/power/BrelanzaTollanOverdrivePowerAmpReactive.h"
+#include "dsp/filters/FilterFactorizerWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+
+using namespace Corvane;
+
+namespace
+{
+using Filter = BrelanzaTollanOverdrivePowerAmpReactive;
+
+std::complex<double> response(const Filter& f, double hz)
+{
+    const std::complex<double> s(0.0, 2.0 * M_PI * hz);
+    std::complex<double> n = 0.0, d = 0.0, p = 1.0;
+    for (int k = 0; k <= 10; ++k, p *= s)
+    {
+        n += f.getAnalogNumerator()[k] * p;
+        d += f.getAnalogDenominator()[k] * p;
+    }
+    return n / d;
+}
+
+double db(std::complex<double> h) { return 20.0 * std::log10(std::abs(h)); }
+
+struct Pair
+{
+    std::unique_ptr<Filter> drive = std::make_unique<Filter>(60000.0, Filter::inputToGridDrive, 48000.0f);
+    std::unique_ptr<Filter> speaker = std::make_unique<Filter>(60000.0, Filter::gridDriveToSpeaker, 48000.0f);
+
+    void set(int index, float v)
+    {
+        drive->setParameter(index, v, true);
+        speaker->setParameter(index, v, true);
+    }
+    void amplifierDefaults()
+    {
+        drive->setLoadRecord(LoadRecord::defaultRecord());
+        speaker->setLoadRecord(LoadRecord::defaultRecord());
+        set(Filter::loadMixLoParameter, 1.0f);
+        set(Filter::loadMixHiParameter, 1.0f);
+    }
+};
+
+// Tolerance of the fitted phase-inverter network against the reference tables.
+constexpr double tableTolerance = 0.03;
+} // namespace
+
+TEST(PowerAmpReactive, ConstructedStateMatchesTheReferenceResponse)
+{
+    Pair p;
+    const double table[][4] = {
+        { 20, 3.091, -9.868, -6.777 },      { 50, 2.104, -4.526, -2.422 },     { 100, -0.235, 1.321, 1.086 },
+        { 200, -0.062, 0.249, 0.188 },      { 500, -0.326, 0.548, 0.223 },     { 1000, -2.642, 2.116, -0.526 },
+        { 2000, -6.705, 4.739, -1.966 },    { 5000, -11.889, 8.831, -3.058 },  { 10000, -13.835, 10.545, -3.291 },
+        { 20000, -14.533, 11.148, -3.384 },
+    };
+    for (const auto& row : table)
+    {
+        const auto h0 = response(*p.drive, row[0]);
+        const auto h2 = response(*p.speaker, row[0]);
+        EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
+        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
+        EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
+    }
+}
+
+TEST(PowerAmpReactive, DcGainsFollowTheirClosedForms)
+{
+    Pair p;
+    const double h0 = p.drive->getAnalogNumerator()[0] / p.drive->getAnalogDenominator()[0];
+    EXPECT_NEAR(h0, 1.911523 * 98611.23 / (98611.23 + 1.06e6), 1e-9);
+    const double h2 = p.speaker->getAnalogNumerator()[0] / p.speaker->getAnalogDenominator()[0];
+    EXPECT_NEAR(h2, 25 * 0.0105 * 0.9425 * 14382 / (625 * 0.9425 + 14382), 1e-12);
+
+    // Neither the load nor the feedback controls move the inverter's DC gain.
+    p.amplifierDefaults();
+    p.set(Filter::feedbackParameter, 0.9f);
+    EXPECT_NEAR(p.drive->getAnalogNumerator()[0] / p.drive->getAnalogDenominator()[0], h0, 1e-12);
+}
+
+TEST(PowerAmpReactive, AmplifierDefaultsMatchTheReferenceResponse)
+{
+    Pair p;
+    p.amplifierDefaults();
+    const double table[][4] = {
+        { 20, -0.562, -0.010, -0.571 },  { 50, -2.100, 3.917, 1.817 },   { 100, -9.333, 13.991, 4.659 },
+        { 200, -1.285, 3.168, 1.884 },   { 1000, -1.608, -0.765, -2.374 }, { 5000, -6.380, 2.217, -4.164 },
+        { 20000, -13.739, 10.040, -3.699 },
+    };
+    for (const auto& row : table)
+    {
+        const auto h0 = response(*p.drive, row[0]);
+        const auto h2 = response(*p.speaker, row[0]);
+        EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
+        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
+        EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
+    }
+}
+
+TEST(PowerAmpReactive, EachControlMovesTheSeriesResponseAsTheReference)
+{
+    struct Row
+    {
+        int parameter;
+        float value;
+        double db[5];
+        double tolerance;
+    };
+    // Presence fully up places the inverter's presence pole 0.3 % off the reference.
+    const Row rows[] = {
+        { Filter::presenceParameter, 0.0f, { -0.53, 4.52, -3.11, -5.06, -4.81 }, 0.03 },
+        { Filter::presenceParameter, 1.0f, { -0.61, 3.95, 1.54, 6.55, 10.40 }, 0.1 },
+        { Filter::depthParameter, 0.0f, { -6.55, -4.17, -5.52, -4.63, -4.00 }, 0.03 },
+        { Filter::depthParameter, 1.0f, { 3.36, 11.42, -2.49, -4.27, -3.89 }, 0.03 },
+        { Filter::feedbackParameter, 0.0f, { -1.09, 3.75, -3.25, -7.19, -7.44 }, 0.03 },
+        { Filter::feedbackParameter, 1.0f, { 1.55, 8.84, 1.06, 2.55, 4.09 }, 0.03 },
+        { Filter::loadMixLoParameter, 0.0f, { -1.19, -0.66, -2.09, -4.11, -3.85 }, 0.03 },
+        { Filter::loadMixHiParameter, 0.0f, { -0.58, 4.66, -2.46, -5.32, -5.61 }, 0.03 },
+    };
+    const double hz[5] = { 20, 100, 1000, 5000, 10000 };
+    for (const Row& row : rows)
+    {
+        Pair p;
+        p.amplifierDefaults();
+        p.set(row.parameter, row.value);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(db(response(*p.drive, hz[i]) * response(*p.speaker, hz[i])), row.db[i], row.tolerance)
+                << row.parameter << "=" << row.value << " at " << hz[i];
+    }
+}
+
+TEST(PowerAmpReactive, ElementValuesAndTapers)
+{
+    EXPECT_EQ(Filter::depthTaper(0.2f), 0.055f);
+    EXPECT_EQ(Filter::depthTaper(0.5f), 0.173f);
+    EXPECT_EQ(Filter::depthTaper(0.8f), 0.483f);
+    EXPECT_EQ(Filter::feedbackTaper(0.2f), 0.04f);
+    EXPECT_EQ(Filter::feedbackTaper(0.5f), 0.12f);
+    EXPECT_EQ(Filter::feedbackTaper(0.8f), 0.672f);
+    EXPECT_EQ(Filter::feedbackTaper(0.0f), 0.0f);
+    EXPECT_EQ(Filter::feedbackTaper(1.0f), 1.0f);
+}
+
+TEST(PowerAmpReactive, UnusedParametersLeaveTheDesignBitIdentical)
+{
+    for (int position : { 0, 2 })
+    {
+        Filter f(60000.0, position, 48000.0f);
+        double before[22];
+        for (int k = 0; k <= 10; ++k)
+        {
+            before[k] = f.getAnalogNumerator()[k];
+            before[11 + k] = f.getAnalogDenominator()[k];
+        }
+        for (int index : { 0, 6, 11, 17 })
+            f.setParameter(index, 0.91f, true);
+        for (int k = 0; k <= 10; ++k)
+        {
+            EXPECT_EQ(f.getAnalogNumerator()[k], before[k]);
+            EXPECT_EQ(f.getAnalogDenominator()[k], before[11 + k]);
+        }
+    }
+}
+
+TEST(PowerAmpReactive, ZeroLoadMixesRunAsFiniteCascades)
+{
+    // Both mixes at 0 short the resonance branch and the voice-coil inductance: the
+    // design must not leave a pole and a zero at DC for the cascade to divide.
+    for (int position : { 0, 2 })
+    {
+        auto* filter = new Filter(60000.0, position, 48000.0f);
+        FilterFactorizerWrapper<double, Filter, 10> wrapper(filter, 1, 0, 0, 1, 1000.0);
+        filter->setLoadRecord(LoadRecord::defaultRecord());
+        filter->setParameter(Filter::loadMixLoParameter, 0.0f, true);
+        filter->setParameter(Filter::loadMixHiParameter, 0.0f, true);
+        wrapper.publishCoefficients();
+        double buffer[4800];
+        for (int i = 0; i < 4800; ++i)
+            buffer[i] = std::sin(2.0 * M_PI * 440.0 * i / 48000.0);
+        wrapper.processBlock(buffer, buffer, 4800);
+        double peak = 0.0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(buffer[i]));
+            if (i >= 2400)
+                peak = std::max(peak, std::abs(buffer[i]));
+        }
+        const double expected = std::abs(response(*filter, 440.0));
+        EXPECT_NEAR(peak, expected, 0.05 * expected) << position;
+    }
+}
+
+TEST(PowerAmpReactive, NearlyResistiveLoadIsFlat)
+{
+    Filter f(60000.0, Filter::gridDriveToSpeaker, 48000.0f);
+    LoadRecord r = LoadRecord::defaultRecord();
+    r.values[LoadRecord::C1] = r.values[LoadRecord::L1] = r.values[LoadRecord::L2] = r.values[LoadRecord::L3] = 1e-12;
+    r.values[LoadRecord::R2] = r.values[LoadRecord::R3] = r.values[LoadRecord::R4] = 0.001;
+    f.setLoadRecord(r);
+    const double flat = 25 * 0.0105 * 4.1 * (14382.0 / 625) / (4.1 + 14382.0 / 625);
+    for (double hz : { 100.0, 1000.0, 10000.0 })
+        EXPECT_NEAR(std::abs(response(f, hz)), flat, 0.01 * flat) << hz;
+}
