@@ -194,14 +194,18 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     using V = LaneVector;
     constexpr int N = numNodes;
 
+    // Rows the owner wrote lane by lane are gathered lane by lane too: a vector load of them
+    // would stall on store forwarding.
     inputStaging[0] = x;
-    input = inputStaging;
+    const V in { x, inputStaging[1], inputStaging[2], inputStaging[3] };
+    storeLanes(input, in);
+    V bleed = splatLanes(0.0);
     if constexpr (Template::hasBleed)
-        bleedInput = bleedStaging;
+    {
+        bleed = V { bleedStaging[0], bleedStaging[1], bleedStaging[2], bleedStaging[3] };
+        storeLanes(bleedInput, bleed);
+    }
     failed = false;
-
-    const V in = loadLanes(input);
-    const V bleed = loadLanes(bleedInput);
     {
         // A non-finite input would only spin the iteration to its limit: start again from rest.
         const V probe = in * 0.0 + bleed * 0.0;
@@ -413,16 +417,18 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         d[9] = (F[9] - edge[e69] * d[6]) * r99;
 
         V largest = absLanes(d[0]);
-        V poison = d[0] * 0.0;
+        V sum = d[0];
         for (int n = 1; n < N; ++n)
         {
             const V m = absLanes(d[n]);
             largest = m > largest ? m : largest;
-            poison += d[n] * 0.0;
+            sum += d[n];
         }
+        // A sum that is not finite holds a value that is not a number or infinite: iterating
+        // on could only run to the limit.
+        const V poison = sum - sum;
         if (!(poison[0] == 0.0 && poison[1] == 0.0 && poison[2] == 0.0 && poison[3] == 0.0))
         {
-            // Not a number or infinite: iterating on could only run to the limit.
             restFromFailure();
             iterations = total;
             return;
@@ -460,12 +466,12 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         std::make_index_sequence<numElements>());
     for (int n = 0; n < N; ++n)
     {
-        nodeBeforePrevious[n] = nodePrevious[n];
+        storeLanes(nodeBeforePrevious[n], prev[n]);
         storeLanes(nodePrevious[n], v[n]);
-        nodeValues[n] = nodePrevious[n];
+        storeLanes(nodeValues[n], v[n]);
     }
-    previousInput = input;
+    storeLanes(previousInput, in);
     if constexpr (Template::hasBleed)
-        previousBleedInput = bleedInput;
+        storeLanes(previousBleedInput, bleed);
 }
 } // namespace Corvane
