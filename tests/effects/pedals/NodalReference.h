@@ -30,6 +30,13 @@ public:
         add(out, out, gOut);
     }
 
+    /** A transconductance: gm * (plus - minus) flowing into node `into`. */
+    void transconductance(int plus, int minus, int into, double gm)
+    {
+        add(into, plus, -gm);
+        add(into, minus, gm);
+    }
+
     Complex solve(int node)
     {
         std::vector<Complex> a = matrix;
