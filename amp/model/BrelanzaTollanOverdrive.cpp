@@ -15,6 +15,8 @@ constexpr TriodeStageRecord stage1Record { 330.0, 1000.0, 100e3, 2200.0, 2.5e6, 
 constexpr TriodeStageRecord stage2Record { 355.0, 40e3, 220e3, 10e3, 999e6, 1e12, 0.0, 1.15e-6, 2.2e-9 };
 constexpr TriodeStageRecord stage3Record { 355.0, 1000.0, 220e3, 2200.0, 1e6, 1e12, 0.0, 22e-9, 0.0 };
 
+constexpr PentodeStageRecord outputTubeRecord { 440.0, 438.0, 2200.0, 1000.0, 2500.0, 1.0, 1e50, 1e50, 0.0, 0.0, 0.0 };
+
 constexpr double powerAmpSeriesResistance = 60000.0;
 constexpr double tonestackSourceResistance = 500.0;
 
@@ -50,7 +52,8 @@ BrelanzaTollanOverdrive::BrelanzaTollanOverdrive(const String& name, float sampl
     stage1 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage1Record, 0, sampleRate);
     stage2 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage2Record, 1, sampleRate);
     stage3 = std::make_unique<UnbypassedCathodeTriodeStage>(triode, stage3Record, 0, sampleRate);
-    pentodes = std::make_unique<ParametricPushPullPentodeCoupledStages>(0, -36.0, -1.06, sampleRate);
+    pentodes = std::make_unique<ParametricPushPullPentodeCoupledStages>(
+        PushPullPentodeStageRecord { outputTubeRecord, outputTubeRecord }, 0, -36.0, -1.06, sampleRate, false);
     pentodes->installReferenceCurves();
 
     inputFilter = std::make_unique<BrelanzaTollanOverdriveInputFilter>(5000.0, sampleRate);

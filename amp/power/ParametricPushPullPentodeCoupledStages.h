@@ -1,12 +1,16 @@
 #pragma once
 
+#include "amp/devices/KorenPentodePlateCurrentModel.h"
+#include "amp/devices/KorenPentodeScreenCurrentModel.h"
+#include "amp/devices/ZoelzerPentodeGridCurrentModel.h"
 #include "amp/power/PushPullPentodeCoupledStages.h"
 
 #include <memory>
 
 namespace Corvane
 {
-/** The amplifier's output tubes: seven tube variants of the push-pull pair with the grid
+/** The amplifier's output tubes: seven tube variants of the push-pull pair, each with
+    its own device models (side A 2.5 % above nominal, side B 2.5 % below), plus the grid
     bias and drive offsets. Side B is driven by the signal times the side-B gain (opposite
     phase); the output is the plate-to-plate voltage in volts. */
 class ParametricPushPullPentodeCoupledStages
@@ -16,15 +20,16 @@ public:
 
     enum Control { biasControl = 0, driveOffsetAControl, driveOffsetBControl, variantControl };
 
-    ParametricPushPullPentodeCoupledStages(int initialVariant, double bias, double sideBGain, double sampleRate);
-    virtual ~ParametricPushPullPentodeCoupledStages() = default;
+    ParametricPushPullPentodeCoupledStages(const PushPullPentodeStageRecord& record, int initialVariant, double bias,
+                                           double sideBGain, double sampleRate, bool computeCurves);
+    virtual ~ParametricPushPullPentodeCoupledStages();
 
-    /** Installs the reference tube's tables into variant 0 and seeds its output filter. */
+    /** Installs the reference tube's tables into variant 0 and seeds the output filters. */
     void installReferenceCurves();
 
     void setSampleRate(double fs) noexcept;
-    /** Seeds every variant from the bias and offsets as they are now, so a reset after a
-        bias change starts from silence too, then resets. */
+    /** Seeds every variant from the bias and offsets as they are now, so that a reset
+        after a bias change starts from silence too, then resets. */
     void reset() noexcept;
     void seedFilters() noexcept;
 
@@ -35,13 +40,15 @@ public:
     /** In place allowed. */
     void process(const double* input, double* output, int count) noexcept;
 
-    PushPullPentodeCoupledStages& getVariant(int i) noexcept { return *variants[i]; }
+    PushPullPentodeCoupledStages& getVariant(int i) noexcept;
     int getSelectedVariant() const noexcept { return selected; }
     double getBias() const noexcept { return bias; }
 
     static constexpr double variantDriveOffset[numVariants] = { 0, 0, -12, 8, 0, 0, 0 };
 
 private:
+    struct Variant;
+
     double sampleRate;
     double bias;
     double offsetA = 0.0;
@@ -49,6 +56,6 @@ private:
     double commonOffset = 0.0;
     double sideBGain;
     int selected;
-    std::unique_ptr<PushPullPentodeCoupledStages> variants[numVariants];
+    std::unique_ptr<Variant> variants[numVariants];
 };
 } // namespace Corvane

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "amp/power/BasePentodeCoupledStages.h"
-#include "amp/power/PushPullSideCurves.h"
+#include "amp/power/PentodeTubePair.h"
+#include "amp/stages/PushPullPentodeStage.h"
+
+#include <memory>
 
 namespace Corvane
 {
@@ -11,30 +14,34 @@ namespace Corvane
 class PushPullPentodeCoupledStages : public BasePentodeCoupledStages
 {
 public:
-    explicit PushPullPentodeCoupledStages(double sampleRate) noexcept : BasePentodeCoupledStages(sampleRate) {}
+    PushPullPentodeCoupledStages(const PentodeTubePair& tubes, const PushPullPentodeStageRecord& record,
+                                 double sampleRate, bool computeCurves);
+
+    void setSampleRate(double fs) noexcept override;
+    void resetStages() noexcept override;
 
     double processSample(double driveA, double driveB) noexcept
     {
-        return outputFilter.processSample(sideA.plateVoltage(driveA) - sideB.plateVoltage(driveB));
+        return outputFilter.processSample(plateA(driveA) - plateB(driveB));
     }
 
     /** Makes the zero-signal output at these drives 0, now and after every reset. */
     void seedFilter(double driveA, double driveB) noexcept
     {
-        outputFilter.setState(sideA.plateVoltage(driveA) - sideB.plateVoltage(driveB), 0.0, true);
+        outputFilter.setState(plateA(driveA) - plateB(driveB), 0.0, true);
     }
 
-    bool hasCurves() const noexcept
-    {
-        return sideA.hasOutputCurve() && sideB.hasOutputCurve() && sideA.hasScreenCurrentCurve()
-            && sideB.hasScreenCurrentCurve();
-    }
+    /** Both sides hold plate-voltage and screen-current curves. */
+    bool hasCurves() const noexcept;
 
-    PushPullSideCurves& getSideA() noexcept { return sideA; }
-    PushPullSideCurves& getSideB() noexcept { return sideB; }
+    PushPullPentodeStage& getSideA() noexcept { return *sideA; }
+    PushPullPentodeStage& getSideB() noexcept { return *sideB; }
 
 private:
-    PushPullSideCurves sideA;
-    PushPullSideCurves sideB;
+    double plateA(double drive) const noexcept { return sideA->getOutputCurve()->evaluate(drive); }
+    double plateB(double drive) const noexcept { return sideB->getOutputCurve()->evaluate(drive); }
+
+    std::unique_ptr<PushPullPentodeStage> sideA;
+    std::unique_ptr<PushPullPentodeStage> sideB;
 };
 } // namespace Corvane

@@ -12,7 +12,8 @@ namespace
 {
 struct Stages
 {
-    ParametricPushPullPentodeCoupledStages p { 0, -36.0, -1.06, 48000.0 };
+    static constexpr PentodeStageRecord side { 440.0, 438.0, 2200.0, 1000.0, 2500.0, 1.0, 1e50, 1e50, 0.0, 0.0, 0.0 };
+    ParametricPushPullPentodeCoupledStages p { PushPullPentodeStageRecord { side, side }, 0, -36.0, -1.06, 48000.0, false };
     Stages() { p.installReferenceCurves(); }
 };
 } // namespace
@@ -30,11 +31,11 @@ TEST(PushPullPentodeStages, PlateCurvesPassThroughTheReferenceRows)
     };
     for (const auto& r : rows)
     {
-        EXPECT_NEAR(a.plateVoltage(r[0]), r[1], 1e-3) << r[0];
-        EXPECT_NEAR(b.plateVoltage(r[0]), r[2], 1e-3) << r[0];
+        EXPECT_NEAR(a.getOutputCurve()->evaluate(r[0]), r[1], 1e-3) << r[0];
+        EXPECT_NEAR(b.getOutputCurve()->evaluate(r[0]), r[2], 1e-3) << r[0];
     }
-    EXPECT_NEAR(a.plateVoltage(84.0), 10.30897, 1e-4);
-    EXPECT_NEAR(b.plateVoltage(-227.0), 440.0, 1e-9);
+    EXPECT_NEAR(a.getOutputCurve()->evaluate(84.0), 10.30897, 1e-4);
+    EXPECT_NEAR(b.getOutputCurve()->evaluate(-227.0), 440.0, 1e-9);
 }
 
 TEST(PushPullPentodeStages, TablesHaveTheirSizesStepsAndMonotonicity)
@@ -75,8 +76,8 @@ TEST(PushPullPentodeStages, PositiveDriveSwingsTheOutputNegative)
     double x = 2.0;
     s.p.process(&x, &x, 1);
     auto& v = s.p.getVariant(0);
-    const double expected = (v.getSideA().plateVoltage(-34.0) - v.getSideB().plateVoltage(-36.0 - 2.12))
-                          - (v.getSideA().plateVoltage(-36.0) - v.getSideB().plateVoltage(-36.0));
+    const double expected = (v.getSideA().getOutputCurve()->evaluate(-34.0) - v.getSideB().getOutputCurve()->evaluate(-36.0 - 2.12))
+                          - (v.getSideA().getOutputCurve()->evaluate(-36.0) - v.getSideB().getOutputCurve()->evaluate(-36.0));
     EXPECT_LT(x, 0.0);
     EXPECT_NEAR(x, expected * v.getOutputFilter().getCoefficient(), 1e-9);
 }
@@ -124,4 +125,19 @@ TEST(PushPullPentodeStages, InPlaceEqualsSeparateBuffersAndEmptyBlocksTouchNothi
     double untouched = 7.0;
     a.p.process(&untouched, &untouched, 0);
     EXPECT_EQ(untouched, 7.0);
+}
+
+TEST(PushPullPentodeStages, EveryVariantSolvesItsQuiescentPointsOnBothMismatchedSides)
+{
+    Stages s;
+    for (int v = 0; v < ParametricPushPullPentodeCoupledStages::numVariants; ++v)
+    {
+        const auto& a = s.p.getVariant(v).getSideA().getQuiescentPoint();
+        const auto& b = s.p.getVariant(v).getSideB().getQuiescentPoint();
+        EXPECT_TRUE(a.Vp > 0.0 && a.Vp < 440.0) << v << " " << a.Vp;
+        EXPECT_TRUE(b.Vp > 0.0 && b.Vp < 440.0) << v << " " << b.Vp;
+        // The sides differ by their +-2.5 % parameter mismatch.
+        EXPECT_NE(a.Vp, b.Vp) << v;
+        EXPECT_EQ(s.p.getVariant(v).hasCurves(), v == 0);
+    }
 }
