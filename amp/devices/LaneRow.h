@@ -42,16 +42,21 @@ __attribute__((always_inline)) inline LaneVector splatLanes(double x) noexcept
     return LaneVector { x, x, x, x };
 }
 
-/** Square root of every lane; the argument must not be negative. */
+/** Square root of every lane; the argument must not be negative. Wide is for code that runs
+    only on processors with AVX (the solvers' AVX2 build). */
+template <bool Wide = false>
 __attribute__((always_inline)) inline LaneVector sqrtLanes(LaneVector x) noexcept
 {
-#if defined(__AVX__)
-    return (LaneVector) _mm256_sqrt_pd((__m256d) x);
-#else
-    const __m128d lo = _mm_sqrt_pd(__builtin_shufflevector(x, x, 0, 1));
-    const __m128d hi = _mm_sqrt_pd(__builtin_shufflevector(x, x, 2, 3));
-    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
-#endif
+    if constexpr (Wide)
+    {
+        return (LaneVector) __builtin_ia32_sqrtpd256((__v4df) x);
+    }
+    else
+    {
+        const __m128d lo = _mm_sqrt_pd(__builtin_shufflevector(x, x, 0, 1));
+        const __m128d hi = _mm_sqrt_pd(__builtin_shufflevector(x, x, 2, 3));
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+    }
 }
 
 __attribute__((always_inline)) inline LaneVector absLanes(LaneVector x) noexcept

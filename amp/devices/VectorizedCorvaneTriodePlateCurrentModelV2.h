@@ -31,7 +31,8 @@ public:
         storeLanes(Ip, i), storeLanes(dVg, g), storeLanes(dVk, k), storeLanes(dVp, p);
     }
 
-    /** Non-virtual body, inlined into the solvers' iteration. */
+    /** Non-virtual body, inlined into the solvers' iteration (Wide: in their AVX2 build). */
+    template <bool Wide = false>
     __attribute__((always_inline)) inline void evaluateRows(LaneVector Vg, LaneVector Vk, LaneVector Vp, LaneVector& Ip,
                                                             LaneVector& dVg, LaneVector& dVk,
                                                             LaneVector& dVp) const noexcept
@@ -42,7 +43,7 @@ public:
         const LaneVector D = C1 * Vgk + loadLanes(c5) + Vpk;
         // A lane in cut-off (or not a number) gives exactly 0 for the current and its slopes.
         const LaneVector Dp = D > 0.0 ? D : 0.0;
-        const LaneVector root = sqrtLanes(Dp);
+        const LaneVector root = sqrtLanes<Wide>(Dp);
         const LaneVector power = Dp * root;
         const LaneVector A = C2 * Vgk + loadLanes(c4);
         const LaneVector F = 1.0 / (Vpk + C3);

@@ -157,6 +157,7 @@ private:
         return false;
     }
 
+    template <bool Wide>
     __attribute__((always_inline)) inline void stepBody(double x) noexcept;
 
     void restFromFailure() noexcept
@@ -177,7 +178,7 @@ template <typename Template>
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void
 TriodePairPreampSolver<Template>::stepBaseline(double x) noexcept
 {
-    stepBody(x);
+    stepBody<false>(x);
 }
 
 // The same step with four-lane registers and fused multiply-adds, chosen at run time.
@@ -185,10 +186,11 @@ template <typename Template>
 __attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
 TriodePairPreampSolver<Template>::stepAvx2(double x) noexcept
 {
-    stepBody(x);
+    stepBody<true>(x);
 }
 
 template <typename Template>
+template <bool Wide>
 __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::stepBody(double x) noexcept
 {
     using V = LaneVector;
@@ -348,10 +350,10 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
 
         V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
         grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
-        plate1.evaluateRows(in, v[1], v[0], Ip1, p1g, p1k, p1p);
+        plate1.template evaluateRows<Wide>(in, v[1], v[0], Ip1, p1g, p1k, p1p);
         V Ig2, g2g, g2k, Ip2, p2g, p2k, p2p;
         grid2.evaluateRows(v[5], v[7], Ig2, g2g, g2k);
-        plate2.evaluateRows(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
+        plate2.template evaluateRows<Wide>(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
 
         V F[N];
         F[0] = diag[0] * v[0] + edge[e01] * v[1] + edge[e02] * v[2] + c[0] + Ip1;
