@@ -221,29 +221,28 @@ void BrelanzaTollanOverdrive::processPreamp(const double* input, double* output,
 
 void BrelanzaTollanOverdrive::processChannel0(const double* input, double* output, int n) noexcept
 {
+    // The solver runs per sample; what follows it runs per block on its output.
     for (int i = 0; i < n; ++i)
-    {
-        const double u = inputFilter->processSample(input[i]);
-        const double y = tonestackA->processSample(preampA.processSample(u));
-        output[i] = stage2->processSample(y);
-    }
+        output[i] = preampA.processSample(inputFilter->processSample(input[i]));
+    tonestackA->processBlock(output, output, n);
+    stage2->processBlock(output, output, n);
 }
 
 void BrelanzaTollanOverdrive::processChannel1(const double* input, double* output, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        const double u = inputFilter->processSample(input[i]);
-        preampB.step(u);
+        preampB.step(inputFilter->processSample(input[i]));
         double c = interstage12->processSample(preampB.getBleedTap());
         c = stage1->processSample(c);
         c = interstage23->processSample(c);
         bleedRing.processSample(c);
-        const double out = preampB.handOver();
+        output[i] = preampB.handOver();
         // The bleed spans two samples: the previous sample's crunch signal.
         preampB.stageBleed(bleedLevel * bleedRing.readAt(2));
-        output[i] = stage2->processSample(tonestackB->processSample(out));
     }
+    tonestackB->processBlock(output, output, n);
+    stage2->processBlock(output, output, n);
 }
 
 void BrelanzaTollanOverdrive::processPowerAmp(const double* input, double* output, int n)

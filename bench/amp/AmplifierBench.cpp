@@ -1,0 +1,110 @@
+#include "amp/model/BrelanzaTollanOverdrive.h"
+#include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Corvane;
+
+namespace
+{
+constexpr int kBlock = 512;
+constexpr int kFactor = 4;
+
+/** A guitar-like test tone: two partials of an open A string at a firm pick. */
+std::vector<double> guitar(double rate, double amplitude)
+{
+    std::vector<double> x(kBlock * 64);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = double(i) / rate;
+        x[i] = amplitude * (0.8 * std::sin(2.0 * M_PI * 110.0 * t) + 0.2 * std::sin(2.0 * M_PI * 330.0 * t));
+    }
+    return x;
+}
+
+BrelanzaTollanOverdrive* makeAmp(float rate, bool highDrive)
+{
+    auto* amp = new BrelanzaTollanOverdrive("Amp", rate);
+    if (highDrive)
+    {
+        amp->setParameterValue(BrelanzaTollanOverdrive::channelParameter, 1.0f);
+        amp->setParameterValue(BrelanzaTollanOverdrive::overdriveParameter, 1.0f);
+        amp->setParameterValue(BrelanzaTollanOverdrive::volume2Parameter, 1.0f);
+    }
+    else
+    {
+        amp->setParameterValue(BrelanzaTollanOverdrive::channelParameter, 0.0f);
+        amp->setParameterValue(BrelanzaTollanOverdrive::driveParameter, 0.1f);
+        amp->setParameterValue(BrelanzaTollanOverdrive::boostParameter, 0.0f);
+    }
+    return amp;
+}
+
+// Args: base rate, channels, high drive. Reports seconds of audio per second of CPU.
+void BM_AmplifierOversampled(benchmark::State& state)
+{
+    const float rate = static_cast<float>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    const bool highDrive = state.range(2) != 0;
+    PolyphaseIIROversamplerWrapper<double, 1> oversampler(createOversamplerPrototypes(), rate);
+    for (int c = 0; c < channels; ++c)
+        oversampler.getInnerProcessors().add(makeAmp(rate * kFactor, highDrive));
+    oversampler.setOversamplingFactor(kFactor);
+    oversampler.setBlockSize(kBlock);
+
+    const std::vector<double> x = guitar(rate, highDrive ? 0.5 : 0.1);
+    std::vector<double> left(kBlock), right(kBlock);
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        if (channels == 1)
+            oversampler.processMono(x.data() + pos, left.data(), kBlock);
+        else
+            oversampler.processStereo(x.data() + pos, x.data() + pos, left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        pos = pos + 2 * kBlock > x.size() ? 0 : pos + kBlock;
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / rate, benchmark::Counter::kIsRate);
+}
+
+// Args: design pair. Each iteration hands a new design to a power-amplifier cascade and
+// runs one sample, so the time is that of one refactorisation on the audio thread.
+void BM_PowerAmpRefactorisation(benchmark::State& state)
+{
+    const int pair = static_cast<int>(state.range(0));
+    const int position = static_cast<int>(state.range(1));
+    auto* filter = new BrelanzaTollanOverdrivePowerAmpReactive(60000.0, position, 192000.0f);
+    FilterFactorizerWrapper<double, BrelanzaTollanOverdrivePowerAmpReactive, 10> wrapper(filter, 1, 0, 0, 0, 1000.0);
+    filter->setLoadRecord(LoadRecord::defaultRecord());
+    // 0: presence sweep; 1: depth sweep; 2: load mixes to 0 (shorted branches); 3: feedback sweep.
+    const int index[] = { BrelanzaTollanOverdrivePowerAmpReactive::presenceParameter,
+                          BrelanzaTollanOverdrivePowerAmpReactive::depthParameter,
+                          BrelanzaTollanOverdrivePowerAmpReactive::loadMixLoParameter,
+                          BrelanzaTollanOverdrivePowerAmpReactive::feedbackParameter };
+    double x = 0.1;
+    bool flip = false;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        filter->setParameter(index[pair], flip ? 1.0f : 0.0f, true);
+        if (pair == 2)
+            filter->setParameter(BrelanzaTollanOverdrivePowerAmpReactive::loadMixHiParameter, flip ? 1.0f : 0.0f, true);
+        wrapper.publishCoefficients();
+        flip = !flip;
+        state.ResumeTiming();
+        wrapper.processBlock(&x, &x, 1);
+        benchmark::DoNotOptimize(x);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_AmplifierOversampled)
+    ->ArgNames({ "rate", "channels", "high" })
+    ->ArgsProduct({ { 44100, 48000 }, { 1, 2 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PowerAmpRefactorisation)->ArgNames({ "design", "position" })->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 2 } })->Unit(benchmark::kMicrosecond);
