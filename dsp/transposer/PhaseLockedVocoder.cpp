@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Corvane
 {
@@ -24,6 +26,9 @@ template <typename T>
 void PhaseLockedVocoder<T>::release() noexcept
 {
     freeAligned(powerStorage);
+    freeAligned(magnitudeStorage);
+    freeAligned(climbResults);
+    freeAligned(climbPath);
     freeAligned(peakBins);
     freeAligned(centres);
     freeAligned(regionEnds);
@@ -31,6 +36,8 @@ void PhaseLockedVocoder<T>::release() noexcept
     freeAligned(rotatorRe);
     freeAligned(rotatorIm);
     powerStorage = power = nullptr;
+    magnitudeStorage = magnitude = nullptr;
+    climbResults = climbPath = nullptr;
     peakBins = centres = regionEnds = nullptr;
     peakPositions = rotatorRe = rotatorIm = nullptr;
 }
@@ -64,6 +71,10 @@ void PhaseLockedVocoder<T>::allocate()
     allocatedBins = bins;
     powerStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
     power = powerStorage + 2;
+    magnitudeStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
+    magnitude = magnitudeStorage + 2;
+    climbResults = allocateAligned<int32>(static_cast<std::size_t>(bins));
+    climbPath = allocateAligned<int32>(static_cast<std::size_t>(bins));
     peakBins = allocateAligned<int32>(static_cast<std::size_t>(bins));
     centres = allocateAligned<int32>(centreTarget);
     regionEnds = allocateAligned<int32>(centreTarget);
@@ -128,8 +139,51 @@ void PhaseLockedVocoder<T>::findRegions(int32 bins) noexcept
 }
 
 template <typename T>
+int32 PhaseLockedVocoder<T>::climbFrom(int32 p, int32 bins) noexcept
+{
+    // Every step goes to a higher or equal neighbour, and a climb from a bin
+    // always ends on the same peak, so each bin's result is kept for the
+    // frame: the regions that climb the same slope walk it once.
+    int32 length = 0;
+    int32 result = p;
+    while (true)
+    {
+        if (climbResults[p] >= 0)
+        {
+            result = climbResults[p];
+            break;
+        }
+        if (length < bins)
+            climbPath[length++] = p;
+        const double left = power[p - 1];
+        const double right = power[p + 1];
+        result = p;
+        if (left == right || (right <= power[p] && left < power[p]))
+            break;
+        if (left > right)
+        {
+            if (p == 0)
+                break;
+            --p;
+        }
+        else
+        {
+            if (p == bins - 1)
+                break;
+            ++p;
+        }
+        if (length >= bins)
+            break;
+    }
+    for (int32 k = 0; k < length; ++k)
+        climbResults[climbPath[k]] = result;
+    return result;
+}
+
+template <typename T>
 void PhaseLockedVocoder<T>::climbToPeaks(int32 bins) noexcept
 {
+    std::memset(climbResults, 0xff, sizeof(int32) * static_cast<std::size_t>(bins));
     for (int32 i = 0; i < numCentres; ++i)
     {
         const int32 start = regionStart(i);
@@ -145,28 +199,7 @@ void PhaseLockedVocoder<T>::climbToPeaks(int32 bins) noexcept
                     p = k;
                 }
         }
-        // Every step goes to a higher or equal neighbour; the bound only
-        // guards against a plateau walk running the whole spectrum.
-        for (int32 steps = 0; steps < bins; ++steps)
-        {
-            const double left = power[p - 1];
-            const double right = power[p + 1];
-            if (left == right || (right <= power[p] && left < power[p]))
-                break;
-            if (left > right)
-            {
-                if (p == 0)
-                    break;
-                --p;
-            }
-            else
-            {
-                if (p == bins - 1)
-                    break;
-                ++p;
-            }
-        }
-        peakBins[i] = p;
+        peakBins[i] = climbFrom(p, bins);
     }
 }
 
@@ -241,16 +274,47 @@ void PhaseLockedVocoder<T>::mergeRegions(int32 bins) noexcept
         setEnds(0, anchor - 1, fill);
 }
 
-template <typename T>
-void PhaseLockedVocoder<T>::refinePeaks() noexcept
+namespace
 {
-    auto level = [this](int32 k) { return std::max(-100.0, 10.0 * std::log10(power[k])); };
+// ln x for x > 0 to about 1e-9: the exponent, then atanh series on the
+// mantissa folded into [sqrt(1/2), sqrt(2)).
+inline double naturalLog(double x) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m;
+    std::memcpy(&m, &bits, sizeof(m));
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++exponent;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    const double series = 1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11)))));
+    return exponent * 0.6931471805599453 + 2.0 * s * series;
+}
+
+// max(-100, 10 log10 p), in dB.
+inline double levelOf(double p) noexcept
+{
+    return p < 1e-10 ? -100.0 : 4.342944819032518 * naturalLog(p);
+}
+} // namespace
+
+template <typename T>
+void PhaseLockedVocoder<T>::refinePeaks(int32 bins) noexcept
+{
     for (int32 i = 0; i < numCentres; ++i)
     {
         const int32 p = peakBins[i];
-        const double l = level(p - 1);
-        const double c = level(p);
-        const double r = level(p + 1);
+        if (regionEnd(i, bins) <= regionStart(i))
+            continue;
+        const double l = levelOf(power[p - 1]);
+        const double c = levelOf(power[p]);
+        const double r = levelOf(power[p + 1]);
         // Only a parabola that opens downwards has a vertex worth taking, and
         // then within half a bin of p. A near-flat spectrum (an impulse, a
         // plateau) would otherwise put the vertex anywhere, and the region's
@@ -288,40 +352,32 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         const int32 peak = peakBins[i];
         double regionRe = rotatorRe[peak] * turnRe - rotatorIm[peak] * turnIm;
         double regionIm = rotatorRe[peak] * turnIm + rotatorIm[peak] * turnRe;
-        if (renormalise)
+        double regionLength = std::sqrt(regionRe * regionRe + regionIm * regionIm);
+        if (renormalise && regionLength > 0.0)
         {
-            const double length = std::sqrt(regionRe * regionRe + regionIm * regionIm);
-            if (length > 0.0)
-            {
-                regionRe /= length;
-                regionIm /= length;
-            }
+            regionRe /= regionLength;
+            regionIm /= regionLength;
+            regionLength = 1.0;
         }
 
-        for (int32 j = start; j < end; ++j)
+        // Every bin of the region moves by the same whole number of bins, d,
+        // and reads its magnitude at the same fraction between two source bins.
+        const int32 d = static_cast<int32>(std::floor(delta + 0.5));
+        const double g = d - delta;
+        const int32 e = g < 0.0 ? -1 : 0;
+        const double f = g - e;
+        const int32 first = std::max(start, -d);
+        const int32 last = std::min(end, bins - d);
+        const double* source = magnitude + e;
+        for (int32 j = first; j < last; ++j)
         {
-            const double shifted = j + delta + 0.5;
-            if (shifted < 0.0)
-                continue;
-            const int32 t = static_cast<int32>(shifted);
-            if (t >= bins)
-                continue;
             const double xRe = static_cast<double>(in.re[j]);
             const double xIm = static_cast<double>(in.im[j]);
-            double yRe = xRe * regionRe - xIm * regionIm;
-            double yIm = xRe * regionIm + xIm * regionRe;
-            const double o = t - delta;
-            const int32 k = static_cast<int32>(o);
-            const double m0 = std::sqrt(power[k]);
-            const double magnitude = m0 + (o - k) * (std::sqrt(power[k + 1]) - m0);
-            const double size = std::sqrt(yRe * yRe + yIm * yIm);
-            if (size > 0.0)
-            {
-                yRe *= magnitude / size;
-                yIm *= magnitude / size;
-            }
-            out.re[t] += static_cast<T>(yRe);
-            out.im[t] += static_cast<T>(yIm);
+            const double wanted = source[j] + f * (source[j + 1] - source[j]);
+            const double size = magnitude[j] * regionLength;
+            const double scale = size > 0.0 ? wanted / size : 1.0;
+            out.re[j + d] += static_cast<T>((xRe * regionRe - xIm * regionIm) * scale);
+            out.im[j + d] += static_cast<T>((xRe * regionIm + xIm * regionRe) * scale);
         }
         for (int32 j = start; j < end; ++j)
         {
@@ -340,10 +396,12 @@ void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 b
         in.im[k] = -in.im[k];
         power[k] = static_cast<double>(in.re[k]) * in.re[k] + static_cast<double>(in.im[k]) * in.im[k];
     }
+    for (int32 k = 0; k < bins; ++k)
+        magnitude[k] = std::sqrt(power[k]);
     findRegions(bins);
     climbToPeaks(bins);
     mergeRegions(bins);
-    refinePeaks();
+    refinePeaks(bins);
     synthesise(in, out, bins);
     frameCounter = (frameCounter + 1) % 20;
     for (int32 k = 0; k < bins; ++k)

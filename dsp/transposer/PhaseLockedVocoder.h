@@ -46,7 +46,8 @@ private:
     void findRegions(int32 bins) noexcept;
     void climbToPeaks(int32 bins) noexcept;
     void mergeRegions(int32 bins) noexcept;
-    void refinePeaks() noexcept;
+    int32 climbFrom(int32 bin, int32 bins) noexcept;
+    void refinePeaks(int32 bins) noexcept;
     void synthesise(const Spectrum& in, Spectrum& out, int32 bins) noexcept;
 
     int32 regionStart(int32 i) const noexcept { return i == 0 ? 0 : regionEnds[i - 1]; }
@@ -60,6 +61,10 @@ private:
     int32 allocatedBins = 0;
     double* powerStorage = nullptr; // bins + 4 values; power points two in
     double* power = nullptr;
+    double* magnitudeStorage = nullptr; // the square roots of power, with the same guards
+    double* magnitude = nullptr;
+    int32* climbResults = nullptr;      // per bin, the peak a climb from it reached this frame, or -1
+    int32* climbPath = nullptr;
     int32* peakBins = nullptr;
     int32* centres = nullptr;
     int32* regionEnds = nullptr;
