@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 // The eight-lane helpers are always inlined into their callers, so no
 // vector crosses a call boundary whatever the caller's instruction set.
@@ -52,27 +53,34 @@ __attribute__((always_inline)) inline Lanes4 highHalf(Lanes8 v) noexcept
 }
 
 /** One group's bands for n samples: the real and imaginary banks run side by
-    side in eight lanes, the cascade's b0 gains are folded into the mix, and
-    the modulated bands are added into four-lane sums. */
+    side in eight lanes, the cascade's b0 gains are applied once after it,
+    the modulated bands are added into four-lane sums, and the analytic
+    pair's phase advance is accumulated for the frequency tracking. */
 __attribute__((always_inline)) inline void runGroup(BandPassSection* realSections, BandPassSection* imagSections,
                                                     int32 numSections, FrequencyShifter& shifter,
                                                     const float* gains, const float* re, const float* im,
                                                     float* laneSum, int32 n) noexcept
 {
     Lanes8 a1[maximumSections], a2[maximumSections], w1[maximumSections], w2[maximumSections];
-    Lanes4 gain = load4(gains);
+    Lanes4 scale = Lanes4 {} + 1.0f;
     for (int32 s = 0; s < numSections; ++s)
     {
         a1[s] = join(load4(realSections[s].a1), load4(imagSections[s].a1));
         a2[s] = join(load4(realSections[s].a2), load4(imagSections[s].a2));
         w1[s] = join(load4(realSections[s].w1), load4(imagSections[s].w1));
         w2[s] = join(load4(realSections[s].w2), load4(imagSections[s].w2));
-        gain *= load4(realSections[s].b0);
+        scale *= load4(realSections[s].b0);
     }
+    const Lanes4 mix = load4(gains);
     Lanes4 sine = load4(shifter.sine);
     Lanes4 cosine = load4(shifter.cosine);
     const Lanes4 stepSine = load4(shifter.stepSine);
     const Lanes4 stepCosine = load4(shifter.stepCosine);
+    Lanes4 previousU = load4(shifter.previousU);
+    Lanes4 previousV = load4(shifter.previousV);
+    Lanes4 crossRe = load4(shifter.crossRe);
+    Lanes4 crossIm = load4(shifter.crossIm);
+    const Lanes4 decay = Lanes4 {} + shifter.trackingDecay;
 
     for (int32 i = 0; i < n; ++i)
     {
@@ -84,11 +92,15 @@ __attribute__((always_inline)) inline void runGroup(BandPassSection* realSection
             w2[s] = w1[s];
             w1[s] = w;
         }
-        const Lanes4 u = lowHalf(x);
-        const Lanes4 v = highHalf(x);
+        const Lanes4 u = lowHalf(x) * scale;
+        const Lanes4 v = highHalf(x) * scale;
         Lanes4 sum = load4(laneSum + 4 * i);
-        sum += gain * (u * cosine + v * sine);
+        sum += mix * (u * cosine + v * sine);
         store4(laneSum + 4 * i, sum);
+        crossRe = crossRe * decay + (u * previousU + v * previousV);
+        crossIm = crossIm * decay + (u * previousV - v * previousU);
+        previousU = u;
+        previousV = v;
         const Lanes4 nextSine = sine * stepCosine + cosine * stepSine;
         cosine = cosine * stepCosine - sine * stepSine;
         sine = nextSine;
@@ -101,6 +113,13 @@ __attribute__((always_inline)) inline void runGroup(BandPassSection* realSection
         store4(realSections[s].w2, lowHalf(w2[s]));
         store4(imagSections[s].w2, highHalf(w2[s]));
     }
+    store4(shifter.sine, sine);
+    store4(shifter.cosine, cosine);
+    store4(shifter.previousU, previousU);
+    store4(shifter.previousV, previousV);
+    store4(shifter.crossRe, crossRe);
+    store4(shifter.crossIm, crossIm);
+    shifter.pending += n;
 }
 
 void runGroupsPortable(FilterBank& realBank, FilterBank& imagBank, FrequencyShifter* const* shifters,
@@ -137,16 +156,17 @@ RollersPitchShifter::RollersPitchShifter(float r, int32 numBands, int32 numSecti
     bandGains = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
     for (int32 g = 0; g < groups; ++g)
     {
-        float shifts[4];
+        float centres[4], lows[4], highs[4];
         for (int32 lane = 0; lane < 4; ++lane)
         {
-            const float centre = realBank.getCentre(4 * g + lane);
-            shifts[lane] = r * centre - centre;
+            centres[lane] = realBank.getCentre(4 * g + lane);
+            lows[lane] = realBank.getLowEdge(4 * g + lane);
+            highs[lane] = realBank.getHighEdge(4 * g + lane);
         }
-        shifters.add(new FrequencyShifter(shifts, fs, blockSize));
+        shifters.add(new FrequencyShifter(centres, lows, highs, r, fs, blockSize));
     }
     allocateBuffers(blockSize);
-    updateShifts();
+    updateGains();
     reset();
 }
 
@@ -172,30 +192,26 @@ void RollersPitchShifter::allocateBuffers(int32 n)
     laneSum = allocateAligned<float>(static_cast<std::size_t>(4 * n));
 }
 
-void RollersPitchShifter::updateShifts() noexcept
+void RollersPitchShifter::updateGains() noexcept
 {
     const float nyquist = 0.5f * sampleRate;
     for (int32 g = 0; g < groups; ++g)
-    {
-        float shifts[4];
         for (int32 lane = 0; lane < 4; ++lane)
         {
+            // A band whose upper edge could be moved past half the sample
+            // rate would fold back as an inharmonic alias: it is muted instead.
             const int32 band = 4 * g + lane;
-            const float centre = realBank.getCentre(band);
-            shifts[lane] = ratio * centre - centre;
-            // A band whose upper edge would pass half the sample rate would
-            // fold back as an inharmonic alias: it is muted instead.
-            const bool aliases = realBank.getHighEdge(band) + shifts[lane] >= nyquist;
+            const bool aliases = realBank.getHighEdge(band) + shifters[g]->getHighestShift(lane) >= nyquist;
             bandGains[band] = aliases ? 0.0f : outputGain;
         }
-        shifters[g]->setShifts(shifts);
-    }
 }
 
 void RollersPitchShifter::setRatio(float r) noexcept
 {
     ratio = r;
-    updateShifts();
+    for (int32 g = 0; g < groups; ++g)
+        shifters[g]->setRatio(r);
+    updateGains();
 }
 
 void RollersPitchShifter::setSampleRate(float fs) noexcept
@@ -207,7 +223,7 @@ void RollersPitchShifter::setSampleRate(float fs) noexcept
     imaginaryBank.setSampleRate(fs);
     for (int32 g = 0; g < groups; ++g)
         shifters[g]->setSampleRate(fs);
-    updateShifts();
+    updateGains();
 }
 
 void RollersPitchShifter::setMaximumBlockSize(int32 n)
@@ -227,7 +243,8 @@ void RollersPitchShifter::reset() noexcept
     realBank.reset();
     imaginaryBank.reset();
     for (int32 g = 0; g < groups; ++g)
-        shifters[g]->advance(0);
+        shifters[g]->reset();
+    sinceRenormalised = 0;
 }
 
 void RollersPitchShifter::runAllpassPair(const float* in, int32 n) noexcept
@@ -259,12 +276,24 @@ void RollersPitchShifter::runAllpassPair(const float* in, int32 n) noexcept
 
 void RollersPitchShifter::process(const float* in, float* out, int32 n) noexcept
 {
+    // Decaying band states must not fall into denormals, which run many
+    // times slower: flush them to zero for the duration of the call.
+    const unsigned int savedControl = _mm_getcsr();
+    _mm_setcsr(savedControl | 0x8040u);
     for (int32 done = 0; done < n;)
     {
-        const int32 piece = std::min(n - done, blockSize);
+        const int32 piece = std::min({ n - done, blockSize, renormalisePeriod - sinceRenormalised });
         processPiece(in + done, out + done, piece);
         done += piece;
+        sinceRenormalised += piece;
+        if (sinceRenormalised == renormalisePeriod)
+        {
+            for (int32 g = 0; g < groups; ++g)
+                shifters[g]->renormalise();
+            sinceRenormalised = 0;
+        }
     }
+    _mm_setcsr(savedControl);
 }
 
 void RollersPitchShifter::processPiece(const float* in, float* out, int32 n) noexcept
@@ -276,8 +305,6 @@ void RollersPitchShifter::processPiece(const float* in, float* out, int32 n) noe
         runGroupsWide(realBank, imaginaryBank, oscillators, bandGains, realPart, imaginaryPart, laneSum, n);
     else
         runGroupsPortable(realBank, imaginaryBank, oscillators, bandGains, realPart, imaginaryPart, laneSum, n);
-    for (int32 g = 0; g < groups; ++g)
-        shifters[g]->advance(n);
     for (int32 i = 0; i < n; ++i)
         out[i] = (laneSum[4 * i] + laneSum[4 * i + 1]) + (laneSum[4 * i + 2] + laneSum[4 * i + 3]);
 }

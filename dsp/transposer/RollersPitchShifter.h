@@ -11,13 +11,16 @@ namespace Corvane
 /** Low-latency pitch shifter of the "Shredline" algorithm, without frames:
     an allpass pair makes the analytic signal, two identical filter banks
     split its parts into narrow bands, and each band is moved by single-
-    sideband modulation by (ratio - 1) times its centre, then all are summed.
+    sideband modulation by (ratio - 1) times the frequency it carries (its
+    centre until it carries something), then all are summed.
     Bands that would land above half the sample rate are muted rather than
     folded back. Single precision; no allocation while processing. */
 class RollersPitchShifter : private Uncopyable
 {
 public:
     static constexpr float outputGain = 1.4f;
+    /** Samples between the oscillators' exact recomputations and tracking updates. */
+    static constexpr int32 renormalisePeriod = 256;
 
     RollersPitchShifter(float ratio, int32 numBands, int32 numSections, float minimumBandwidth, float sampleRate);
     ~RollersPitchShifter();
@@ -43,7 +46,7 @@ public:
 private:
     static inline bool wideVectorsAllowed = true;
 
-    void updateShifts() noexcept;
+    void updateGains() noexcept;
     void allocateBuffers(int32 n);
     void releaseBuffers() noexcept;
     void processPiece(const float* in, float* out, int32 n) noexcept;
@@ -54,6 +57,7 @@ private:
     int32 blockSize = 256;
     float ratio;
     float sampleRate;
+    int32 sinceRenormalised = 0;
     bool useWideVectors = false;
     alignas(16) float allpassState[33] {};
     FilterBank realBank;
