@@ -1,7 +1,5 @@
 #pragma once
 
-#include "effects/pedals/common/SmallLinearSystem.h"
-
 #include <cmath>
 
 namespace Corvane
@@ -15,19 +13,18 @@ struct NewtonSettings
     int maxIterations;
 };
 
-/** Newton's method on a small nodal system. `equations` (x, system) writes the
-    residual F into system.b and its Jacobian into system.a (it may first limit
-    x); every variable then steps by -J^-1 F. True when every update is within the tolerance before
+/** Newton's method on a small nodal system. `update` (x, delta) solves J delta = F
+    at x (it may first limit x) by elimination along the circuit's fixed
+    structure, and returns false when that system is singular; every variable
+    then steps by -delta. True when every update is within the tolerance before
     the limit; a NaN update never is. */
-template <int N, typename Equations>
-bool newtonSolve(double (&x)[N], const NewtonSettings& settings, Equations&& equations) noexcept
+template <int N, typename Update>
+bool newtonSolve(double (&x)[N], const NewtonSettings& settings, Update&& update) noexcept
 {
     for (int iteration = 0; iteration < settings.maxIterations; ++iteration)
     {
-        SmallLinearSystem<N> system;
-        equations(x, system);
         double delta[N];
-        if (!system.solve(delta))
+        if (!update(x, delta))
             return false;
         bool converged = true;
         for (int k = 0; k < N; ++k)
@@ -46,5 +43,19 @@ bool newtonSolve(double (&x)[N], const NewtonSettings& settings, Equations&& equ
         }
     }
     return false;
+}
+
+/** The 2 x 2 core left after eliminating a circuit's passive nodes, by Cramer's
+    rule. False when it is singular or not finite. */
+inline bool solve2x2(double a11, double a12, double a21, double a22, double b1, double b2, double& x1,
+                     double& x2) noexcept
+{
+    const double det = a11 * a22 - a12 * a21;
+    if (!(det != 0.0) || !std::isfinite(det))
+        return false;
+    const double inv = 1.0 / det;
+    x1 = (b1 * a22 - a12 * b2) * inv;
+    x2 = (a11 * b2 - a21 * b1) * inv;
+    return true;
 }
 } // namespace Corvane

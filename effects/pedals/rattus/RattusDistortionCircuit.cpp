@@ -53,7 +53,15 @@ double RattusDistortionCircuit::process(double x) noexcept
     for (int k = 0; k < 6; ++k)
         v[k] = 2.0 * previous[k] - beforePrevious[k];
 
-    const bool solved = newtonSolve(v, settings, [&](double (&x)[6], SmallLinearSystem<6>& s) {
+    const double nn = -G1 - gC3 - GA - GB;
+    const double no = G1 + gC3;
+    const double AA = -GA - gC1;
+    const double BB = -GB - gC2;
+    const double on = -Gout * openLoopGain + G1 + gC3;
+    const double ff = -G6 - gC4;
+    const double nCore = nn - GA * GA / AA - GB * GB / BB;
+
+    const bool solved = newtonSolve(v, settings, [&](double (&x)[6], double (&d)[6]) {
         x[c] = std::clamp(x[c], -nodeLimit, nodeLimit);
         x[f] = std::clamp(x[f], -nodeLimit, nodeLimit);
         double iU, dUp, dUq, iL, dLp, dLq, iP, dPg, dPc;
@@ -64,37 +72,28 @@ double RattusDistortionCircuit::process(double x) noexcept
         const double iC1 = gC1 * (x[A] - u1) - historyGroundA;
         const double iC2 = gC2 * (x[B] - u2) - historyGroundB;
         const double iC4 = gC4 * (x[f] - u4) - historyFilter;
-        for (auto& row : s.a)
-            for (double& e : row)
-                e = 0.0;
+        const double Fn = G1 * (x[o] - x[n]) + iC3 - GA * (x[n] - x[A]) - GB * (x[n] - x[B]);
+        const double FA = GA * (x[n] - x[A]) - iC1;
+        const double FB = GB * (x[n] - x[B]) - iC2;
+        const double Fo = Gout * (openLoopGain * (vin - x[n]) - x[o]) - G1 * (x[o] - x[n]) - iC3 - iU + iL -
+                          G5 * (x[o] - x[c]);
+        const double Fc = G5 * (x[o] - x[c]) - iP - G6 * (x[c] - x[f]);
+        const double Ff = G6 * (x[c] - x[f]) - iC4;
 
-        s.b[n] = G1 * (x[o] - x[n]) + iC3 - GA * (x[n] - x[A]) - GB * (x[n] - x[B]);
-        s.a[n][n] = -G1 - gC3 - GA - GB;
-        s.a[n][A] = GA;
-        s.a[n][B] = GB;
-        s.a[n][o] = G1 + gC3;
-
-        s.b[A] = GA * (x[n] - x[A]) - iC1;
-        s.a[A][n] = GA;
-        s.a[A][A] = -GA - gC1;
-
-        s.b[B] = GB * (x[n] - x[B]) - iC2;
-        s.a[B][n] = GB;
-        s.a[B][B] = -GB - gC2;
-
-        s.b[o] = Gout * (openLoopGain * (vin - x[n]) - x[o]) - G1 * (x[o] - x[n]) - iC3 - iU + iL - G5 * (x[o] - x[c]);
-        s.a[o][n] = -Gout * openLoopGain + G1 + gC3;
-        s.a[o][o] = -Gout - G1 - gC3 - dUq + dLp - G5;
-        s.a[o][c] = G5;
-
-        s.b[c] = G5 * (x[o] - x[c]) - iP - G6 * (x[c] - x[f]);
-        s.a[c][o] = G5;
-        s.a[c][c] = -G5 - dPc - G6;
-        s.a[c][f] = G6;
-
-        s.b[f] = G6 * (x[c] - x[f]) - iC4;
-        s.a[f][c] = G6;
-        s.a[f][f] = -G6 - gC4;
+        const double oo = -Gout - G1 - gC3 - dUq + dLp - G5;
+        // f follows c, c follows o, A and B follow n.
+        const double cc = -G5 - dPc - G6 - G6 * G6 / ff;
+        const double Fce = Fc - G6 * Ff / ff;
+        if (!(cc != 0.0) || !std::isfinite(cc))
+            return false;
+        if (!solve2x2(nCore, no, on, oo - G5 * G5 / cc, Fn - GA * FA / AA - GB * FB / BB, Fo - G5 * Fce / cc,
+                      d[n], d[o]))
+            return false;
+        d[A] = (FA - GA * d[n]) / AA;
+        d[B] = (FB - GB * d[n]) / BB;
+        d[c] = (Fce - G5 * d[o]) / cc;
+        d[f] = (Ff - G6 * d[c]) / ff;
+        return true;
     });
 
     if (!solved)

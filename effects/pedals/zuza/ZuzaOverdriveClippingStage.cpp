@@ -43,37 +43,35 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     for (int k = 0; k < 4; ++k)
         x[k] = 2.0 * previous[k] - beforePrevious[k];
 
-    const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], SmallLinearSystem<4>& s) {
+    const double nn = -Gc - Ga - Gb;
+    const double cc = -gC4 - Gc;
+
+    const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
         double iP, dPo, dPb, iU, dUp, dUq, iL, dLp, dLq;
         pair.evaluateSymmetric(v[o], v[b], iP, dPo, dPb);
         clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
         clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
         const double iC4 = gC4 * ((vin - v[c]) - u4) - historyInput;
         const double iC5 = gC5 * ((v[b] - v[o]) - u5) - historyBranch;
+        const double Fn = Gc * (v[c] - v[n]) - Ga * (v[n] - v[o]) - Gb * (v[n] - v[b]);
+        const double Fo = Ga * (v[n] - v[o]) + iC5 + iP - Gout * (openLoopGain * v[n] + v[o]) + iL - iU;
+        const double Fc = iC4 - Gc * (v[c] - v[n]);
+        const double Fb = Gb * (v[n] - v[b]) - iP - iC5;
 
-        s.b[n] = Gc * (v[c] - v[n]) - Ga * (v[n] - v[o]) - Gb * (v[n] - v[b]);
-        s.a[n][n] = -Gc - Ga - Gb;
-        s.a[n][o] = Ga;
-        s.a[n][c] = Gc;
-        s.a[n][b] = Gb;
-
-        s.b[o] = Ga * (v[n] - v[o]) + iC5 + iP - Gout * (openLoopGain * v[n] + v[o]) + iL - iU;
-        s.a[o][n] = Ga - Gout * openLoopGain;
-        s.a[o][o] = -Ga - gC5 + dPo - Gout + dLp - dUq;
-        s.a[o][c] = 0.0;
-        s.a[o][b] = gC5 + dPb;
-
-        s.b[c] = iC4 - Gc * (v[c] - v[n]);
-        s.a[c][n] = Gc;
-        s.a[c][o] = 0.0;
-        s.a[c][c] = -gC4 - Gc;
-        s.a[c][b] = 0.0;
-
-        s.b[b] = Gb * (v[n] - v[b]) - iP - iC5;
-        s.a[b][n] = Gb;
-        s.a[b][o] = -dPo + gC5;
-        s.a[b][c] = 0.0;
-        s.a[b][b] = -Gb - dPb - gC5;
+        const double on = Ga - Gout * openLoopGain;
+        const double oo = -Ga - gC5 + dPo - Gout + dLp - dUq;
+        const double ob = gC5 + dPb;
+        const double bo = -dPo + gC5;
+        const double bb = -Gb - dPb - gC5;
+        // c follows n alone, b follows n and o.
+        const double kc = Gc / cc;
+        const double kb = 1.0 / bb;
+        if (!solve2x2(nn - Gc * kc - Gb * Gb * kb, Ga - Gb * bo * kb, on - ob * Gb * kb, oo - ob * bo * kb,
+                      Fn - kc * Fc - Gb * Fb * kb, Fo - ob * Fb * kb, d[n], d[o]))
+            return false;
+        d[c] = (Fc - Gc * d[n]) / cc;
+        d[b] = (Fb - Gb * d[n] - bo * d[o]) * kb;
+        return true;
     });
 
     if (!solved)

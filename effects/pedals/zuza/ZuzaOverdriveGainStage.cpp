@@ -43,37 +43,38 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
     for (int k = 0; k < 4; ++k)
         x[k] = 2.0 * previous[k] - beforePrevious[k];
 
-    const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], SmallLinearSystem<4>& s) {
+    // Constant parts of the Jacobian; the clamps add to the output's diagonal.
+    const double nn = -G1 - gC3 - G2 - G3;
+    const double no = G1 + gC3;
+    const double on = -Gout * openLoopGain + G1 + gC3;
+    const double AA = -G3 - gC2;
+    const double BB = -G2 - gC2 - gC1;
+    const double detAB = AA * BB - gC2 * gC2;
+    // A and B follow n: A = alpha + beta n.
+    const double betaA = (-BB * G3 + gC2 * G2) / detAB;
+    const double betaB = (-AA * G2 + gC2 * G3) / detAB;
+    const double nCore = nn + G3 * betaA + G2 * betaB;
+
+    const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
         double iU, dUp, dUq, iL, dLp, dLq;
         clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
         clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
         const double iC3 = gC3 * ((v[o] - v[n]) - u3) - historyFeedback;
         const double iC2 = gC2 * ((v[A] - v[B]) - u2) - historySeries;
         const double iC1 = gC1 * (v[B] - u1) - historyGround;
+        const double Fn = G1 * (v[o] - v[n]) + iC3 - G2 * (v[n] - v[B]) - G3 * (v[n] - v[A]);
+        const double Fo = Gout * (openLoopGain * (vin - v[n]) - v[o]) - G1 * (v[o] - v[n]) - iC3 - iU + iL;
+        const double FA = G3 * (v[n] - v[A]) - iC2;
+        const double FB = G2 * (v[n] - v[B]) + iC2 - iC1;
+        const double oo = -Gout - G1 - gC3 - dUq + dLp;
 
-        s.b[n] = G1 * (v[o] - v[n]) + iC3 - G2 * (v[n] - v[B]) - G3 * (v[n] - v[A]);
-        s.a[n][n] = -G1 - gC3 - G2 - G3;
-        s.a[n][o] = G1 + gC3;
-        s.a[n][A] = G3;
-        s.a[n][B] = G2;
-
-        s.b[o] = Gout * (openLoopGain * (vin - v[n]) - v[o]) - G1 * (v[o] - v[n]) - iC3 - iU + iL;
-        s.a[o][n] = -Gout * openLoopGain + G1 + gC3;
-        s.a[o][o] = -Gout - G1 - gC3 - dUq + dLp;
-        s.a[o][A] = 0.0;
-        s.a[o][B] = 0.0;
-
-        s.b[A] = G3 * (v[n] - v[A]) - iC2;
-        s.a[A][n] = G3;
-        s.a[A][o] = 0.0;
-        s.a[A][A] = -G3 - gC2;
-        s.a[A][B] = gC2;
-
-        s.b[B] = G2 * (v[n] - v[B]) + iC2 - iC1;
-        s.a[B][n] = G2;
-        s.a[B][o] = 0.0;
-        s.a[B][A] = gC2;
-        s.a[B][B] = -G2 - gC2 - gC1;
+        const double alphaA = (BB * FA - gC2 * FB) / detAB;
+        const double alphaB = (AA * FB - gC2 * FA) / detAB;
+        if (!solve2x2(nCore, no, on, oo, Fn - G3 * alphaA - G2 * alphaB, Fo, d[n], d[o]))
+            return false;
+        d[A] = alphaA + betaA * d[n];
+        d[B] = alphaB + betaB * d[n];
+        return true;
     });
 
     if (!solved)

@@ -3,6 +3,8 @@
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
 
+#include <cmath>
+
 namespace Corvane
 {
 namespace
@@ -41,37 +43,35 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     for (int k = 0; k < 5; ++k)
         x[k] = 2.0 * previous[k] - beforePrevious[k];
 
-    const bool solved = newtonSolve(x, settings, [&](const double (&v)[5], SmallLinearSystem<5>& s) {
+    // A ladder: every diagonal outweighs its row, so it eliminates without pivoting.
+    const double BB = -Gb - Gc - Gd;
+    const double CC = -Gc - gCa;
+    const double DD = -Gd - Ge - Gf;
+    const double EE = -Ge - gCb;
+    const double DDe = DD - Ge * Ge / EE;
+
+    const bool solved = newtonSolve(x, settings, [&](const double (&v)[5], double (&d)[5]) {
         double iS, dSg, dSa;
         pair.evaluateSymmetric(0.0, v[A], iS, dSg, dSa);
         const double iCa = gCa * (v[C] - uA) - historyTone;
         const double iCb = gCb * (v[E] - uB) - historyPresence;
-        for (auto& row : s.a)
-            for (double& e : row)
-                e = 0.0;
+        const double FA = Ga * (vin - v[A]) - iS - Gb * (v[A] - v[B]);
+        const double FB = Gb * (v[A] - v[B]) - Gc * (v[B] - v[C]) - Gd * (v[B] - v[D]);
+        const double FC = Gc * (v[B] - v[C]) - iCa;
+        const double FD = Gd * (v[B] - v[D]) - Ge * (v[D] - v[E]) - Gf * v[D];
+        const double FE = Ge * (v[D] - v[E]) - iCb;
 
-        s.b[A] = Ga * (vin - v[A]) - iS - Gb * (v[A] - v[B]);
-        s.a[A][A] = -Ga - dSa - Gb;
-        s.a[A][B] = Gb;
-
-        s.b[B] = Gb * (v[A] - v[B]) - Gc * (v[B] - v[C]) - Gd * (v[B] - v[D]);
-        s.a[B][A] = Gb;
-        s.a[B][B] = -Gb - Gc - Gd;
-        s.a[B][C] = Gc;
-        s.a[B][D] = Gd;
-
-        s.b[C] = Gc * (v[B] - v[C]) - iCa;
-        s.a[C][B] = Gc;
-        s.a[C][C] = -Gc - gCa;
-
-        s.b[D] = Gd * (v[B] - v[D]) - Ge * (v[D] - v[E]) - Gf * v[D];
-        s.a[D][B] = Gd;
-        s.a[D][D] = -Gd - Ge - Gf;
-        s.a[D][E] = Ge;
-
-        s.b[E] = Ge * (v[D] - v[E]) - iCb;
-        s.a[E][D] = Ge;
-        s.a[E][E] = -Ge - gCb;
+        const double AA = -Ga - dSa - Gb;
+        const double FDe = FD - Ge * FE / EE;
+        const double core = BB - Gb * Gb / AA - Gc * Gc / CC - Gd * Gd / DDe;
+        if (!(core != 0.0) || !std::isfinite(core) || !(AA != 0.0))
+            return false;
+        d[B] = (FB - Gb * FA / AA - Gc * FC / CC - Gd * FDe / DDe) / core;
+        d[A] = (FA - Gb * d[B]) / AA;
+        d[C] = (FC - Gc * d[B]) / CC;
+        d[D] = (FDe - Gd * d[B]) / DDe;
+        d[E] = (FE - Ge * d[D]) / EE;
+        return true;
     });
 
     if (!solved)
