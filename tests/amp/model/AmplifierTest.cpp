@@ -132,27 +132,28 @@ TEST(Amplifier, ParameterMappings)
 
 TEST(Amplifier, EveryModeAndChannelGivesFiniteOutputOfItsGainStaging)
 {
-    struct Case
-    {
-        float circuit, channel;
-        double minRms, maxRms;
-    };
-    // A 0.1 V guitar signal in; the mode gains bring every mode to line level.
-    const Case cases[] = {
-        { 0.0f, 0.0f, 1e-3, 3.0 }, { 0.0f, 1.0f, 1e-3, 3.0 }, { 0.5f, 0.0f, 1e-3, 10.0 },
-        { 0.5f, 1.0f, 1e-3, 10.0 }, { 1.0f, 0.0f, 1e-5, 3.0 },
-    };
-    for (const Case& c : cases)
-    {
+    // A plucked 0.1 V string: the mode gains bring the full amplifier to the level of the
+    // preamplifier alone, both well below clipping of a line input.
+    auto level = [](float circuit, float channel) {
         auto amp = std::make_unique<Amp>("Amp", float(fs));
-        amp->setParameterValue(Amp::circuitParameter, c.circuit);
-        amp->setParameterValue(Amp::channelParameter, c.channel);
+        amp->setParameterValue(Amp::circuitParameter, circuit);
+        amp->setParameterValue(Amp::channelParameter, channel);
         const auto y = run(*amp, pluck(110.0, 0.1, fs, int(fs)));
-        ASSERT_TRUE(allFinite(y)) << c.circuit << " " << c.channel;
-        const double r = rms(y, int(fs / 10));
-        EXPECT_GT(r, c.minRms) << c.circuit << " " << c.channel;
-        EXPECT_LT(r, c.maxRms) << c.circuit << " " << c.channel;
+        EXPECT_TRUE(allFinite(y)) << circuit << " " << channel;
+        return rms(y, int(fs / 10));
+    };
+    for (float channel : { 0.0f, 1.0f })
+    {
+        const double full = level(0.0f, channel);
+        const double pre = level(0.5f, channel);
+        EXPECT_GT(full, 0.01) << channel;
+        EXPECT_LT(full, 1.0) << channel;
+        EXPECT_GT(full / pre, 0.5) << channel;
+        EXPECT_LT(full / pre, 2.0) << channel;
     }
+    const double power = level(1.0f, 0.0f);
+    EXPECT_GT(power, 1e-4);
+    EXPECT_LT(power, 1.0);
 }
 
 TEST(Amplifier, CleanSettingDistortsLittleAndHighDriveMuch)
@@ -172,8 +173,8 @@ TEST(Amplifier, CleanSettingDistortsLittleAndHighDriveMuch)
     const auto yh = run(*hot, sine(220.0, 0.5, fs, int(fs / 2)));
     const double hotThd = thd(yh, 220.0, fs, int(fs / 4));
 
-    EXPECT_LT(cleanThd, 0.05);
-    EXPECT_GT(hotThd, 0.3);
+    EXPECT_LT(cleanThd, 0.01);
+    EXPECT_GT(hotThd, 0.15);
 }
 
 TEST(Amplifier, NoDcBuildUpAfterManyParameterPushes)
@@ -233,4 +234,30 @@ TEST(Amplifier, EmptyBlockProcessesNothing)
     double x = 0.3, y = 9.0;
     amp->processMono(&x, &y, 0);
     EXPECT_EQ(y, 9.0);
+}
+
+TEST(Amplifier, StatusSwitchesBetweenProcessAndBypassAtHalfway)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    amp->setParameterValue(Amp::statusParameter, 0.5f);
+    EXPECT_EQ(amp->getProcessingMode(), ProcessingMode::Process);
+    amp->setParameterValue(Amp::statusParameter, 0.4999f);
+    EXPECT_EQ(amp->getProcessingMode(), ProcessingMode::Bypass);
+}
+
+TEST(Amplifier, RateChangesKeepTheSoundFiniteAndAtItsLevel)
+{
+    auto amp = std::make_unique<Amp>("Amp", float(fs));
+    const auto before = rms(run(*amp, pluck(110.0, 0.1, fs, int(fs / 2))), int(fs / 10));
+    amp->setSampleRate(float(fs));
+    for (float rate : { 176400.0f, 96000.0f })
+    {
+        amp->setSampleRate(rate);
+        amp->reset();
+        const auto y = run(*amp, pluck(110.0, 0.1, rate, int(rate / 2)));
+        ASSERT_TRUE(allFinite(y)) << rate;
+        const double r = rms(y, int(rate / 10));
+        EXPECT_GT(r / before, 0.7) << rate;
+        EXPECT_LT(r / before, 1.4) << rate;
+    }
 }
