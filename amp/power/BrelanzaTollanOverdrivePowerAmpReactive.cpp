@@ -99,7 +99,7 @@ BrelanzaTollanOverdrivePowerAmpReactive::BrelanzaTollanOverdrivePowerAmpReactive
                                                                                  float sampleRate)
     : ParametricIIRFilter<double, 10, 18, TDFII, 0>(sampleRate), seriesResistance(series), position(where)
 {
-    CORVANE_ASSERT(where == inputToGridDrive || where == gridDriveToSpeaker);
+    CORVANE_ASSERT(where >= inputToGridDrive && where <= gridDriveToSpeaker);
     for (int i = 0; i < numParameters; ++i)
         parameters[i] = 0.5f;
     for (int i = 0; i < numParameters; ++i)
@@ -153,6 +153,22 @@ void BrelanzaTollanOverdrivePowerAmpReactive::updateCoefficients()
     const P ncp = rFb * (sCc * depthPole) + rDepth * sCc + depthPole;
     const P dcp = sCc * depthPole;
 
+    // Phase inverter (see the constants above).
+    const HighPoles hp = highPoles();
+    const double r0 = inverterInputResistance;
+    const double x = feedbackNodeLoopGain;
+    const double gamma = x / R;
+    const double m2 = rhpZeroReal * rhpZeroReal + rhpZeroImag * rhpZeroImag;
+    P rhpPair(1.0, -2.0 * rhpZeroReal / m2);
+    rhpPair.degree = 2;
+    rhpPair.c[2] = 1.0 / m2;
+    P dh(r0 + rIn, hp.c1 + hp.d1 * rIn);
+    dh.degree = 2;
+    dh.c[2] = hp.c2 + hp.d2 * rIn;
+    const double a0 = inverterDcGain * (1.0 + x) / feedbackWeight;
+    const double ka = a0 * (r0 + rIn);
+    const double alpha = feedbackWeight * r0 / (r0 + rIn);
+
     P num, den;
     if (position == gridDriveToSpeaker)
     {
@@ -162,32 +178,26 @@ void BrelanzaTollanOverdrivePowerAmpReactive::updateCoefficients()
         num = g * (nt * nz);
         den = nt * dz + nz * dt;
     }
+    else if (position == inputToGridDrive)
+    {
+        // Nodal solution of the feedback node and the loudspeaker node:
+        // H0 = alpha A Sigma / (Sigma + gamma (Yt + Yc) + g A Yc), Sigma = Yc Yt + Y Yt + Y Yc.
+        const P nc = P(1.0, 1.0 / couplingZero) * rhpPair;
+        const P dc(1.0, 1.0 / couplingPole);
+        const P sigma = dcp * dt * zpn + np * dt * ncp + np * dcp * nt;
+        num = (alpha * ka) * (nc * sigma);
+        den = sigma * dc * dh + gamma * (zpn * (dt * ncp + dcp * nt) * dc * dh) + (g * ka) * (nc * dcp * zpn * nt);
+    }
     else
     {
-        const HighPoles hp = highPoles();
-        const double r0 = inverterInputResistance;
-        const double x = feedbackNodeLoopGain;
-        const double gamma = x / R;
-        const double zr = rhpZeroReal;
-        const double zi = rhpZeroImag;
-        const double m2 = zr * zr + zi * zi;
-        const P nc = P(1.0, 1.0 / couplingZero) * [&] {
-            P q(1.0, -2.0 * zr / m2);
-            q.degree = 2;
-            q.c[2] = 1.0 / m2;
-            return q;
-        }();
-        const P dc(1.0, 1.0 / couplingPole);
-        P dh(r0 + rIn, hp.c1 + hp.d1 * rIn);
-        dh.degree = 2;
-        dh.c[2] = hp.c2 + hp.d2 * rIn;
-        const double a0 = inverterDcGain * (1.0 + x) / feedbackWeight;
-        const double ka = a0 * (r0 + rIn);
-        const double alphaKa = feedbackWeight * r0 * a0;
-
-        const P sigma = dcp * dt * zpn + np * dt * ncp + np * dcp * nt;
-        num = alphaKa * (nc * sigma);
-        den = sigma * dc * dh + gamma * (zpn * (dt * ncp + dcp * nt) * dc * dh) + (g * ka) * (nc * dcp * zpn * nt);
+        // The whole loop to the loudspeaker with the inverter's coupling capacitor and the
+        // chain's 1 uF shorted: H1 = alpha (g A (Y + Yc) + gamma Yc) / (Sigma + gamma (Yt + Yc) + g A Yc).
+        const P nc = (couplingPole / couplingZero) * rhpPair;
+        const P ncp1 = P(rFb + rDepth, rFb * rDepth * depthCapacitor);
+        const P dcp1 = depthPole;
+        const P sigma = dcp1 * dt * zpn + np * dt * ncp1 + np * dcp1 * nt;
+        num = (alpha * g * ka) * (nc * (np * ncp1 + dcp1 * zpn) * nt) + (alpha * gamma) * (dcp1 * zpn * nt * dh);
+        den = sigma * dh + gamma * (zpn * (dt * ncp1 + dcp1 * nt) * dh) + (g * ka) * (nc * dcp1 * zpn * nt);
     }
     cancelCommonOrigin(num, den);
     store(num, analogNumerator, order + 1);

@@ -9,11 +9,12 @@ namespace Corvane
     (Presence, Depth, Feedback), the output pentodes as a transconductance with a plate
     resistance, the 25:1 output transformer and the loudspeaker as a reactive load.
     Position 0 is the input-to-grid-drive response with the loop closed, position 2 the
-    grid-drive-to-loudspeaker response; the pentode stage runs between the two. */
+    grid-drive-to-loudspeaker response; the pentode stage runs between the two. Position 1
+    is the whole linearised power amplifier in one eighth-order filter. */
 class BrelanzaTollanOverdrivePowerAmpReactive : public ParametricIIRFilter<double, 10, 18, TDFII, 0>
 {
 public:
-    enum Position { inputToGridDrive = 0, gridDriveToSpeaker = 2 };
+    enum Position { inputToGridDrive = 0, inputToSpeaker = 1, gridDriveToSpeaker = 2 };
     enum Parameters { presenceParameter = 1, depthParameter, feedbackParameter, loadMixLoParameter, loadMixHiParameter };
 
     BrelanzaTollanOverdrivePowerAmpReactive(double seriesResistance, int32 position, float sampleRate);

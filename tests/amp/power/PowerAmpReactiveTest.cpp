@@ -206,3 +206,23 @@ TEST(PowerAmpReactive, NearlyResistiveLoadIsFlat)
     for (double hz : { 100.0, 1000.0, 10000.0 })
         EXPECT_NEAR(std::abs(response(f, hz)), flat, 0.01 * flat) << hz;
 }
+
+TEST(PowerAmpReactive, WholeLinearisedAmplifierInOneFilter)
+{
+    Filter f(60000.0, Filter::inputToSpeaker, 48000.0f);
+    const double table[][2] = { { 20, -6.912 },  { 50, -2.522 },  { 100, 1.032 },   { 200, 0.173 },
+                                { 500, 0.203 },  { 1000, -0.543 }, { 2000, -1.975 }, { 5000, -3.060 },
+                                { 10000, -3.291 }, { 20000, -3.384 } };
+    EXPECT_NEAR(db(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0]), -9.301, 0.002);
+    for (const auto& row : table)
+        EXPECT_NEAR(db(response(f, row[0])), row[1], tableTolerance) << row[0];
+    for (int k = 9; k <= 10; ++k)
+    {
+        EXPECT_EQ(f.getAnalogNumerator()[k], 0.0);
+        EXPECT_EQ(f.getAnalogDenominator()[k], 0.0);
+    }
+    // Feedback and depth act down to DC here.
+    const double dc = f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0];
+    f.setParameter(Filter::feedbackParameter, 1.0f, true);
+    EXPECT_GT(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0], dc * 1.05);
+}
