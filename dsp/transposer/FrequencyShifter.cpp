@@ -100,14 +100,29 @@ void FrequencyShifter::recompute() noexcept
 {
     for (int32 lane = 0; lane < 4; ++lane)
     {
-        const double wanted = static_cast<double>(shift[lane]) * twoPi / sampleRate;
         sine[lane] = static_cast<float>(std::sin(phase[lane]));
         cosine[lane] = static_cast<float>(std::cos(phase[lane]));
-        stepSine[lane] = static_cast<float>(std::sin(wanted));
-        stepCosine[lane] = static_cast<float>(std::cos(wanted));
-        // Advance by the angle the single-precision rotation really turns,
-        // so the exact phase meets the recursion's when it catches up.
-        increment[lane] = std::atan2(static_cast<double>(stepSine[lane]), static_cast<double>(stepCosine[lane]));
+        setStep(lane, static_cast<double>(shift[lane]) * twoPi / sampleRate);
     }
+}
+
+void FrequencyShifter::setStep(int32 lane, double wanted) noexcept
+{
+    stepSine[lane] = static_cast<float>(std::sin(wanted));
+    stepCosine[lane] = static_cast<float>(std::cos(wanted));
+    // Advance by the angle the single-precision rotation really turns, so
+    // the exact phase meets the recursion's when it catches up.
+    increment[lane] = std::atan2(static_cast<double>(stepSine[lane]), static_cast<double>(stepCosine[lane]));
+}
+
+float FrequencyShifter::getLevel(int32 lane) const noexcept
+{
+    return std::hypot(crossRe[lane], crossIm[lane]);
+}
+
+void FrequencyShifter::steer(int32 lane, double newIncrement) noexcept
+{
+    setStep(lane, newIncrement);
+    shift[lane] = static_cast<float>(increment[lane] * sampleRate / twoPi);
 }
 } // namespace Corvane

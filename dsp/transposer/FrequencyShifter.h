@@ -40,6 +40,14 @@ public:
     /** The highest shift tracking can give a lane at the current ratio. */
     float getHighestShift(int32 lane) const noexcept;
 
+    /** Exact phase and per-sample increment of a lane, as of the last renormalisation. */
+    double getPhase(int32 lane) const noexcept { return phase[lane]; }
+    double getIncrement(int32 lane) const noexcept { return increment[lane]; }
+    /** How much a lane's band carries: the tracking accumulator's size. */
+    float getLevel(int32 lane) const noexcept;
+    /** Runs a lane at another increment until the next renormalisation. */
+    void steer(int32 lane, double newIncrement) noexcept;
+
     // The kernel's running state, read and written back around each run.
     alignas(16) float sine[4] {};
     alignas(16) float cosine[4] {};
@@ -56,6 +64,7 @@ private:
     void settlePhase() noexcept;
     void updateShifts() noexcept;
     void recompute() noexcept;
+    void setStep(int32 lane, double wanted) noexcept;
 
     float sampleRate;
     int32 blockSize;

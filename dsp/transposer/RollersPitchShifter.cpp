@@ -154,6 +154,7 @@ RollersPitchShifter::RollersPitchShifter(float r, int32 numBands, int32 numSecti
 {
     useWideVectors = wideVectorsAllowed && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     bandGains = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
+    bandLevels = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
     for (int32 g = 0; g < groups; ++g)
     {
         float centres[4], lows[4], highs[4];
@@ -174,6 +175,7 @@ RollersPitchShifter::~RollersPitchShifter()
 {
     releaseBuffers();
     freeAligned(bandGains);
+    freeAligned(bandLevels);
 }
 
 void RollersPitchShifter::releaseBuffers() noexcept
@@ -204,6 +206,47 @@ void RollersPitchShifter::updateGains() noexcept
             const bool aliases = realBank.getHighEdge(band) + shifters[g]->getHighestShift(lane) >= nyquist;
             bandGains[band] = aliases ? 0.0f : outputGain;
         }
+}
+
+int32 RollersPitchShifter::loudestNear(int32 band) const noexcept
+{
+    int32 p = band;
+    while (true)
+    {
+        const float here = bandLevels[p];
+        const float below = p > 0 ? bandLevels[p - 1] : -1.0f;
+        const float above = p + 1 < bands ? bandLevels[p + 1] : -1.0f;
+        if (above > here && above >= below)
+            ++p;
+        else if (below > here)
+            --p;
+        else
+            return p;
+    }
+}
+
+void RollersPitchShifter::renormaliseOscillators() noexcept
+{
+    for (int32 g = 0; g < groups; ++g)
+        shifters[g]->renormalise();
+    for (int32 band = 0; band < bands; ++band)
+        bandLevels[band] = shifters[band / 4]->getLevel(band % 4);
+
+    // A band whose levels climb to a louder one carries that band's partial:
+    // it runs at the leader's increment, plus a pull that closes half the
+    // phase gap by the next renormalisation. No phase ever jumps.
+    constexpr double pull = 0.5 / renormalisePeriod;
+    const double twoPi = 2.0 * 3.14159265358979323846;
+    for (int32 band = 0; band < bands; ++band)
+    {
+        const int32 leader = loudestNear(band);
+        if (leader == band)
+            continue;
+        const FrequencyShifter& lead = *shifters[leader / 4];
+        FrequencyShifter& own = *shifters[band / 4];
+        const double gap = std::remainder(lead.getPhase(leader % 4) - own.getPhase(band % 4), twoPi);
+        own.steer(band % 4, lead.getIncrement(leader % 4) + pull * gap);
+    }
 }
 
 void RollersPitchShifter::setRatio(float r) noexcept
@@ -288,8 +331,7 @@ void RollersPitchShifter::process(const float* in, float* out, int32 n) noexcept
         sinceRenormalised += piece;
         if (sinceRenormalised == renormalisePeriod)
         {
-            for (int32 g = 0; g < groups; ++g)
-                shifters[g]->renormalise();
+            renormaliseOscillators();
             sinceRenormalised = 0;
         }
     }

@@ -12,7 +12,9 @@ namespace Corvane
     an allpass pair makes the analytic signal, two identical filter banks
     split its parts into narrow bands, and each band is moved by single-
     sideband modulation by (ratio - 1) times the frequency it carries (its
-    centre until it carries something), then all are summed.
+    centre until it carries something), then all are summed. The bands that
+    carry one partial are steered onto the oscillator phase of the loudest
+    of them, so their shifted copies add up as they did before the shift.
     Bands that would land above half the sample rate are muted rather than
     folded back. Single precision; no allocation while processing. */
 class RollersPitchShifter : private Uncopyable
@@ -47,6 +49,8 @@ private:
     static inline bool wideVectorsAllowed = true;
 
     void updateGains() noexcept;
+    void renormaliseOscillators() noexcept;
+    int32 loudestNear(int32 band) const noexcept;
     void allocateBuffers(int32 n);
     void releaseBuffers() noexcept;
     void processPiece(const float* in, float* out, int32 n) noexcept;
@@ -64,6 +68,7 @@ private:
     FilterBank imaginaryBank;
     OwnedPointersArray<FrequencyShifter> shifters;
     float* bandGains = nullptr;
+    float* bandLevels = nullptr;
     float* realPart = nullptr;
     float* imaginaryPart = nullptr;
     float* laneSum = nullptr; // four lanes per sample

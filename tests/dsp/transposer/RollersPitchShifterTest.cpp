@@ -105,6 +105,40 @@ TEST(RollersPitchShifter, SineLandsOnRatioTimesItsFrequency)
         }
 }
 
+// The bands that carry one partial must add up after the shift as they did
+// before it: the reference is the same bank at ratio 1. Independent band
+// oscillators would leave them at arbitrary phases, up to 12 dB down and
+// beating. The level must also hold steady over the note (no warble).
+TEST(RollersPitchShifter, ShiftedNotesKeepTheUnshiftedLevel)
+{
+    auto levels = [](float ratio, double f) {
+        RollersPitchShifter shifter(0.5f, 196, 4, 37.0f, 44100.0f);
+        shifter.setMaximumBlockSize(512);
+        shifter.setRatio(ratio);
+        const auto y = run(shifter, sines({ f }, 44100.0, 88200, 0.25), 512);
+        double lo = 1e9, hi = 0.0;
+        for (int w = 44100; w + 882 <= 88200; w += 882)
+        {
+            double e = 0.0;
+            for (int i = w; i < w + 882; ++i)
+                e += y[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+            lo = std::min(lo, e);
+            hi = std::max(hi, e);
+        }
+        return std::make_pair(windowedMagnitude(y, 44100, 44100, f * ratio, 44100.0), std::sqrt(lo / hi));
+    };
+    for (double f : { 440.0, 600.0, 784.0, 2000.0, 5000.0 })
+    {
+        const double reference = levels(1.0f, f).first;
+        for (float ratio : { 0.5f, 0.7491535f, 1.4983071f, 2.0f })
+        {
+            const auto [level, steadiness] = levels(ratio, f);
+            EXPECT_NEAR(20.0 * std::log10(level / reference), 0.0, 0.5) << f << " by " << ratio;
+            EXPECT_GT(steadiness, 0.97) << f << " by " << ratio;
+        }
+    }
+}
+
 TEST(RollersPitchShifter, BandTracksTheFrequencyItCarries)
 {
     RollersPitchShifter shifter(0.5f, 196, 4, 37.0f, 44100.0f);
