@@ -54,7 +54,7 @@ BrelanzaGEQ9::BrelanzaGEQ9(const String& name, float sampleRate)
 
 BrelanzaGEQ9::Coefficients BrelanzaGEQ9::coefficientsOf(const MatchedBiquad& d) noexcept
 {
-    return {d.a1, d.a2, d.b0, d.b1, d.b2, d.mix};
+    return {d.a1, d.a2, d.b0, d.b1, d.b2};
 }
 
 void BrelanzaGEQ9::designBand(int band)
@@ -98,34 +98,43 @@ void BrelanzaGEQ9::parameterChanged(int index, float value)
 
 void BrelanzaGEQ9::processActiveMono(const double* input, double* output, int frames)
 {
-    const double* source = input;
+    Coefficients c[numBands];
+    History h[numBands];
     for (int band = 0; band < numBands; ++band)
     {
         published[band].take();
-        const Coefficients c = published[band].get();
-        const double wet = static_cast<double>(c.mix);
-        History h = histories[band];
-        for (int i = 0; i < frames; ++i)
-        {
-            const double x = source[i];
-            const double y = c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
-            h.x2 = h.x1;
-            h.x1 = x;
-            h.y2 = h.y1;
-            h.y1 = y;
-            output[i] = wet * y + (1.0 - wet) * x;
-        }
-        // A section that ran into non-finite values starts over instead of staying silent.
-        if (!std::isfinite(h.y1) || !std::isfinite(h.y2) || !std::isfinite(h.x1) || !std::isfinite(h.x2))
-            h = History {};
-        histories[band] = h;
-        source = output;
+        c[band] = published[band].get();
+        h[band] = histories[band];
     }
     const double level = levelGain;
+    // Sample by sample through all nine sections: each section's recursion is a
+    // serial chain, and running them side by side lets the chains overlap. The
+    // result is the same as running each section over the whole block in turn.
     for (int i = 0; i < frames; ++i)
     {
-        const double y = output[i] * level;
-        output[i] = std::isfinite(y) ? y : 0.0;
+        double x = input[i];
+        for (int band = 0; band < numBands; ++band)
+        {
+            const Coefficients& k = c[band];
+            History& s = h[band];
+            // Only the b0 term waits for the previous section.
+            const double y = k.b0 * x + ((k.b1 * s.x1 + k.b2 * s.x2) - (k.a1 * s.y1 + k.a2 * s.y2));
+            s.x2 = s.x1;
+            s.x1 = x;
+            s.y2 = s.y1;
+            s.y1 = y;
+            x = y;
+        }
+        output[i] = x * level;
+    }
+    for (int i = 0; i < frames; ++i)
+        output[i] = std::isfinite(output[i]) ? output[i] : 0.0;
+    for (int band = 0; band < numBands; ++band)
+    {
+        // A section that ran into non-finite values starts over instead of staying silent.
+        const History& s = h[band];
+        const bool finite = std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) && std::isfinite(s.y2);
+        histories[band] = finite ? s : History {};
     }
 }
 } // namespace Corvane

@@ -40,10 +40,10 @@ public:
     static float getBandFrequency(int band) noexcept;
 
 private:
+    // Every section runs fully wet, so its output is y itself.
     struct Coefficients
     {
         double a1, a2, b0, b1, b2;
-        float mix;
     };
 
     struct History
@@ -56,11 +56,11 @@ private:
 
     MatchedBiquad designs[numBands];
     ConcurrentObject<Coefficients, 4> published[numBands] = {
-        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
-        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
-        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
-        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f}),
-        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0, 1.0f})};
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}), ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0}),
+        ConcurrentObject<Coefficients, 4>({0, 0, 1, 0, 0})};
     History histories[numBands];
     RelaxedValue<double> levelGain { 1.0 };
 };
