@@ -38,6 +38,9 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     const double u5 = previous[b] - previous[o];
     const AntiparallelDiodesCurrentModel& pair = *diodePair.get();
     const DiodeCurrentModel& clamp = *clampDiode.get();
+    // A switched-out element carries no current; it need not be evaluated.
+    const bool pairIn = &pair != &ZuzaOverdriveDiodes::nullPair();
+    const bool clampsIn = &clamp != &ZuzaOverdriveDiodes::nullDiode();
 
     double x[4];
     for (int k = 0; k < 4; ++k)
@@ -47,10 +50,14 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     const double cc = -gC4 - Gc;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
-        double iP, dPo, dPb, iU, dUp, dUq, iL, dLp, dLq;
-        pair.evaluateSymmetric(v[o], v[b], iP, dPo, dPb);
-        clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
-        clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
+        double iP = 0.0, dPo = 0.0, dPb = 0.0, iU = 0.0, dUp = 0.0, dUq = 0.0, iL = 0.0, dLp = 0.0, dLq = 0.0;
+        if (pairIn)
+            pair.evaluateSymmetric(v[o], v[b], iP, dPo, dPb);
+        if (clampsIn)
+        {
+            clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
+            clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
+        }
         const double iC4 = gC4 * ((vin - v[c]) - u4) - historyInput;
         const double iC5 = gC5 * ((v[b] - v[o]) - u5) - historyBranch;
         const double Fn = Gc * (v[c] - v[n]) - Ga * (v[n] - v[o]) - Gb * (v[n] - v[b]);

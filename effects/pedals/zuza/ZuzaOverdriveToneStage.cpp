@@ -38,6 +38,8 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     const double uA = previous[C];
     const double uB = previous[E];
     const AntiparallelDiodesCurrentModel& pair = *diodePair.get();
+    // A switched-out pair carries no current; it need not be evaluated.
+    const bool pairIn = &pair != &ZuzaOverdriveDiodes::nullPair();
 
     double x[5];
     for (int k = 0; k < 5; ++k)
@@ -51,8 +53,9 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     const double DDe = DD - Ge * Ge / EE;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[5], double (&d)[5]) {
-        double iS, dSg, dSa;
-        pair.evaluateSymmetric(0.0, v[A], iS, dSg, dSa);
+        double iS = 0.0, dSg = 0.0, dSa = 0.0;
+        if (pairIn)
+            pair.evaluateSymmetric(0.0, v[A], iS, dSg, dSa);
         const double iCa = gCa * (v[C] - uA) - historyTone;
         const double iCb = gCb * (v[E] - uB) - historyPresence;
         const double FA = Ga * (vin - v[A]) - iS - Gb * (v[A] - v[B]);
