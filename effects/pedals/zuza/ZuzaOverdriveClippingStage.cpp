@@ -47,7 +47,8 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
         x[k] = 2.0 * previous[k] - beforePrevious[k];
 
     const double nn = -Gc - Ga - Gb;
-    const double cc = -gC4 - Gc;
+    const double invCC = 1.0 / (-gC4 - Gc);
+    const double kc = Gc * invCC;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
         double iP = 0.0, dPo = 0.0, dPb = 0.0, iU = 0.0, dUp = 0.0, dUq = 0.0, iL = 0.0, dLp = 0.0, dLq = 0.0;
@@ -70,13 +71,12 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
         const double ob = gC5 + dPb;
         const double bo = -dPo + gC5;
         const double bb = -Gb - dPb - gC5;
-        // c follows n alone, b follows n and o.
-        const double kc = Gc / cc;
+        // c follows n alone (kc), b follows n and o.
         const double kb = 1.0 / bb;
         if (!solve2x2(nn - Gc * kc - Gb * Gb * kb, Ga - Gb * bo * kb, on - ob * Gb * kb, oo - ob * bo * kb,
                       Fn - kc * Fc - Gb * Fb * kb, Fo - ob * Fb * kb, d[n], d[o]))
             return false;
-        d[c] = (Fc - Gc * d[n]) / cc;
+        d[c] = (Fc - Gc * d[n]) * invCC;
         d[b] = (Fb - Gb * d[n] - bo * d[o]) * kb;
         return true;
     });

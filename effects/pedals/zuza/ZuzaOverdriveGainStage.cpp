@@ -49,10 +49,10 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
     const double on = -Gout * openLoopGain + G1 + gC3;
     const double AA = -G3 - gC2;
     const double BB = -G2 - gC2 - gC1;
-    const double detAB = AA * BB - gC2 * gC2;
+    const double invDetAB = 1.0 / (AA * BB - gC2 * gC2);
     // A and B follow n: A = alpha + beta n.
-    const double betaA = (-BB * G3 + gC2 * G2) / detAB;
-    const double betaB = (-AA * G2 + gC2 * G3) / detAB;
+    const double betaA = (-BB * G3 + gC2 * G2) * invDetAB;
+    const double betaB = (-AA * G2 + gC2 * G3) * invDetAB;
     const double nCore = nn + G3 * betaA + G2 * betaB;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
@@ -68,8 +68,8 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
         const double FB = G2 * (v[n] - v[B]) + iC2 - iC1;
         const double oo = -Gout - G1 - gC3 - dUq + dLp;
 
-        const double alphaA = (BB * FA - gC2 * FB) / detAB;
-        const double alphaB = (AA * FB - gC2 * FA) / detAB;
+        const double alphaA = (BB * FA - gC2 * FB) * invDetAB;
+        const double alphaB = (AA * FB - gC2 * FA) * invDetAB;
         if (!solve2x2(nCore, no, on, oo, Fn - G3 * alphaA - G2 * alphaB, Fo, d[n], d[o]))
             return false;
         d[A] = alphaA + betaA * d[n];

@@ -47,10 +47,10 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
 
     // A ladder: every diagonal outweighs its row, so it eliminates without pivoting.
     const double BB = -Gb - Gc - Gd;
-    const double CC = -Gc - gCa;
-    const double DD = -Gd - Ge - Gf;
-    const double EE = -Ge - gCb;
-    const double DDe = DD - Ge * Ge / EE;
+    const double invCC = 1.0 / (-Gc - gCa);
+    const double invEE = 1.0 / (-Ge - gCb);
+    const double invDDe = 1.0 / ((-Gd - Ge - Gf) - Ge * Ge * invEE);
+    const double linearCore = BB - Gc * Gc * invCC - Gd * Gd * invDDe;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[5], double (&d)[5]) {
         double iS = 0.0, dSg = 0.0, dSa = 0.0;
@@ -64,16 +64,16 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
         const double FD = Gd * (v[B] - v[D]) - Ge * (v[D] - v[E]) - Gf * v[D];
         const double FE = Ge * (v[D] - v[E]) - iCb;
 
-        const double AA = -Ga - dSa - Gb;
-        const double FDe = FD - Ge * FE / EE;
-        const double core = BB - Gb * Gb / AA - Gc * Gc / CC - Gd * Gd / DDe;
-        if (!(core != 0.0) || !std::isfinite(core) || !(AA != 0.0))
+        const double invAA = 1.0 / (-Ga - dSa - Gb);
+        const double FDe = FD - Ge * FE * invEE;
+        const double core = linearCore - Gb * Gb * invAA;
+        if (!(core != 0.0) || !std::isfinite(core) || !std::isfinite(invAA))
             return false;
-        d[B] = (FB - Gb * FA / AA - Gc * FC / CC - Gd * FDe / DDe) / core;
-        d[A] = (FA - Gb * d[B]) / AA;
-        d[C] = (FC - Gc * d[B]) / CC;
-        d[D] = (FDe - Gd * d[B]) / DDe;
-        d[E] = (FE - Ge * d[D]) / EE;
+        d[B] = (FB - Gb * FA * invAA - Gc * FC * invCC - Gd * FDe * invDDe) / core;
+        d[A] = (FA - Gb * d[B]) * invAA;
+        d[C] = (FC - Gc * d[B]) * invCC;
+        d[D] = (FDe - Gd * d[B]) * invDDe;
+        d[E] = (FE - Ge * d[D]) * invEE;
         return true;
     });
 
