@@ -1,7 +1,8 @@
 // The internal cabinet model at 48 kHz, block 256, stereo output: steady
 // playing with room level and peaking bands, playing while the microphone
-// moves, and the response rebuild a move costs. Allocations made while
-// processing are counted through the global allocator.
+// moves, and the response rebuild a move costs. Allocations made on the
+// benchmark's own thread (the audio thread here) are counted through the
+// global allocator; the rebuild worker's are not.
 #include "cabinet/archive/PraxelCabinet.h"
 #include "cabinet/model/Azimut4.h"
 #include "cabinet/model/Azimut4Parameters.h"
@@ -20,7 +21,13 @@
 
 namespace
 {
-std::atomic<long> allocations { 0 };
+struct AllocationCount
+{
+    long load() const noexcept { return count; }
+    void fetch_add(long n, std::memory_order) noexcept { count += n; }
+    long count = 0;
+};
+thread_local AllocationCount allocations;
 } // namespace
 
 void* operator new(std::size_t size)

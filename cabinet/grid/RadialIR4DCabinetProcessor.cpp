@@ -1,5 +1,6 @@
 #include "cabinet/grid/RadialIR4DCabinetProcessor.h"
 
+#include "cabinet/grid/CabinetRebuildWorker.h"
 #include "core/audio/Resample.h"
 
 #include <algorithm>
@@ -30,13 +31,18 @@ RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, fl
       padTop(top),
       handler(nullptr),
       handlerSlot(grid),
-      channel(fs)
+      channel(fs),
+      positionRequest(Position { micX, micY, 0.0f, 0.0f }),
+      requestedHandler(grid),
+      rendering(Rendering { 1.0f, 0.0f })
 {
     applyHandler(grid);
+    CabinetRebuildWorker::getInstance().add(this);
 }
 
 RadialIR4DCabinetProcessor::~RadialIR4DCabinetProcessor()
 {
+    CabinetRebuildWorker::getInstance().remove(this);
     resizeAlignedFloatBuffer(sumBuffer, 0);
     resizeAlignedFloatBuffer(resampleBuffer, 0);
 }
@@ -56,18 +62,15 @@ void RadialIR4DCabinetProcessor::growBuffers(int32 length)
 
 void RadialIR4DCabinetProcessor::prepareFilter()
 {
-    const int32 length = handler->length;
     if (handler->filterIR == nullptr)
         filterConvolver = FFTConvolver<float, 1>();
     else
         // Trailing samples below 1e-6 go, but never below 64.
-        filterConvolver = FFTConvolver<float, 1>(handler->filterIR, length, filterPartition, 1e-6f);
+        filterConvolver = FFTConvolver<float, 1>(handler->filterIR, handler->length, filterPartition, 1e-6f);
 }
 
-void RadialIR4DCabinetProcessor::applyHandler(const IRHandler* grid)
+void RadialIR4DCabinetProcessor::adoptHandler(const IRHandler* grid)
 {
-    if (grid == nullptr || grid == handler)
-        return;
     handler = grid;
     growBuffers(grid->length);
     sdd = grid->sdd;
@@ -78,20 +81,66 @@ void RadialIR4DCabinetProcessor::applyHandler(const IRHandler* grid)
     wgl = grid->wgl;
     ggv = grid->ggv;
     prepareFilter();
-    updatePosition();
+}
+
+void RadialIR4DCabinetProcessor::applyHandler(const IRHandler* grid)
+{
+    positionRequest.publish({ micX, micY, z, w });
+    const std::lock_guard<std::mutex> hold(rebuildLock);
+    if (grid == nullptr || grid == handler)
+        return;
+    adoptHandler(grid);
+    positionRequest.take();
+    placeFrom(positionRequest.get());
+    rebuildImpulseResponse();
+}
+
+void RadialIR4DCabinetProcessor::placeFrom(const Position& p)
+{
+    const float x = 2.0f * ((p.micX - padLeft) / padSide - 0.5f);
+    const float y = -2.0f * ((p.micY - padTop) / padSide - 0.5f);
+    placement.update(*handler, x, y, p.z, p.w);
 }
 
 void RadialIR4DCabinetProcessor::updatePosition()
 {
-    const float x = 2.0f * ((micX - padLeft) / padSide - 0.5f);
-    const float y = -2.0f * ((micY - padTop) / padSide - 0.5f);
-    placement.update(*handler, x, y, z, w);
+    // Published first, so that a later rebuild on the worker keeps this place.
+    positionRequest.publish({ micX, micY, z, w });
+    const std::lock_guard<std::mutex> hold(rebuildLock);
+    positionRequest.take();
+    placeFrom(positionRequest.get());
     rebuildImpulseResponse();
+}
+
+void RadialIR4DCabinetProcessor::requestPosition() noexcept
+{
+    positionRequest.publish({ micX, micY, z, w });
+    requestRebuild();
+}
+
+void RadialIR4DCabinetProcessor::requestRebuild() noexcept
+{
+    rebuildRequested.store(true, std::memory_order_release);
+    CabinetRebuildWorker::getInstance().wake();
+}
+
+bool RadialIR4DCabinetProcessor::runRequestedRebuild()
+{
+    if (! rebuildRequested.exchange(false, std::memory_order_acq_rel))
+        return false;
+    const std::lock_guard<std::mutex> hold(rebuildLock);
+    const IRHandler* grid = handlerRequest.exchange(nullptr, std::memory_order_acq_rel);
+    if (grid != nullptr && grid != handler)
+        adoptHandler(grid);
+    positionRequest.take();
+    placeFrom(positionRequest.get());
+    rebuildImpulseResponse();
+    return true;
 }
 
 float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
 {
-    ++rebuildCount;
+    rebuildCount.fetch_add(1, std::memory_order_relaxed);
     const int32 length = handler->length;
     placement.sumResponse(*handler, sumBuffer.data);
 
@@ -120,21 +169,17 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
     }
     channel.setImpulseResponse(response, count);
 
+    float delayMs = 0.0f;
     if (sdd)
     {
         const float d = zmin + (zmax - zmin) * placement.z;
         const float samples = std::max(0.0f, d / speedOfSound * 44100.0f);
-        channel.setDelay(std::max(0.0f, samples * 1000.0f / 44100.0f));
+        delayMs = std::max(0.0f, samples * 1000.0f / 44100.0f);
     }
-    else
-        channel.setDelay(0.0f);
-
     const float loss = zgl * placement.z + rgl * placement.radius + wgl * placement.w;
-    gainMagnitude = std::pow(10.0f, (ggv - loss) * 0.05f);
-    polarityApplied = polarityRequest.load(std::memory_order_relaxed);
-    const float g = polarityApplied ? -gainMagnitude : gainMagnitude;
-    channel.setInputGain(g);
-    return g;
+    const float magnitude = std::pow(10.0f, (ggv - loss) * 0.05f);
+    rendering.publish({ magnitude, delayMs });
+    return polarityRequest.load(std::memory_order_relaxed) ? -magnitude : magnitude;
 }
 
 void RadialIR4DCabinetProcessor::setManualDelay(float ms) noexcept
@@ -146,6 +191,13 @@ void RadialIR4DCabinetProcessor::setManualDelay(float ms) noexcept
 void RadialIR4DCabinetProcessor::applyRequests() noexcept
 {
     const bool inverted = polarityRequest.load(std::memory_order_relaxed);
+    if (rendering.take())
+    {
+        // A new response brings its distance delay (or none) and its level.
+        gainMagnitude = rendering.get().gainMagnitude;
+        channel.setDelay(rendering.get().delayMs);
+        polarityApplied = ! inverted;
+    }
     if (inverted != polarityApplied)
     {
         polarityApplied = inverted;
@@ -157,8 +209,12 @@ void RadialIR4DCabinetProcessor::applyRequests() noexcept
 
 void RadialIR4DCabinetProcessor::processActiveMono(const float* input, float* output, int frames)
 {
-    if (handlerSlot.take())
-        applyHandler(handlerSlot.get());
+    if (handlerSlot.take() && handlerSlot.get() != nullptr && handlerSlot.get() != requestedHandler)
+    {
+        requestedHandler = handlerSlot.get();
+        handlerRequest.store(requestedHandler, std::memory_order_release);
+        requestRebuild();
+    }
     applyRequests();
     channel.processMono(input, output, frames);
 }
@@ -166,6 +222,7 @@ void RadialIR4DCabinetProcessor::processActiveMono(const float* input, float* ou
 void RadialIR4DCabinetProcessor::sampleRateChanged(float newRate)
 {
     channel.setSampleRate(newRate);
+    const std::lock_guard<std::mutex> hold(rebuildLock);
     rebuildImpulseResponse();
 }
 
@@ -177,7 +234,9 @@ void RadialIR4DCabinetProcessor::blockSizeChanged(int newFrames)
 
 void RadialIR4DCabinetProcessor::onReset()
 {
-    rebuildImpulseResponse();
+    // Reset runs on the audio thread too (a crossfader resets the instance
+    // that went idle): the rebuild goes to the worker.
+    requestRebuild();
     channel.reset();
 }
 } // namespace Corvane

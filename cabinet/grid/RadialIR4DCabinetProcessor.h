@@ -10,6 +10,7 @@
 #include "framework/processors/SpecializedAudioProcessor.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace Corvane
 {
@@ -17,8 +18,12 @@ namespace Corvane
 // responses around the placement are interpolated, filtered with the
 // cabinet's filter response and resampled to the processing rate, and the
 // result runs in an impulse-response cabinet channel with the grid's
-// distance delay and level. New grids arrive through a lock-free slot and
-// are adopted at the next block.
+// distance delay and level. New grids arrive through a lock-free slot.
+//
+// Rebuilding allocates, so the audio thread never rebuilds: a placement or
+// grid it takes is handed to the cabinet rebuild worker, and the new gain
+// and delay come back to be applied at a block start. The channel's gain
+// and delay are written by the audio thread alone.
 class RadialIR4DCabinetProcessor : public SpecializedAudioProcessor<float>, private Uncopyable
 {
 public:
@@ -35,11 +40,19 @@ public:
     float z = 0.0f;
     float w = 0.0f;
 
+    // Caller's thread (not the audio thread): rebuilds at once from the
+    // placement fields.
     void updatePosition();
-    // Computes and hands over the response, sets the delay and the gain;
-    // returns the channel's new input gain.
-    float rebuildImpulseResponse();
     void applyHandler(const IRHandler* handler);
+    // Computes and hands over the response; its gain and delay reach the
+    // channel at the next block. Returns the new signed input gain.
+    float rebuildImpulseResponse();
+
+    // Audio thread: rebuild from the placement fields on the worker.
+    void requestPosition() noexcept;
+
+    // Worker: runs a requested rebuild; false when none was asked for.
+    bool runRequestedRebuild();
 
     // Any thread: the grid to adopt at the next block.
     void publishHandler(const IRHandler* handler) noexcept { handlerSlot.publish(handler); }
@@ -62,8 +75,21 @@ public:
     int getRebuildCount() const noexcept { return rebuildCount; }
 
 private:
+    struct Position
+    {
+        float micX, micY, z, w;
+    };
+    struct Rendering
+    {
+        float gainMagnitude;
+        float delayMs;
+    };
+
     void prepareFilter();
     void growBuffers(int32 length);
+    void adoptHandler(const IRHandler* grid);
+    void placeFrom(const Position& position);
+    void requestRebuild() noexcept;
     void applyRequests() noexcept;
 
     const float padSide, padLeft, padTop;
@@ -79,11 +105,21 @@ private:
     IRCabinetProcessor<float, 1> channel;
     FFTConvolver<float, 1> filterConvolver;
 
+    // Guards the rebuild state (placement, buffers, filter, handler) among
+    // the worker and the caller's thread; the audio thread never takes it.
+    std::mutex rebuildLock;
+    ConcurrentObject<Position> positionRequest;
+    std::atomic<const IRHandler*> handlerRequest { nullptr };
+    // Audio thread: the grid last handed to the worker.
+    const IRHandler* requestedHandler;
+    std::atomic<bool> rebuildRequested { false };
+    ConcurrentObject<Rendering> rendering;
+
     std::atomic<bool> polarityRequest { false };
     bool polarityApplied = false;
     float gainMagnitude = 1.0f;
     std::atomic<float> manualDelayMs { 0.0f };
     std::atomic<bool> manualDelayPending { false };
-    int rebuildCount = 0;
+    std::atomic<int> rebuildCount { 0 };
 };
 } // namespace Corvane

@@ -29,6 +29,7 @@ Azimut4Core::Azimut4Core(const RadialIR4DCabinetProcessor::IRHandler* handler, f
     noise.regenerate();
     Azimut4Parameters::declare(*this);
     applyAll();
+    constructed = true;
 }
 
 Azimut4Core::~Azimut4Core() = default;
@@ -41,7 +42,10 @@ void Azimut4Core::placeMicrophone()
     radial.micY = padTop + padSide * (1.0f - y) / 2.0f;
     radial.z = getParameterValue(Azimut4Parameters::z);
     radial.w = getParameterValue(Azimut4Parameters::w);
-    radial.updatePosition();
+    if (constructed)
+        radial.requestPosition();
+    else
+        radial.updatePosition();
 }
 
 void Azimut4Core::parameterChanged(int index, float x)

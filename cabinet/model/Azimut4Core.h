@@ -38,6 +38,9 @@ private:
     void runChain(const float* input, float* output, int frames);
     void placeMicrophone();
 
+    // Until the constructor ends, placements rebuild at once; afterwards
+    // they come from the crossfader on the audio thread and go to the worker.
+    bool constructed = false;
     std::atomic<bool> lateReflectionsOn { false };
     std::atomic<float> pan { 0.5f };
 };

@@ -1,6 +1,7 @@
 #include "cabinet/grid/RadialIR4DCabinetProcessor.h"
 
 #include "cabinet/archive/PraxelCabinet.h"
+#include "cabinet/grid/CabinetRebuildWorker.h"
 #include "cabinet/support/CabinetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ TEST(RadialIR4DCabinetProcessor, GainFollowsTheLossesAndThePolarity)
     place(p, 0.0f, 0.5f, 0.5f, 0.25f);
     const double expected = std::pow(10.0, (grid->ggv - (grid->rgl * 0.5 + grid->zgl * 0.5 + grid->wgl * 0.25)) / 20.0);
     EXPECT_NEAR(p.rebuildImpulseResponse(), expected, 1e-5);
+    // The audio thread applies it at its next block.
+    runBlock(p);
     EXPECT_NEAR(p.getChannel().getInputGain(), expected, 1e-5);
 
     p.setPolarityInverted(true);
@@ -112,11 +115,34 @@ TEST(RadialIR4DCabinetProcessor, PublishedGridIsAdoptedOnceAtTheNextBlock)
     p.publishHandler(cabinet->getGrid());
     EXPECT_EQ(p.getHandler(), PraxelCabinet::getTransparentCabinet()->getGrid());
     runBlock(p);
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
     EXPECT_EQ(p.getHandler(), cabinet->getGrid());
     const int rebuilds = p.getRebuildCount();
     p.publishHandler(cabinet->getGrid());
     runBlock(p);
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
     EXPECT_EQ(p.getRebuildCount(), rebuilds);
+}
+
+TEST(RadialIR4DCabinetProcessor, AudioThreadMovesAreRebuiltOnTheWorker)
+{
+    auto cabinet = fixtureCabinet();
+    RadialIR4DCabinetProcessor p(cabinet->getGrid(), 44100.0f, 400.0f, 0.0f, 0.0f);
+    p.micX = 400.0f;
+    p.micY = 200.0f;
+    p.z = 1.0f;
+    p.requestPosition();
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
+    EXPECT_NEAR(p.getPlacement().radius, 1.0f, 1e-6f);
+    EXPECT_EQ(p.getPlacement().zHigh, 1);
+    runBlock(p);
+    const auto* grid = cabinet->getGrid();
+    const double expected = std::pow(10.0, (grid->ggv - (grid->rgl + grid->zgl)) / 20.0);
+    EXPECT_NEAR(p.getChannel().getInputGain(), expected, 1e-5);
+    // A reset on the audio thread rebuilds the same place again.
+    p.reset();
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
+    EXPECT_NEAR(p.getPlacement().radius, 1.0f, 1e-6f);
 }
 
 TEST(RadialIR4DCabinetProcessor, OutputStaysFiniteWhileTheMicrophoneMoves)
@@ -129,7 +155,11 @@ TEST(RadialIR4DCabinetProcessor, OutputStaysFiniteWhileTheMicrophoneMoves)
     {
         for (int i = 0; i < 256; ++i)
             in[static_cast<std::size_t>(i)] = std::sin(0.05f * static_cast<float>(block * 256 + i));
-        place(p, std::cos(0.3f * block), std::sin(0.7f * block), 0.025f * block, 1.0f - 0.025f * block);
+        p.micX = 200.0f + 200.0f * std::cos(0.3f * block);
+        p.micY = 200.0f + 200.0f * std::sin(0.7f * block);
+        p.z = 0.025f * block;
+        p.w = 1.0f - 0.025f * block;
+        p.requestPosition();
         p.processMono(in.data(), out.data(), 256);
         for (float v : out)
             ASSERT_TRUE(std::isfinite(v));

@@ -1,6 +1,7 @@
 #include "cabinet/model/Azimut4.h"
 
 #include "cabinet/archive/PraxelCabinet.h"
+#include "cabinet/grid/CabinetRebuildWorker.h"
 #include "cabinet/model/Azimut4Parameters.h"
 #include "cabinet/support/CabinetFixtures.h"
 
@@ -97,6 +98,7 @@ TEST(Azimut4, MicrophoneMovesFadeToTheInstanceThatTookThem)
     blocks.run(blocksOfFade(44100.0f, 256) + 1);
     EXPECT_FALSE(model.getCrossfader().isCrossfading());
     EXPECT_FLOAT_EQ(model.getRunningCore().getParameterValue(P::x), 0.1f);
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
     EXPECT_NEAR(model.getRunningCore().radial.getPlacement().radius, 0.8f, 1e-5f);
 }
 
@@ -126,6 +128,8 @@ TEST(Azimut4, PhaseTwiceOnNegatesOnce)
     EXPECT_FLOAT_EQ(model.getRunningCore().radial.getChannel().getInputGain(), -gain);
     // The idle instance takes the polarity with its next response.
     model.setParameterValue(P::x, 0.8f);
+    blocks.run();
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
     blocks.run();
     EXPECT_LT(model.getIdleCore().radial.getChannel().getInputGain(), 0.0f);
 }
