@@ -59,6 +59,25 @@ __attribute__((always_inline)) inline LaneVector sqrtLanes(LaneVector x) noexcep
     }
 }
 
+/** Result of comparing two lane vectors: all bits set in a lane where the comparison holds. */
+typedef long long LaneMask __attribute__((vector_size(32)));
+
+/** The four lanes of a comparison as bits 0..3. */
+template <bool Wide = false>
+__attribute__((always_inline)) inline int laneBits(LaneMask m) noexcept
+{
+    if constexpr (Wide)
+    {
+        return __builtin_ia32_movmskpd256((__v4df) m);
+    }
+    else
+    {
+        const LaneVector d = (LaneVector) m;
+        return _mm_movemask_pd(__builtin_shufflevector(d, d, 0, 1))
+               | (_mm_movemask_pd(__builtin_shufflevector(d, d, 2, 3)) << 2);
+    }
+}
+
 __attribute__((always_inline)) inline LaneVector absLanes(LaneVector x) noexcept
 {
     return x < 0.0 ? -x : x;

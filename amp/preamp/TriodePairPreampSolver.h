@@ -208,17 +208,6 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         storeLanes(bleedInput, bleed);
     }
     failed = false;
-    {
-        // A non-finite input would only spin the iteration to its limit: start again from rest.
-        const V probe = in * 0.0 + bleed * 0.0;
-        if (!(probe[0] == 0.0 && probe[1] == 0.0 && probe[2] == 0.0 && probe[3] == 0.0))
-        {
-            restFromFailure();
-            iterations = 0;
-            return;
-        }
-    }
-
     const V inPrev = loadLanes(previousInput);
     const V bleedPrev = loadLanes(previousBleedInput);
     const V supply1 = loadLanes(components[Template::supply1]);
@@ -426,10 +415,9 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
             largest = m > largest ? m : largest;
             sum += d[n];
         }
-        // A sum that is not finite holds a value that is not a number or infinite: iterating
-        // on could only run to the limit.
-        const V poison = sum - sum;
-        if (!(poison[0] == 0.0 && poison[1] == 0.0 && poison[2] == 0.0 && poison[3] == 0.0))
+        // A sum that is not finite holds a value that is not a number or infinite (from the
+        // input, the bleed or the iterate): iterating on could only run to the limit.
+        if (laneBits<Wide>(sum - sum != 0.0) != 0)
         {
             restFromFailure();
             iterations = total;
@@ -438,7 +426,7 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         const V s = splatLanes(scale);
         for (int n = 0; n < N; ++n)
             v[n] -= s * d[n];
-        if (largest[0] <= tol[0] && largest[1] <= tol[1] && largest[2] <= tol[2] && largest[3] <= tol[3])
+        if (laneBits<Wide>(largest <= tol) == 0xf)
             break;
         ++i;
         if (budget >= 1000)
