@@ -37,7 +37,7 @@ std::vector<double> CabinetResponseModel::gridResponse(const CabinetDesign& d, i
     const double extraPath = std::sqrt(metres * metres + 4 * axisHeight * axisHeight) - metres;
     const auto bounce = static_cast<std::size_t>(std::lround(extraPath / speedOfSound * fs));
     if (bounce < x.size())
-        x[bounce] += 0.35 * metres / (metres + extraPath);
+        x[bounce] += 0.2 * metres / (metres + extraPath);
 
     Biquad::highPass(fs, d.coneResonanceHz, 1.3).apply(x);
     Biquad::peaking(fs, d.cabinetResonanceHz, 2.5, 4.0).apply(x);
@@ -49,8 +49,8 @@ std::vector<double> CabinetResponseModel::gridResponse(const CabinetDesign& d, i
     Biquad::lowPass(fs, beaming, 0.7).apply(x);
     Biquad::lowPass(fs, std::min(0.45 * fs, 1.3 * beaming), 0.6).apply(x);
     // A figure-of-eight ribbon has the stronger proximity effect.
-    const double proximityDb = (ribbon ? 10.0 : 6.0) * (1.0 - distance01) * (1.0 - distance01);
-    Biquad::lowShelf(fs, 200.0, proximityDb).apply(x);
+    const double proximityDb = (ribbon ? 14.0 : 10.0) * (1.0 - distance01) * (1.0 - distance01);
+    Biquad::lowShelf(fs, 250.0, proximityDb).apply(x);
     if (ribbon)
     {
         Biquad::highShelf(fs, 7000.0, -4.0).apply(x);
