@@ -142,7 +142,7 @@ void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
             setProcessingMode(on ? ProcessingMode::Process : ProcessingMode::Bypass);
             break;
         case channelParameter:
-            channel = std::min(static_cast<int>(2.0f * v), 1);
+            channel.store(std::min(static_cast<int>(2.0f * v), 1), std::memory_order_relaxed);
             break;
         case briteParameter:
             preampA.setBrite(on);
@@ -196,7 +196,7 @@ void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
             pentodes->setControl(ParametricPushPullPentodeCoupledStages::biasControl, v);
             break;
         case bleedLevelParameter:
-            bleedLevel = 2.0 * (static_cast<double>(v) - 0.5);
+            bleedLevel.store(2.0 * (static_cast<double>(v) - 0.5), std::memory_order_relaxed);
             break;
         case bleedDelayParameter:
             bleedDelay = 1.0 + 20.0 * static_cast<double>(v);
@@ -213,9 +213,10 @@ void BrelanzaTollanOverdrive::processPreamp(const double* input, double* output,
 {
     if (n <= 0)
         return;
-    if (channel == 0)
+    const int c = getChannel();
+    if (c == 0)
         processChannel0(input, output, n);
-    else if (channel == 1)
+    else if (c == 1)
         processChannel1(input, output, n);
 }
 
@@ -230,6 +231,7 @@ void BrelanzaTollanOverdrive::processChannel0(const double* input, double* outpu
 
 void BrelanzaTollanOverdrive::processChannel1(const double* input, double* output, int n) noexcept
 {
+    const double bleed = getBleedLevel();
     for (int i = 0; i < n; ++i)
     {
         preampB.step(inputFilter->processSample(input[i]));
@@ -239,7 +241,7 @@ void BrelanzaTollanOverdrive::processChannel1(const double* input, double* outpu
         bleedRing.processSample(c);
         output[i] = preampB.handOver();
         // The bleed spans two samples: the previous sample's crunch signal.
-        preampB.stageBleed(bleedLevel * bleedRing.readAt(2));
+        preampB.stageBleed(bleed * bleedRing.readAt(2));
     }
     tonestackB->processBlock(output, output, n);
     stage2->processBlock(output, output, n);

@@ -13,6 +13,7 @@
 #include "dsp/delay/DelayLine.h"
 #include "dsp/filters/FilterFactorizerWrapper.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Corvane
@@ -47,8 +48,8 @@ public:
     void processPreamp(const double* input, double* output, int n) override;
     void processPowerAmp(const double* input, double* output, int n) override;
 
-    int getChannel() const noexcept { return channel; }
-    double getBleedLevel() const noexcept { return bleedLevel; }
+    int getChannel() const noexcept { return channel.load(std::memory_order_relaxed); }
+    double getBleedLevel() const noexcept { return bleedLevel.load(std::memory_order_relaxed); }
     double getBleedDelay() const noexcept { return bleedDelay; }
     const ParametricPushPullPentodeCoupledStages& getPentodeStages() const noexcept { return *pentodes; }
     PowerAmpWrapper& getPowerAmpFilter(int i) noexcept { return i == 0 ? *powerAmp1 : *powerAmp2; }
@@ -61,7 +62,8 @@ private:
     void processChannel0(const double* input, double* output, int n) noexcept;
     void processChannel1(const double* input, double* output, int n) noexcept;
 
-    int channel = 0;
+    // Plain values of the parameter thread that the audio thread reads per block.
+    std::atomic<int> channel { 0 };
     std::unique_ptr<BrelanzaTollanOverdriveInputFilter> inputFilter;
     std::unique_ptr<BrelanzaTollanOverdriveInterstage12Crunch> interstage12;
     std::unique_ptr<BrelanzaTollanOverdriveInterstage23Crunch> interstage23;
@@ -75,7 +77,7 @@ private:
     std::unique_ptr<UnbypassedCathodeTriodeStage> stage2;
     std::unique_ptr<UnbypassedCathodeTriodeStage> stage3;
     std::unique_ptr<ParametricPushPullPentodeCoupledStages> pentodes;
-    double bleedLevel = 1.0;
+    std::atomic<double> bleedLevel { 1.0 };
     double bleedDelay = 2.0;
     DelayLine<double> bleedRing;
 };

@@ -107,7 +107,8 @@ void ParametricPushPullPentodeCoupledStages::seedFilters() noexcept
         if (variants[i] == nullptr || !variants[i]->stages.hasCurves())
             continue;
         const double s = variantDriveOffset[i] + commonOffset;
-        variants[i]->stages.seedFilter((bias + offsetA) + s, (offsetB + bias) + s);
+        const double b = getBias();
+        variants[i]->stages.seedFilter((b + offsetA.load()) + s, (offsetB.load() + b) + s);
     }
 }
 
@@ -116,13 +117,13 @@ void ParametricPushPullPentodeCoupledStages::setControl(unsigned kind, float val
     switch (kind)
     {
         case biasControl:
-            bias = 30.0 * static_cast<double>(value) - 60.0;
+            bias.store(30.0 * static_cast<double>(value) - 60.0, std::memory_order_relaxed);
             break;
         case driveOffsetAControl:
-            offsetA = 20.0 * static_cast<double>(value) - 10.0;
+            offsetA.store(20.0 * static_cast<double>(value) - 10.0, std::memory_order_relaxed);
             break;
         case driveOffsetBControl:
-            offsetB = 20.0 * static_cast<double>(value) - 10.0;
+            offsetB.store(20.0 * static_cast<double>(value) - 10.0, std::memory_order_relaxed);
             break;
         case variantControl:
         {
@@ -134,7 +135,7 @@ void ParametricPushPullPentodeCoupledStages::setControl(unsigned kind, float val
                 v -= 1;
             // Processing reads the selected variant's curves: one without them is refused.
             if (v < numVariants && variants[v]->stages.hasCurves())
-                selected = v;
+                selected.store(v, std::memory_order_relaxed);
             break;
         }
         default:
@@ -146,10 +147,12 @@ void ParametricPushPullPentodeCoupledStages::process(const double* input, double
 {
     if (count <= 0)
         return;
-    PushPullPentodeCoupledStages& stages = variants[selected]->stages;
-    const double s = variantDriveOffset[selected] + commonOffset;
-    const double baseA = bias + offsetA;
-    const double baseB = offsetB + bias;
+    const int v = getSelectedVariant();
+    PushPullPentodeCoupledStages& stages = variants[v]->stages;
+    const double s = variantDriveOffset[v] + commonOffset;
+    const double b = getBias();
+    const double baseA = b + offsetA.load(std::memory_order_relaxed);
+    const double baseB = offsetB.load(std::memory_order_relaxed) + b;
     const double gainB = sideBGain;
     for (int i = 0; i < count; ++i)
     {

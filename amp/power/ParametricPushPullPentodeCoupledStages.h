@@ -5,6 +5,7 @@
 #include "amp/devices/ZoelzerPentodeGridCurrentModel.h"
 #include "amp/power/PushPullPentodeCoupledStages.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Corvane
@@ -41,8 +42,8 @@ public:
     void process(const double* input, double* output, int count) noexcept;
 
     PushPullPentodeCoupledStages& getVariant(int i) noexcept;
-    int getSelectedVariant() const noexcept { return selected; }
-    double getBias() const noexcept { return bias; }
+    int getSelectedVariant() const noexcept { return selected.load(std::memory_order_relaxed); }
+    double getBias() const noexcept { return bias.load(std::memory_order_relaxed); }
 
     static constexpr double variantDriveOffset[numVariants] = { 0, 0, -12, 8, 0, 0, 0 };
 
@@ -50,12 +51,13 @@ private:
     struct Variant;
 
     double sampleRate;
-    double bias;
-    double offsetA = 0.0;
-    double offsetB = 0.0;
+    // Set on the parameter thread, read by the next block.
+    std::atomic<double> bias;
+    std::atomic<double> offsetA { 0.0 };
+    std::atomic<double> offsetB { 0.0 };
     double commonOffset = 0.0;
     double sideBGain;
-    int selected;
+    std::atomic<int> selected;
     std::unique_ptr<Variant> variants[numVariants];
 };
 } // namespace Corvane

@@ -1,11 +1,14 @@
 #include "amp/power/BrelanzaTollanOverdrivePowerAmpReactive.h"
 #include "dsp/filters/FilterFactorizerWrapper.h"
+#include "dsp/filters/PolynomialRoots.h"
+#include "dsp/filters/RootSearchRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <vector>
 
 using namespace Corvane;
 
@@ -45,6 +48,33 @@ struct Pair
         set(Filter::loadMixHiParameter, 1.0f);
     }
 };
+
+std::vector<std::complex<double>> roots(const double* coefficients)
+{
+    double c[11];
+    int degree = 0;
+    for (int k = 0; k <= 10; ++k)
+        if ((c[k] = coefficients[k]) != 0.0)
+            degree = k;
+    std::vector<std::complex<double>> r(10);
+    RootSearchRandom random;
+    findPolynomialRoots<double>(c, degree, r.data(), random);
+    r.resize(degree);
+    return r;
+}
+
+/** Every reference root has one of the design's roots within the relative tolerance. */
+void expectRootsPresent(const std::vector<std::complex<double>>& design, std::initializer_list<std::complex<double>> reference,
+                        double tolerance, const char* what)
+{
+    for (const auto& want : reference)
+    {
+        double best = 1e300;
+        for (const auto& got : design)
+            best = std::min(best, std::abs(got - want) / std::abs(want));
+        EXPECT_LT(best, tolerance) << what << " " << want;
+    }
+}
 
 // Tolerance of the fitted phase-inverter network against the reference tables.
 constexpr double tableTolerance = 0.03;
@@ -225,4 +255,28 @@ TEST(PowerAmpReactive, WholeLinearisedAmplifierInOneFilter)
     const double dc = f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0];
     f.setParameter(Filter::feedbackParameter, 1.0f, true);
     EXPECT_GT(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0], dc * 1.05);
+}
+
+TEST(PowerAmpReactive, ConstructedStateHasTheReferenceRootsInTheAudioRange)
+{
+    // The fitted inverter reproduces the closed loop's roots up to about 100 krad/s within
+    // 1.5 %; above that (beyond 200 kHz) its two high poles form a pair instead.
+    using C = std::complex<double>;
+    Filter drive(60000.0, Filter::inputToGridDrive, 48000.0f);
+    expectRootsPresent(roots(drive.getAnalogDenominator()),
+                       { C(-6.7317, 2.57233), C(-431.53), C(-892.213), C(-441.717, 894.295), C(-6865.26), C(-7685.45) },
+                       1.5e-2, "position 0 pole");
+    expectRootsPresent(roots(drive.getAnalogNumerator()),
+                       { C(-0.583312), C(-9.88657), C(-588.546), C(-304.064, 862.653), C(-1065.88), C(-10113.5),
+                         C(-30424.9), C(972257, 1.00324e7) },
+                       1.5e-2, "position 0 zero");
+
+    // The loudspeaker side: the load's own zeros and the loaded node's poles. The
+    // reference's pairs that cancel within 0.02 % (the inverter's own roots) are not part
+    // of this network.
+    Filter speaker(60000.0, Filter::gridDriveToSpeaker, 48000.0f);
+    expectRootsPresent(roots(speaker.getAnalogDenominator()),
+                       { C(-9.88641), C(-304.064, 862.653), C(-1065.88), C(-30424.7) }, 1e-3, "position 2 pole");
+    expectRootsPresent(roots(speaker.getAnalogNumerator()),
+                       { C(-138.649), C(-514.427, 1069.05), C(-8919.93), C(-9.8865) }, 1e-3, "position 2 zero");
 }
