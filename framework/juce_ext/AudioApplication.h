@@ -129,6 +129,9 @@ public:
     virtual const Variant& getSessionMetadata(const String& key) const;
     virtual Result setSessionMetadata(const String& key, const Variant& value);
     virtual ProgramBankAggregator& getProgramBankAggregator() { return aggregator; }
+    // What the last bank folder load left out (files that failed, empty banks,
+    // second banks of a name), or "OK"; read it once the banks are loaded.
+    const Result& getProgramBanksLoadResult() const noexcept { return bankLoadResult; }
     virtual void resetApplication() { onReset(); }
     virtual juce::String getCloseWarningText() const { return {}; }
     virtual int registerParameters(const Program& prototype);
@@ -217,6 +220,7 @@ private:
 
     AudioApplicationDescriptor* descriptor;
     ProgramBankAggregator aggregator;
+    Result bankLoadResult { true, "OK" };
     UndoRedoHandler undoRedoHandler;
     std::unique_ptr<ProgramBackwardCompatibilityHandler> compatibilityHandler;
     std::unique_ptr<ProgramBankPersistenceManager> persistenceManager;

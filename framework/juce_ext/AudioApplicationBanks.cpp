@@ -1,42 +1,26 @@
 #include "framework/juce_ext/AudioApplication.h"
+#include "framework/programs/ProgramBankFolderLoader.h"
 
 namespace Corvane::juce_ext
 {
+namespace
+{
+// Stops between files when the loading thread is asked to exit.
+class ThreadAwareFolderLoader : public ProgramBankFolderLoader
+{
+public:
+    using ProgramBankFolderLoader::ProgramBankFolderLoader;
+    bool shouldStop() const override { return juce::Thread::currentThreadShouldExit(); }
+};
+} // namespace
+
 int AudioApplication::loadBankFiles(const File& folder, const String& extension, const Program& prototype)
 {
-    if (! folder.isDirectory())
-        return 0;
-    Array<File> entries;
-    for (File::ChildIterator it(folder); it.hasNext();)
-    {
-        if (juce::Thread::currentThreadShouldExit())
-            return 0;
-        const File entry(it.next());
-        if (! entry.isDotEntry())
-            entries.add(entry);
-    }
-    entries.sort(File::CaseInsensitiveTypeAndNameComparator::getInstance());
-
-    const bool withDot = extension.startsWith('.');
-    int added = 0;
-    for (const File& file : entries)
-    {
-        if (juce::Thread::currentThreadShouldExit())
-            break;
-        if (! file.existsAsFile() || ! (file.getFileExtension(withDot) == extension))
-            continue;
-        ProgramBank bank("Default", prototype, descriptor);
-        Result loaded = persistenceManager->canLoad(file, prototype, compatibilityHandler.get());
-        if (loaded.ok)
-            loaded = persistenceManager->load(file, bank, compatibilityHandler.get());
-        // A bank without presets would leave no current program to work on.
-        if (! loaded.ok || bank.getNumPrograms() == 0)
-            continue;
-        bank.sortPrograms();
-        aggregator.addBank(bank, false);
-        ++added;
-    }
-    return added;
+    // Of two files with one bank name the first in name order is kept; the load
+    // Result names every file left out, so a user can see why a bank is missing.
+    ThreadAwareFolderLoader loader(*persistenceManager, compatibilityHandler.get());
+    bankLoadResult = loader.loadFolder(folder, extension, prototype, aggregator);
+    return loader.getNumBanksAdded();
 }
 
 void AudioApplication::loadProgramBanks(const File& folder, const String& extension, const String& bankName,

@@ -32,13 +32,18 @@ TEST_F(BankLoading, BankFilesLoadInNameOrderSkippingOthers)
     EXPECT_EQ(a.getProgramBankAggregator().getCurrentBankIndex(), 0);
 }
 
-TEST_F(BankLoading, LaterFileWinsForABankName)
+TEST_F(BankLoading, FirstFileKeepsABankNameAndTheOtherIsReported)
 {
     writeBank("1.bank", "Same", { { "Old", 0.1f } });
     writeBank("2.bank", "same", { { "New", 0.2f } });
+    folder.write("3.bank", "{ \"Name\" : ");
     testapp::TestApplication& a = app();
     ASSERT_EQ(a.getProgramBankAggregator().getNumBanks(), 1);
-    EXPECT_EQ(a.current().getName().toStdString(), "New");
+    EXPECT_EQ(a.current().getName().toStdString(), "Old");
+    const Result& loaded = a.getProgramBanksLoadResult();
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_NE(loaded.message.toStdString().find("2.bank"), std::string::npos) << loaded.message.toStdString();
+    EXPECT_NE(loaded.message.toStdString().find("3.bank"), std::string::npos) << loaded.message.toStdString();
 }
 
 TEST_F(BankLoading, RequestedBankBecomesCurrentWhereverItIs)
