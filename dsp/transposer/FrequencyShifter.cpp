@@ -68,7 +68,10 @@ float FrequencyShifter::getHighestShift(int32 lane) const noexcept
 void FrequencyShifter::settlePhase() noexcept
 {
     for (int32 lane = 0; lane < 4; ++lane)
-        phase[lane] = std::remainder(phase[lane] + pending * increment[lane], twoPi);
+    {
+        const double advanced = phase[lane] + pending * increment[lane];
+        phase[lane] = advanced - twoPi * std::nearbyint(advanced / twoPi);
+    }
     pending = 0;
 }
 
@@ -110,9 +113,7 @@ void FrequencyShifter::setStep(int32 lane, double wanted) noexcept
 {
     stepSine[lane] = static_cast<float>(std::sin(wanted));
     stepCosine[lane] = static_cast<float>(std::cos(wanted));
-    // Advance by the angle the single-precision rotation really turns, so
-    // the exact phase meets the recursion's when it catches up.
-    increment[lane] = std::atan2(static_cast<double>(stepSine[lane]), static_cast<double>(stepCosine[lane]));
+    increment[lane] = wanted;
 }
 
 float FrequencyShifter::getLevel(int32 lane) const noexcept

@@ -56,11 +56,14 @@ __attribute__((always_inline)) inline Lanes4 highHalf(Lanes8 v) noexcept
     side in eight lanes, the cascade's b0 gains are applied once after it,
     the modulated bands are added into four-lane sums, and the analytic
     pair's phase advance is accumulated for the frequency tracking. */
+template <int32 fixedSections>
 __attribute__((always_inline)) inline void runGroup(BandPassSection* realSections, BandPassSection* imagSections,
-                                                    int32 numSections, FrequencyShifter& shifter,
-                                                    const float* gains, const float* re, const float* im,
-                                                    float* laneSum, int32 n) noexcept
+                                                    int32 sectionCount, FrequencyShifter& shifter,
+                                                    const float* gains, const float* lanes, float* laneSum,
+                                                    int32 n) noexcept
 {
+    // The transposer's four sections get a fully unrolled cascade.
+    const int32 numSections = fixedSections > 0 ? fixedSections : sectionCount;
     Lanes8 a1[maximumSections], a2[maximumSections], w1[maximumSections], w2[maximumSections];
     Lanes4 scale = Lanes4 {} + 1.0f;
     for (int32 s = 0; s < numSections; ++s)
@@ -84,7 +87,8 @@ __attribute__((always_inline)) inline void runGroup(BandPassSection* realSection
 
     for (int32 i = 0; i < n; ++i)
     {
-        Lanes8 x = join(Lanes4 {} + re[i], Lanes4 {} + im[i]);
+        Lanes8 x;
+        std::memcpy(&x, lanes + 8 * i, sizeof(x));
         for (int32 s = 0; s < numSections; ++s)
         {
             const Lanes8 w = (x - a2[s] * w2[s]) - a1[s] * w1[s];
@@ -122,22 +126,148 @@ __attribute__((always_inline)) inline void runGroup(BandPassSection* realSection
     shifter.pending += n;
 }
 
-void runGroupsPortable(FilterBank& realBank, FilterBank& imagBank, FrequencyShifter* const* shifters,
-                       const float* gains, const float* re, const float* im, float* laneSum, int32 n) noexcept
+__attribute__((always_inline)) inline void runAllGroups(FilterBank& realBank, FilterBank& imagBank,
+                                                        FrequencyShifter* const* shifters, const float* gains,
+                                                        const float* lanes, float* laneSum, int32 n) noexcept
 {
+    const int32 sections = realBank.getNumSections();
     for (int32 g = 0; g < realBank.getNumGroups(); ++g)
-        runGroup(realBank.getSections(g), imagBank.getSections(g), realBank.getNumSections(), *shifters[g],
-                 gains + 4 * g, re, im, laneSum, n);
+    {
+        if (sections == 4)
+            runGroup<4>(realBank.getSections(g), imagBank.getSections(g), 4, *shifters[g], gains + 4 * g, lanes,
+                        laneSum, n);
+        else
+            runGroup<0>(realBank.getSections(g), imagBank.getSections(g), sections, *shifters[g], gains + 4 * g,
+                        lanes, laneSum, n);
+    }
+}
+
+void runGroupsPortable(FilterBank& realBank, FilterBank& imagBank, FrequencyShifter* const* shifters,
+                       const float* gains, const float* lanes, float* laneSum, int32 n) noexcept
+{
+    runAllGroups(realBank, imagBank, shifters, gains, lanes, laneSum, n);
 }
 
 __attribute__((target("avx2,fma"))) void runGroupsWide(FilterBank& realBank, FilterBank& imagBank,
                                                         FrequencyShifter* const* shifters, const float* gains,
-                                                        const float* re, const float* im, float* laneSum,
-                                                        int32 n) noexcept
+                                                        const float* lanes, float* laneSum, int32 n) noexcept
 {
-    for (int32 g = 0; g < realBank.getNumGroups(); ++g)
-        runGroup(realBank.getSections(g), imagBank.getSections(g), realBank.getNumSections(), *shifters[g],
-                 gains + 4 * g, re, im, laneSum, n);
+    runAllGroups(realBank, imagBank, shifters, gains, lanes, laneSum, n);
+}
+
+typedef float Lanes16 __attribute__((vector_size(64)));
+
+/** Two groups at once in sixteen lanes (real bank of both, then imaginary
+    bank of both), for processors with 32 vector registers: every state and
+    coefficient of the four-section cascades stays in a register. */
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) inline void runGroupPair(
+    BandPassSection* realA, BandPassSection* imagA, BandPassSection* realB, BandPassSection* imagB,
+    FrequencyShifter& shifterA, FrequencyShifter& shifterB, const float* gains, const float* lanes, float* laneSum,
+    int32 n) noexcept
+{
+    constexpr int32 sections = 4;
+    auto join16 = [](const float* a, const float* b, const float* c, const float* d) {
+        Lanes16 v;
+        std::memcpy(reinterpret_cast<float*>(&v), a, 16);
+        std::memcpy(reinterpret_cast<float*>(&v) + 4, b, 16);
+        std::memcpy(reinterpret_cast<float*>(&v) + 8, c, 16);
+        std::memcpy(reinterpret_cast<float*>(&v) + 12, d, 16);
+        return v;
+    };
+    auto join8 = [](const float* a, const float* b) {
+        Lanes8 v;
+        std::memcpy(reinterpret_cast<float*>(&v), a, 16);
+        std::memcpy(reinterpret_cast<float*>(&v) + 4, b, 16);
+        return v;
+    };
+    auto split8 = [](Lanes8 v, float* a, float* b) {
+        std::memcpy(a, reinterpret_cast<const float*>(&v), 16);
+        std::memcpy(b, reinterpret_cast<const float*>(&v) + 4, 16);
+    };
+    Lanes16 a1[sections], a2[sections], w1[sections], w2[sections];
+    Lanes8 scale = Lanes8 {} + 1.0f;
+    for (int32 s = 0; s < sections; ++s)
+    {
+        a1[s] = join16(realA[s].a1, realB[s].a1, imagA[s].a1, imagB[s].a1);
+        a2[s] = join16(realA[s].a2, realB[s].a2, imagA[s].a2, imagB[s].a2);
+        w1[s] = join16(realA[s].w1, realB[s].w1, imagA[s].w1, imagB[s].w1);
+        w2[s] = join16(realA[s].w2, realB[s].w2, imagA[s].w2, imagB[s].w2);
+        scale *= join8(realA[s].b0, realB[s].b0);
+    }
+    Lanes8 mix;
+    std::memcpy(&mix, gains, sizeof(mix));
+    Lanes8 sine = join8(shifterA.sine, shifterB.sine);
+    Lanes8 cosine = join8(shifterA.cosine, shifterB.cosine);
+    const Lanes8 stepSine = join8(shifterA.stepSine, shifterB.stepSine);
+    const Lanes8 stepCosine = join8(shifterA.stepCosine, shifterB.stepCosine);
+    Lanes8 previousU = join8(shifterA.previousU, shifterB.previousU);
+    Lanes8 previousV = join8(shifterA.previousV, shifterB.previousV);
+    Lanes8 crossRe = join8(shifterA.crossRe, shifterB.crossRe);
+    Lanes8 crossIm = join8(shifterA.crossIm, shifterB.crossIm);
+    const Lanes8 decay = Lanes8 {} + shifterA.trackingDecay;
+
+    for (int32 i = 0; i < n; ++i)
+    {
+        Lanes16 x;
+        std::memcpy(&x, lanes + 16 * i, sizeof(x));
+        for (int32 s = 0; s < sections; ++s)
+        {
+            const Lanes16 w = (x - a2[s] * w2[s]) - a1[s] * w1[s];
+            x = w - w2[s];
+            w2[s] = w1[s];
+            w1[s] = w;
+        }
+        const Lanes8 u = Lanes8 { x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7] } * scale;
+        const Lanes8 v = Lanes8 { x[8], x[9], x[10], x[11], x[12], x[13], x[14], x[15] } * scale;
+        Lanes8 sum;
+        std::memcpy(&sum, laneSum + 8 * i, sizeof(sum));
+        sum += mix * (u * cosine + v * sine);
+        std::memcpy(laneSum + 8 * i, &sum, sizeof(sum));
+        crossRe = crossRe * decay + (u * previousU + v * previousV);
+        crossIm = crossIm * decay + (u * previousV - v * previousU);
+        previousU = u;
+        previousV = v;
+        const Lanes8 nextSine = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = nextSine;
+    }
+
+    for (int32 s = 0; s < sections; ++s)
+    {
+        const float* wa = reinterpret_cast<const float*>(&w1[s]);
+        std::memcpy(realA[s].w1, wa, 16);
+        std::memcpy(realB[s].w1, wa + 4, 16);
+        std::memcpy(imagA[s].w1, wa + 8, 16);
+        std::memcpy(imagB[s].w1, wa + 12, 16);
+        const float* wb = reinterpret_cast<const float*>(&w2[s]);
+        std::memcpy(realA[s].w2, wb, 16);
+        std::memcpy(realB[s].w2, wb + 4, 16);
+        std::memcpy(imagA[s].w2, wb + 8, 16);
+        std::memcpy(imagB[s].w2, wb + 12, 16);
+    }
+    split8(sine, shifterA.sine, shifterB.sine);
+    split8(cosine, shifterA.cosine, shifterB.cosine);
+    split8(previousU, shifterA.previousU, shifterB.previousU);
+    split8(previousV, shifterA.previousV, shifterB.previousV);
+    split8(crossRe, shifterA.crossRe, shifterB.crossRe);
+    split8(crossIm, shifterA.crossIm, shifterB.crossIm);
+    shifterA.pending += n;
+    shifterB.pending += n;
+}
+
+/** Pairs of groups in sixteen lanes; an odd last group in eight. */
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) void runGroupsWide32(
+    FilterBank& realBank, FilterBank& imagBank, FrequencyShifter* const* shifters, const float* gains,
+    const float* lanes8, const float* lanes16, float* laneSum4, float* laneSum8, int32 n) noexcept
+{
+    const int32 groups = realBank.getNumGroups();
+    int32 g = 0;
+    for (; g + 1 < groups; g += 2)
+        runGroupPair(realBank.getSections(g), imagBank.getSections(g), realBank.getSections(g + 1),
+                     imagBank.getSections(g + 1), *shifters[g], *shifters[g + 1], gains + 4 * g, lanes16, laneSum8, n);
+    for (; g < groups; ++g)
+        runGroup<4>(realBank.getSections(g), imagBank.getSections(g), 4, *shifters[g], gains + 4 * g, lanes8,
+                    laneSum4, n);
 }
 } // namespace
 
@@ -153,8 +283,11 @@ RollersPitchShifter::RollersPitchShifter(float r, int32 numBands, int32 numSecti
                     std::min(numSections, maximumSections), minimumBandwidth, fs)
 {
     useWideVectors = wideVectorsAllowed && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    useMoreRegisters = useWideVectors && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                       realBank.getNumSections() == 4;
     bandGains = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
     bandLevels = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
+    leaders = allocateAligned<int32>(static_cast<std::size_t>(std::max(bands, 4)));
     for (int32 g = 0; g < groups; ++g)
     {
         float centres[4], lows[4], highs[4];
@@ -176,6 +309,7 @@ RollersPitchShifter::~RollersPitchShifter()
     releaseBuffers();
     freeAligned(bandGains);
     freeAligned(bandLevels);
+    freeAligned(leaders);
 }
 
 void RollersPitchShifter::releaseBuffers() noexcept
@@ -183,7 +317,10 @@ void RollersPitchShifter::releaseBuffers() noexcept
     freeAligned(realPart);
     freeAligned(imaginaryPart);
     freeAligned(laneSum);
-    realPart = imaginaryPart = laneSum = nullptr;
+    freeAligned(pairLanes);
+    freeAligned(wideLanes);
+    freeAligned(wideSum);
+    realPart = imaginaryPart = laneSum = pairLanes = wideLanes = wideSum = nullptr;
 }
 
 void RollersPitchShifter::allocateBuffers(int32 n)
@@ -192,6 +329,9 @@ void RollersPitchShifter::allocateBuffers(int32 n)
     realPart = allocateAligned<float>(static_cast<std::size_t>(n));
     imaginaryPart = allocateAligned<float>(static_cast<std::size_t>(n));
     laneSum = allocateAligned<float>(static_cast<std::size_t>(4 * n));
+    pairLanes = allocateAligned<float>(static_cast<std::size_t>(8 * n), 32);
+    wideLanes = allocateAligned<float>(static_cast<std::size_t>(16 * n), 64);
+    wideSum = allocateAligned<float>(static_cast<std::size_t>(8 * n), 32);
 }
 
 void RollersPitchShifter::updateGains() noexcept
@@ -208,10 +348,12 @@ void RollersPitchShifter::updateGains() noexcept
         }
 }
 
-int32 RollersPitchShifter::loudestNear(int32 band) const noexcept
+int32 RollersPitchShifter::loudestNear(int32 band) noexcept
 {
+    // Climbs to the louder neighbour until none is louder; every band on
+    // the way shares the result, so each slope is walked once.
     int32 p = band;
-    while (true)
+    while (leaders[p] < 0)
     {
         const float here = bandLevels[p];
         const float below = p > 0 ? bandLevels[p - 1] : -1.0f;
@@ -221,8 +363,15 @@ int32 RollersPitchShifter::loudestNear(int32 band) const noexcept
         else if (below > here)
             --p;
         else
-            return p;
+        {
+            leaders[p] = p;
+            break;
+        }
     }
+    const int32 leader = leaders[p];
+    for (int32 q = band; q != p; q += q < p ? 1 : -1)
+        leaders[q] = leader;
+    return leader;
 }
 
 void RollersPitchShifter::renormaliseOscillators() noexcept
@@ -230,11 +379,15 @@ void RollersPitchShifter::renormaliseOscillators() noexcept
     for (int32 g = 0; g < groups; ++g)
         shifters[g]->renormalise();
     for (int32 band = 0; band < bands; ++band)
+    {
         bandLevels[band] = shifters[band / 4]->getLevel(band % 4);
+        leaders[band] = -1;
+    }
 
     // A band whose levels climb to a louder one carries that band's partial:
     // it runs at the leader's increment, plus a pull that closes half the
-    // phase gap by the next renormalisation. No phase ever jumps.
+    // phase gap by the next renormalisation. No phase ever jumps. A climb
+    // only ever moves to a strictly louder band, so it ends.
     constexpr double pull = 0.5 / renormalisePeriod;
     const double twoPi = 2.0 * 3.14159265358979323846;
     for (int32 band = 0; band < bands; ++band)
@@ -343,10 +496,32 @@ void RollersPitchShifter::processPiece(const float* in, float* out, int32 n) noe
     runAllpassPair(in, n);
     std::memset(laneSum, 0, sizeof(float) * 4 * static_cast<std::size_t>(n));
     FrequencyShifter* const* oscillators = shifters.begin();
-    if (useWideVectors)
-        runGroupsWide(realBank, imaginaryBank, oscillators, bandGains, realPart, imaginaryPart, laneSum, n);
+    // The analytic pair spread over lanes per sample: four real then four
+    // imaginary, and for pairs of groups eight and eight.
+    for (int32 i = 0; i < n; ++i)
+        for (int32 lane = 0; lane < 4; ++lane)
+        {
+            pairLanes[8 * i + lane] = realPart[i];
+            pairLanes[8 * i + 4 + lane] = imaginaryPart[i];
+        }
+    if (useMoreRegisters)
+    {
+        std::memset(wideSum, 0, sizeof(float) * 8 * static_cast<std::size_t>(n));
+        for (int32 i = 0; i < n; ++i)
+            for (int32 lane = 0; lane < 8; ++lane)
+            {
+                wideLanes[16 * i + lane] = realPart[i];
+                wideLanes[16 * i + 8 + lane] = imaginaryPart[i];
+            }
+        runGroupsWide32(realBank, imaginaryBank, oscillators, bandGains, pairLanes, wideLanes, laneSum, wideSum, n);
+        for (int32 i = 0; i < n; ++i)
+            for (int32 lane = 0; lane < 4; ++lane)
+                laneSum[4 * i + lane] += wideSum[8 * i + lane] + wideSum[8 * i + 4 + lane];
+    }
+    else if (useWideVectors)
+        runGroupsWide(realBank, imaginaryBank, oscillators, bandGains, pairLanes, laneSum, n);
     else
-        runGroupsPortable(realBank, imaginaryBank, oscillators, bandGains, realPart, imaginaryPart, laneSum, n);
+        runGroupsPortable(realBank, imaginaryBank, oscillators, bandGains, pairLanes, laneSum, n);
     for (int32 i = 0; i < n; ++i)
         out[i] = (laneSum[4 * i] + laneSum[4 * i + 1]) + (laneSum[4 * i + 2] + laneSum[4 * i + 3]);
 }

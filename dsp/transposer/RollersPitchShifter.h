@@ -22,7 +22,7 @@ class RollersPitchShifter : private Uncopyable
 public:
     static constexpr float outputGain = 1.4f;
     /** Samples between the oscillators' exact recomputations and tracking updates. */
-    static constexpr int32 renormalisePeriod = 256;
+    static constexpr int32 renormalisePeriod = 512;
 
     RollersPitchShifter(float ratio, int32 numBands, int32 numSections, float minimumBandwidth, float sampleRate);
     ~RollersPitchShifter();
@@ -50,7 +50,7 @@ private:
 
     void updateGains() noexcept;
     void renormaliseOscillators() noexcept;
-    int32 loudestNear(int32 band) const noexcept;
+    int32 loudestNear(int32 band) noexcept;
     void allocateBuffers(int32 n);
     void releaseBuffers() noexcept;
     void processPiece(const float* in, float* out, int32 n) noexcept;
@@ -63,14 +63,19 @@ private:
     float sampleRate;
     int32 sinceRenormalised = 0;
     bool useWideVectors = false;
+    bool useMoreRegisters = false;
     alignas(16) float allpassState[33] {};
     FilterBank realBank;
     FilterBank imaginaryBank;
     OwnedPointersArray<FrequencyShifter> shifters;
     float* bandGains = nullptr;
     float* bandLevels = nullptr;
+    int32* leaders = nullptr; // per band, the loudest band its levels climb to, or -1
     float* realPart = nullptr;
     float* imaginaryPart = nullptr;
-    float* laneSum = nullptr; // four lanes per sample
+    float* laneSum = nullptr;   // four lanes per sample
+    float* pairLanes = nullptr; // eight lanes per sample
+    float* wideLanes = nullptr; // sixteen lanes per sample, for pairs of groups
+    float* wideSum = nullptr;   // eight lanes per sample
 };
 } // namespace Corvane
