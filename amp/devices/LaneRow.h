@@ -80,6 +80,8 @@ __attribute__((always_inline)) inline int laneBits(LaneMask m) noexcept
 
 __attribute__((always_inline)) inline LaneVector absLanes(LaneVector x) noexcept
 {
-    return x < 0.0 ? -x : x;
+    // Clear the sign bits.
+    const LaneMask magnitude = ~(LaneMask) splatLanes(-0.0);
+    return (LaneVector) ((LaneMask) x & magnitude);
 }
 } // namespace Corvane
