@@ -2,7 +2,6 @@
 
 #include "amp/devices/TubeModelSets.h"
 #include "amp/model/FilterParameterPush.h"
-#include "amp/model/FivePointTaper.h"
 #include "framework/processors/ProcessingMode.h"
 
 #include <cmath>
@@ -153,14 +152,11 @@ void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
             interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::boostParameter, v, true);
             break;
         case driveParameter:
-            preampA.setDrive(static_cast<double>(FivePointTaper { { driveTaper[0], driveTaper[1], driveTaper[2],
-                                                                    driveTaper[3], driveTaper[4] } }(v)));
+            preampA.setDrive(static_cast<double>(driveTaper(v)));
             interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::driveParameter, v, true);
             break;
         case overdriveParameter:
-            preampB.setOverdrive(static_cast<double>(FivePointTaper { { overdriveTaper[0], overdriveTaper[1],
-                                                                        overdriveTaper[2], overdriveTaper[3],
-                                                                        overdriveTaper[4] } }(v)));
+            preampB.setOverdrive(static_cast<double>(overdriveTaper(v)));
             break;
         case extraBoostParameter:
             preampA.setExtraBoost(on);

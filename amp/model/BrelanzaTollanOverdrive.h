@@ -4,6 +4,7 @@
 #include "amp/model/BrelanzaTollanOverdriveInputFilter.h"
 #include "amp/model/BrelanzaTollanOverdriveInterstage12Crunch.h"
 #include "amp/model/BrelanzaTollanOverdriveInterstage23Crunch.h"
+#include "amp/model/FivePointTaper.h"
 #include "amp/power/BrelanzaTollanOverdrivePowerAmpReactive.h"
 #include "amp/power/ParametricPushPullPentodeCoupledStages.h"
 #include "amp/preamp/BrelanzaTollanOverdrivePreampA.h"
@@ -55,8 +56,8 @@ public:
     PowerAmpWrapper& getPowerAmpFilter(int i) noexcept { return i == 0 ? *powerAmp1 : *powerAmp2; }
     TonestackWrapper& getTonestack(int i) noexcept { return i == 0 ? *tonestackA : *tonestackB; }
 
-    static constexpr float driveTaper[5] = { 0.0f, 0.03f, 0.094f, 0.484f, 1.0f };
-    static constexpr float overdriveTaper[5] = { 0.0f, 0.02f, 0.076f, 0.4f, 1.0f };
+    static constexpr FivePointTaper driveTaper { { 0.0f, 0.03f, 0.094f, 0.484f, 1.0f } };
+    static constexpr FivePointTaper overdriveTaper { { 0.0f, 0.02f, 0.076f, 0.4f, 1.0f } };
 
 private:
     void processChannel0(const double* input, double* output, int n) noexcept;

@@ -3,6 +3,7 @@
 #include "amp/model/BrelanzaTollanOverdriveInterstage12Crunch.h"
 #include "amp/model/BrelanzaTollanOverdriveInterstage23Crunch.h"
 #include "amp/model/FilterParameterPush.h"
+#include "amp/model/FivePointTaper.h"
 #include "amp/tonestack/BrelanzaTollanOverdriveTonestack.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,18 @@ TEST(AmplifierModes, EmptyBlockStillRunsTheRoutineAndModeGainsAreStored)
     amp.setModeGain(2, 0.5);
     EXPECT_EQ(amp.getModeGain(2), 0.5);
     EXPECT_EQ(amp.getMode(), 1);
+}
+
+TEST(AmplifierFilters, FivePointTapersInterpolateTheirSegmentsAndExtendTheEnds)
+{
+    const FivePointTaper drive { { 0.0f, 0.03f, 0.094f, 0.484f, 1.0f } };
+    struct Case
+    {
+        float v, y;
+    };
+    const Case cases[] = { { 0.0f, 0.0f },      { 0.2f, 0.03f },  { 0.5f, 0.094f }, { 0.8f, 0.484f },
+                           { 1.0f, 1.0f },      { 0.1f, 0.015f }, { 0.65f, 0.289f }, { 0.9f, 0.742f },
+                           { -0.1f, -0.015f },  { 1.1f, 1.258f } };
+    for (const Case& c : cases)
+        EXPECT_NEAR(drive(c.v), c.y, 1e-6) << c.v;
 }
