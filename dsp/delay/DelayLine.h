@@ -146,6 +146,8 @@ public:
     int32 getWriteIndex() const noexcept { return writeIndex; }
     int32 getDelayInSamples() const noexcept { return delayInSamples; }
     double getDelayInMs() const noexcept { return delayInMs; }
+    const T* getBuffer() const noexcept { return buffer; }
+    T* getBuffer() noexcept { return buffer; }
 
     /** ceil(x) as a sample count, 0 when it lies outside 1 .. 2^31 - 1 (or is not a number). */
     static int32 samplesFor(double x) noexcept
