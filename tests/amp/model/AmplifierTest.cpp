@@ -261,3 +261,23 @@ TEST(Amplifier, RateChangesKeepTheSoundFiniteAndAtItsLevel)
         EXPECT_LT(r / before, 1.4) << rate;
     }
 }
+
+TEST(Amplifier, LoudSinesStayFiniteAndBoundedInEveryModeAndChannel)
+{
+    for (float circuit : { 0.0f, 0.5f, 1.0f })
+        for (float channel : { 0.0f, 1.0f })
+            for (double hz : { 82.4, 1000.0, 8000.0 })
+            {
+                auto amp = std::make_unique<Amp>("Amp", float(fs));
+                amp->setParameterValue(Amp::circuitParameter, circuit);
+                amp->setParameterValue(Amp::channelParameter, channel);
+                amp->setParameterValue(Amp::driveParameter, 1.0f);
+                amp->setParameterValue(Amp::overdriveParameter, 1.0f);
+                const auto y = run(*amp, sine(hz, 2.0, fs, int(fs / 4)));
+                ASSERT_TRUE(allFinite(y)) << circuit << " " << channel << " " << hz;
+                double peak = 0.0;
+                for (double v : y)
+                    peak = std::max(peak, std::abs(v));
+                EXPECT_LT(peak, 20.0) << circuit << " " << channel << " " << hz;
+            }
+}
