@@ -1,0 +1,203 @@
+#include "effects/delay/LabDelayV2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvane
+{
+namespace
+{
+inline double stage(MatchedBiquad& f, double x) noexcept
+{
+    return MatchedBiquad::processSample<double>(f, x);
+}
+
+template <bool Reverse>
+struct LineOps;
+
+template <>
+struct LineOps<false>
+{
+    using LineType = DelayLine<double>;
+    static double readDelayed(const LineType& l) noexcept { return l.DelayLine<double>::readAtDelay(); }
+    static void write(LineType& l, double x) noexcept { l.DelayLine<double>::processSample(x); }
+    // Pitch and flutter only shorten the delay; below one sample the read falls back to the plain tap.
+    static double modulatedRead(const LineType& l, double shift) noexcept
+    {
+        const double delay = static_cast<double>(l.getDelayInSamples());
+        const double d = std::min(delay - shift, delay);
+        return d < 1.0 ? l.DelayLine<double>::read() : l.DelayLine<double>::readInterpolated(d);
+    }
+};
+
+template <>
+struct LineOps<true>
+{
+    using LineType = ReverseDelayLine<double>;
+    static double readDelayed(const LineType& l) noexcept { return l.ReverseDelayLine<double>::readAtDelay(); }
+    static void write(LineType& l, double x) noexcept { l.ReverseDelayLine<double>::processSample(x); }
+    static double modulatedRead(const LineType& l, double) noexcept { return l.ReverseDelayLine<double>::read(); }
+};
+} // namespace
+
+LabDelayV2::DummyFeedbackProcessor::DummyFeedbackProcessor()
+    : ProgrammableSpecializedAudioProcessor<double>(2, 2, 44100.0f, String("LabDelayV2 Dummy Feedback Processor"), 1)
+{
+}
+
+void LabDelayV2::DummyFeedbackProcessor::processActiveMono(const double* input, double* output, int frames)
+{
+    std::copy(input, input + frames, output);
+}
+
+void LabDelayV2::DummyFeedbackProcessor::processActiveMonoToStereo(const double* input, double* output0,
+                                                                    double* output1, int frames)
+{
+    std::copy(input, input + frames, output0);
+    std::copy(input, input + frames, output1);
+}
+
+void LabDelayV2::DummyFeedbackProcessor::processActiveStereo(const double* input0, const double* input1,
+                                                              double* output0, double* output1, int frames)
+{
+    std::copy(input0, input0 + frames, output0);
+    std::copy(input1, input1 + frames, output1);
+}
+
+inline double LabDelayV2::writeChain(int c, double u) noexcept
+{
+    double w = clipperStage[c].process(u);
+    w = stage(peak2[c], w);
+    w = stage(peak1[c], w);
+    w = stage(writeLowPass[c], w);
+    return stage(writeHighPass[c], w);
+}
+
+template <bool Reverse, LabDelayV2::Input Kind>
+void LabDelayV2::runStereo(const double* input0, const double* input1, double* output0, double* output1, int frames)
+{
+    using Ops = LineOps<Reverse>;
+    auto& lineL = [this]() -> typename Ops::LineType& {
+        if constexpr (Reverse)
+            return reverseLines[0];
+        else
+            return lines[0];
+    }();
+    auto& lineR = [this]() -> typename Ops::LineType& {
+        if constexpr (Reverse)
+            return reverseLines[1];
+        else
+            return lines[1];
+    }();
+
+    const double fbGainL = feedbackGain, fbGainR = feedbackRight;
+    const double crossLR = crossFeedbackLeftToRight, crossRL = crossFeedbackRightToLeft;
+    const double rightGain = rightInputGain, dry = dryGain, wetL = wetGain, wetR = wetRight;
+    const double halfSpread = spread * 0.5, pl = panLeft, pr = panRight;
+    const double pitchScaleL = pitchDepth * static_cast<double>(maxPitchExcursion);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const double x = input0[i];
+        const double inR = Kind == Input::stereo ? input1[i] : x;
+        const double xL = Kind == Input::stereo ? x + (1.0 - rightGain) * inR : x;
+        const double xR = rightGain * inR;
+
+        double d[2] = {Ops::readDelayed(lineL), Ops::readDelayed(lineR)};
+        double fb[2];
+        feedbackProcessor.processStereo(&d[0], &d[1], &fb[0], &fb[1], 1);
+
+        const double uL = xL + fbGainL * fb[0] + crossRL * fb[1];
+        const double uR = xR + fbGainR * fb[1] + crossLR * fb[0];
+        const double wL = writeChain(0, uL);
+        const double wR = writeChain(1, uR);
+
+        const double gL = stage(amplitudeSmoothing[0], amplitudeLfos[0].nextValue());
+        Ops::write(lineL, wL * gL);
+        const double gR = stage(amplitudeSmoothing[1], amplitudeLfos[1].nextValue());
+        Ops::write(lineR, wR * gR);
+
+        const double pL = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScaleL;
+        const double rL = Ops::modulatedRead(lineL, pL + flutterOscillators[0].nextHeldValue());
+        const double pR = stage(pitchSmoothing[1], pitchLfos[1].nextValue()) * pitchScaleL;
+        const double rR = Ops::modulatedRead(lineR, pR + flutterOscillators[1].nextHeldValue());
+
+        const double eL = stage(readHighPass[0], stage(readLowPass[0], rL));
+        const double eR = stage(readHighPass[1], stage(readLowPass[1], rR));
+
+        const double rawKey = Kind == Input::stereo ? std::max(std::abs(xR), std::abs(xL)) : x;
+        const double key = stage(sidechainHighPass, rawKey);
+        double g = 1.0;
+        const double duckedL = ducker.processSampleSideChainWithGain(key, eL, g);
+        const double duckedR = eR * g;
+
+        const double mid = (duckedL + duckedR) * 0.5;
+        const double side = (duckedL - duckedR) * halfSpread;
+        const double yL = (mid + side) * wetL;
+        const double yR = (mid - side) * wetR;
+        const double dryL = Kind == Input::stereo ? xL : x;
+        const double dryR = Kind == Input::stereo ? xR : x;
+        output0[i] = dryL * dry + (1.0 - pl) * yL + (1.0 - pr) * yR;
+        output1[i] = dryR * dry + pl * yL + pr * yR;
+    }
+}
+
+template <bool Reverse>
+void LabDelayV2::runMono(const double* input, double* output, int frames)
+{
+    using Ops = LineOps<Reverse>;
+    auto& line = [this]() -> typename Ops::LineType& {
+        if constexpr (Reverse)
+            return reverseLines[0];
+        else
+            return lines[0];
+    }();
+    const double fbGain = feedbackGain, dry = dryGain, wet = wetGain;
+    const double pitchScale = pitchDepth * static_cast<double>(maxPitchExcursion);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const double x = input[i];
+        const double dl = Ops::readDelayed(line);
+        double fb;
+        feedbackProcessor.processMono(&dl, &fb, 1);
+        const double w = writeChain(0, x + fbGain * fb);
+        Ops::write(line, w * stage(amplitudeSmoothing[0], amplitudeLfos[0].nextValue()));
+        const double p = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScale;
+        const double r = Ops::modulatedRead(line, p + flutterOscillators[0].nextHeldValue());
+        const double e = stage(readHighPass[0], stage(readLowPass[0], r));
+        const double ducked = ducker.processSampleSideChain(stage(sidechainHighPass, x), e);
+        output[i] = x * dry + ducked * wet;
+    }
+    // The right pitch LFO keeps its half-period distance from the left one.
+    pitchLfos[1].advance(frames);
+}
+
+void LabDelayV2::processActiveMono(const double* input, double* output, int frames)
+{
+    applyPendingChanges();
+    if (reverse)
+        runMono<true>(input, output, frames);
+    else
+        runMono<false>(input, output, frames);
+}
+
+void LabDelayV2::processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames)
+{
+    applyPendingChanges();
+    if (reverse)
+        runStereo<true, Input::monoToStereo>(input, input, output0, output1, frames);
+    else
+        runStereo<false, Input::monoToStereo>(input, input, output0, output1, frames);
+}
+
+void LabDelayV2::processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
+                                     int frames)
+{
+    applyPendingChanges();
+    if (reverse)
+        runStereo<true, Input::stereo>(input0, input1, output0, output1, frames);
+    else
+        runStereo<false, Input::stereo>(input0, input1, output0, output1, frames);
+}
+} // namespace Corvane
