@@ -167,13 +167,13 @@ void LabDelayV2::applyTimeOrTempo(int channel)
 {
     if (bpmSync)
     {
-        const float v = pendingValue(channel == 0 ? delayTempoParameter : delayTempoRightParameter);
+        const float v = pendingValue(channel == 0 ? int(delayTempoParameter) : int(delayTempoRightParameter));
         const float n = 60000.0f / currentTempo() * 4.0f * divisionTable[divisionIndex(v)] * getSampleRate() / 1000.0f;
         applyLineDelay(channel, countFromFloat(n));
     }
     else
     {
-        const float v = pendingValue(channel == 0 ? delayTimeParameter : delayTimeRightParameter);
+        const float v = pendingValue(channel == 0 ? int(delayTimeParameter) : int(delayTimeRightParameter));
         applyLineDelay(channel, samplesForTime(v));
     }
 }
