@@ -2,6 +2,7 @@
 
 #include "cabinet/grid/CabinetRebuildWorker.h"
 #include "core/audio/Resample.h"
+#include "core/misc/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,7 @@ RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, fl
       requestedHandler(grid),
       rendering(Rendering { 1.0f, 0.0f })
 {
+    CORVANE_ASSERT(grid != nullptr && grid->validate().ok);
     applyHandler(grid);
     CabinetRebuildWorker::getInstance().add(this);
 }
@@ -97,6 +99,8 @@ void RadialIR4DCabinetProcessor::applyHandler(const IRHandler* grid)
 
 void RadialIR4DCabinetProcessor::placeFrom(const Position& p)
 {
+    if (handler == nullptr)
+        return;
     const float x = 2.0f * ((p.micX - padLeft) / padSide - 0.5f);
     const float y = -2.0f * ((p.micY - padTop) / padSide - 0.5f);
     placement.update(*handler, x, y, p.z, p.w);
@@ -140,6 +144,8 @@ bool RadialIR4DCabinetProcessor::runRequestedRebuild()
 
 float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
 {
+    if (handler == nullptr)
+        return 1.0f;
     rebuildCount.fetch_add(1, std::memory_order_relaxed);
     const int32 length = handler->length;
     placement.sumResponse(*handler, sumBuffer.data);

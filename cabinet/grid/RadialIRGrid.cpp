@@ -17,7 +17,7 @@ RadialIRGrid::RadialIRGrid(int32 rings, int32 angles, int32 zs, int32 ws, int32 
 {
     const bool positive = rings > 0 && angles > 0 && zs > 0 && ws > 0;
     const bool bounded = rings <= maxAxisCount && angles <= maxAxisCount && zs <= maxAxisCount && ws <= maxAxisCount;
-    if (positive && bounded)
+    if (positive && bounded && rings * angles * zs * ws <= maxCells)
     {
         numCells = rings * angles * zs * ws;
         irs.allocate(numCells);
@@ -46,7 +46,8 @@ void RadialIRGrid::setIR(const float* samples, int32 r, int32 a, int32 z, int32 
 
 Result RadialIRGrid::validateShape() const
 {
-    if (! axisInRange(ringCount, 2) || ! axisInRange(angleCount, 1) || ! axisInRange(zCount, 2) || ! axisInRange(wCount, 2))
+    if (! axisInRange(ringCount, 2) || ! axisInRange(angleCount, 1) || ! axisInRange(zCount, 2) || ! axisInRange(wCount, 2)
+        || numCells == 0)
         return Result(false, "Cabinet grid size is invalid");
     if (length <= 0 || length > maxLength)
         return Result(false, "Cabinet IR length is invalid");

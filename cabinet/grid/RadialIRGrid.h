@@ -16,6 +16,7 @@ public:
     // Larger grids are refused: the counts come from files.
     static constexpr int32 maxAxisCount = 64;
     static constexpr int32 maxLength = 1 << 18;
+    static constexpr int32 maxCells = 1 << 14;
 
     RadialIRGrid(int32 ringCount, int32 angleCount, int32 zCount, int32 wCount, int32 length, float sampleRate);
     virtual ~RadialIRGrid() = default;

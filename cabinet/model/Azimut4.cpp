@@ -43,6 +43,9 @@ Azimut4::~Azimut4() = default;
 
 void Azimut4::setIRHandler(const RadialIR4DCabinetProcessor::IRHandler* handler)
 {
+    // A grid the rebuild cannot read from is never played.
+    if (handler == nullptr || ! handler->validate().ok)
+        return;
     for (Core* core : cores)
         core->radial.publishHandler(handler);
 }

@@ -176,6 +176,10 @@ TEST(PraxelCabinet, BrokenArchivesFailWithTheirMessage)
         { "no angles", config("\"na\": 2", "\"na\": 0"), "Cabinet grid size is invalid", true },
         { "one distance", config("\"nd\": 2", "\"nd\": 1"), "Cabinet grid size is invalid", true },
         { "huge microphone angle count", config("\"nr\": 2", "\"nr\": 100000"), "Cabinet grid size is invalid", true },
+        { "too many cells", [](auto& e) {
+              ASSERT_TRUE(editConfig(e, "\"nc\": 3, \"na\": 2, \"nd\": 2, \"nr\": 2", "\"nc\": 64, \"na\": 64, \"nd\": 64, \"nr\": 64"));
+          },
+          "Cabinet grid size is invalid", true },
         { "count missing", config("\"nr\": 2, ", ""), "Cabinet grid size is invalid", true },
         { "count as a real", config("\"nc\": 3", "\"nc\": 3.5"), "Cabinet config file has an invalid value for \"nc\"", false },
         { "count as text", config("\"nd\": 2", "\"nd\": \"2\""), "Cabinet config file has an invalid value for \"nd\"", false },

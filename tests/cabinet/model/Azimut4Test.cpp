@@ -152,3 +152,17 @@ TEST(Azimut4, DelayTaperGivesTwoMillisecondsAtHalf)
     model.setParameterValue(P::delay, 0.5f);
     EXPECT_NEAR(model.getRunningCore().getParameterRealValue(P::delay), 2.0f, 1e-5f);
 }
+
+TEST(Azimut4, GridsThatCannotBePlayedAreRefused)
+{
+    Azimut4 model(transparent(), 44100.0f);
+    Blocks blocks(model);
+    // Counts that are fine but cells that nothing filled.
+    Corvane::RadialIRGrid empty(3, 2, 2, 2, 64, 44100.0f);
+    model.setIRHandler(&empty);
+    model.setIRHandler(nullptr);
+    blocks.run(2);
+    Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
+    EXPECT_EQ(model.getRunningCore().radial.getHandler(), transparent());
+    EXPECT_EQ(model.getIdleCore().radial.getHandler(), transparent());
+}
