@@ -9,6 +9,12 @@
 
 namespace Corvane
 {
+/** Whether this processor runs the solvers' AVX2 path; decided once at start-up. */
+inline const bool hasAvx2AndFma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+
 /** Sample-by-sample Newton solver of four triode-pair sub-circuits side by side, one per
     lane, for a preamplifier channel given by its circuit template. Each sub-circuit is one
     stage of the channel loaded by the next; the owner hands each sub-circuit's output on to
@@ -16,14 +22,8 @@ namespace Corvane
 
     Every template joins its ten nodes along the same graph (a ladder 1-0-2-3-4-5, the second
     triode's block 5-6-7, and the leaves 8 on 7 and 9 on 6), which lets the ten-by-ten update
-    be solved exactly with three divisions per iteration: the purely linear ladder 2-3-4 and
-    the leaves are condensed once per step, the rest is eliminated in a fixed order. */
-/** Whether this processor runs the solvers' AVX2 path; decided once at start-up. */
-inline const bool hasAvx2AndFma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}();
-
+    be solved exactly with two divisions per iteration: the purely linear ladder 2-3-4 and the
+    leaves are condensed once per step, the rest is eliminated in a fixed order. */
 template <typename Template>
 class TriodePairPreampSolver
 {
@@ -101,7 +101,6 @@ public:
     Row previousInput {};
     Row bleedInput {};
     Row previousBleedInput {};
-    Row nodeIterate[numNodes] {};
     Row nodePrevious[numNodes] {};
     Row nodeBeforePrevious[numNodes] {};
     Row capacitorHistory[numCapacitors] {};
