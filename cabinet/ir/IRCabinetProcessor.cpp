@@ -41,7 +41,9 @@ IRCabinetProcessor<T, Channels>::IRCabinetProcessor(float sampleRate, bool cross
         delay.addParameterSlot(DelayMixer<float>::delayTimeMs);
         delay.addParameterSlot(DelayMixer<float>::delaySamples);
     }
-    delay.setParameter(DelayMixer<float>::mixAmount, 0.0f);
+    // The lines run fully wet; the channel blends dry and delayed itself, so
+    // that a mix change never reaches into the crossfader while it swaps lines.
+    delay.setParameter(DelayMixer<float>::mixAmount, 1.0f);
     delay.setMaximumDelayTime(maximumDelayMs);
     // A block longer than any announced size still runs, in pieces of the scratch.
     resizeAlignedFloatBuffer(scratch, initialScratch);
@@ -71,10 +73,10 @@ void IRCabinetProcessor<T, Channels>::setDelay(float ms)
 {
     if (ms == 0.0f)
     {
-        delay.setParameter(DelayMixer<float>::mixAmount, 0.0f);
+        delayMix.store(0.0f, std::memory_order_relaxed);
         return;
     }
-    delay.setParameter(DelayMixer<float>::mixAmount, 1.0f);
+    delayMix.store(1.0f, std::memory_order_relaxed);
     delay.setParameter(DelayMixer<float>::delayTimeMs, std::clamp(ms, 0.0f, maximumDelayMs));
 }
 
@@ -109,7 +111,17 @@ void IRCabinetProcessor<T, Channels>::processPiece(const float* in, float* out, 
             out[i] = wet[i] * mix + in[i] * dry;
     }
 
-    delay.process(out, out, n);
+    // The line keeps running while dry, so that a later delay starts from the signal's history.
+    const float wetShare = delayMix.load(std::memory_order_relaxed);
+    if (wetShare == 0.0f)
+    {
+        std::copy(out, out + n, wet);
+        delay.process(wet, wet, n);
+    }
+    else
+    {
+        delay.process(out, out, n);
+    }
 
     const float gainIn = inputGain.load(std::memory_order_relaxed);
     for (int i = 0; i < n; ++i)

@@ -58,6 +58,8 @@ public:
     float getInputGain() const noexcept { return inputGain.load(std::memory_order_relaxed); }
     float getOutputGain() const noexcept { return outputGain.load(std::memory_order_relaxed); }
     float getResonanceMix() const noexcept { return resonanceMix.load(std::memory_order_relaxed); }
+    /** 0: the delay stage passes its input; 1: it outputs the delayed signal only. */
+    float getDelayMix() const noexcept { return delayMix.load(std::memory_order_relaxed); }
 
     /** Kept for the owner, which folds the polarity into the sign of the input gain. */
     bool polarityInverted = false;
@@ -79,6 +81,7 @@ private:
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputGain { 1.0f };
     std::atomic<float> resonanceMix { 0.0f };
+    std::atomic<float> delayMix { 0.0f };
     AlignedFloatBuffer scratch;
 };
 

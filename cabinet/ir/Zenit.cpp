@@ -284,6 +284,9 @@ void Zenit<T, NumIRs, Flavour>::sampleRateChanged(float newRate)
     direct.setSampleRate(newRate);
     consolidation.processor.setSampleRate(newRate);
     applyResponse();
+    // A frozen chain rendered at the old rate would play at the wrong pitch and length.
+    if (consolidated.load(std::memory_order_relaxed))
+        render();
 }
 
 template <typename T, int NumIRs, int Flavour>

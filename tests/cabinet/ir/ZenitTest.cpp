@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace Corvane;
@@ -453,4 +455,55 @@ TEST(Zenit, MonoToStereoFollowsPanInBothModes)
     for (int i = 0; i < 256; ++i)
         ASSERT_NEAR(a[i], b[i], 1e-6f);
     EXPECT_EQ(z->getLatency(), 0.0f);
+}
+
+TEST(Zenit, ConsolidatedChainFollowsARateChange)
+{
+    TempFolder dir;
+    const std::string path = writeWav(dir, "ir.wav", decaying(2000), 1, 44100);
+    auto z = makeCabinet(44100.0f);
+    ASSERT_TRUE(z->setMetadataValue(key, Variant(String(path.c_str()))).ok);
+    z->setParameterValue(P::consolidate, 1.0f);
+    z->setSampleRate(96000.0f);
+    auto reference = makeCabinet(96000.0f);
+    ASSERT_TRUE(reference->setMetadataValue(key, Variant(String(path.c_str()))).ok);
+    reference->setParameterValue(P::consolidate, 1.0f);
+    EXPECT_EQ(z->getConsolidation().slots[0].getLatestResponse(),
+              reference->getConsolidation().slots[0].getLatestResponse());
+}
+
+// Settings, files and consolidation change on one thread while another runs blocks.
+TEST(Zenit, SettingsChangedWhileBlocksRunKeepTheOutputFinite)
+{
+    TempFolder dir;
+    const std::string a = writeWav(dir, "a.wav", decaying(3000), 1, 44100);
+    const std::string b = writeWav(dir, "b.wav", decaying(9000), 1, 48000);
+    auto z = makeCabinet(44100.0f, 256);
+    std::atomic<bool> stop { false };
+    std::thread writer([&] {
+        for (int k = 0; ! stop.load(); ++k)
+        {
+            z->setMetadataValue(key, Variant(String((k % 2 == 0 ? a : b).c_str())));
+            z->setParameterValue(P::delay, (k % 3) / 2.0f);
+            z->setParameterValue(P::phase, static_cast<float>(k % 2));
+            z->setParameterValue(P::inputLevel, (k % 5) / 4.0f);
+            z->setParameterValue(P::hpfFrequency, (k % 4) / 3.0f);
+            z->setParameterValue(P::lpfFrequency, (k % 3) / 2.0f);
+            z->setParameterValue(P::resonance, (k % 2) * 0.7f);
+            z->setParameterValue(P::panning, (k % 7) / 6.0f);
+            z->setParameterValue(P::status, k % 9 == 0 ? 0.0f : 1.0f);
+            z->setParameterValue(P::consolidate, k % 4 == 3 ? 1.0f : 0.0f);
+        }
+    });
+    const auto x = randomSignal(256, 90u);
+    std::vector<float> l(256), r(256);
+    bool finite = true;
+    for (int block = 0; block < 2000 && finite; ++block)
+    {
+        z->processMonoToStereo(x.data(), l.data(), r.data(), 256);
+        finite = allFinite(l.data(), 256) && allFinite(r.data(), 256);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(finite);
 }
