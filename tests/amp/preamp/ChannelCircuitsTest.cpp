@@ -143,3 +143,71 @@ TEST(ChannelCircuits, ChannelOneOverdrivePotFadesStageTwo)
     }
     EXPECT_LT(wiper, 1e-4 * top);
 }
+
+TEST(ChannelCircuits, ControlsWriteTheirComponentsAsConductancesAndCapacitances)
+{
+    using A = BrelanzaTollanOverdrivePreampA::Circuit;
+    using B = BrelanzaTollanOverdrivePreampB::Circuit;
+    BrelanzaTollanOverdrivePreampA a(kRate);
+    a.configureCircuit();
+    BrelanzaTollanOverdrivePreampB b(kRate);
+    b.configureCircuit();
+    struct Entry
+    {
+        std::function<void()> set;
+        std::function<double()> read;
+        double expected;
+    };
+    const Entry entries[] = {
+        { [&] { a.setBrite(true); }, [&] { return a.components[A::C14][0]; }, 4.7e-10 },
+        { [&] { a.setBrite(false); }, [&] { return a.components[A::C14][0]; }, 0.0 },
+        { [&] { a.setBoost(true); }, [&] { return a.components[A::R9][0]; }, 1.0 },
+        { [&] { a.setBoost(true); }, [&] { return a.components[A::R11][0]; }, 0.0 },
+        { [&] { a.setBoost(false); }, [&] { return a.components[A::R9][0]; }, 1.0 / 500000.0 },
+        { [&] { a.setBoost(false); }, [&] { return a.components[A::R11][0]; }, 1.0 / 39000.0 },
+        { [&] { a.setDrive(0.0); }, [&] { return a.components[A::R12][0]; }, 1.0 / 500001.0 },
+        { [&] { a.setDrive(0.0); }, [&] { return a.components[A::R13][0]; }, 1.0 },
+        { [&] { a.setDrive(0.094); }, [&] { return a.components[A::R13][0]; }, 1.0 / (0.094 * 500000.0 + 1.0) },
+        { [&] { a.setDrive(1.0); }, [&] { return a.components[A::R12][0]; }, 1.0 },
+        { [&] { a.setExtraBoost(true); }, [&] { return a.components[A::C20][0]; }, 2.2e-5 },
+        { [&] { a.setExtraBoost(true); }, [&] { return a.components[A::C5][1]; }, 2.2e-5 },
+        { [&] { a.setExtraBoost(true); }, [&] { return a.components[A::R23][0]; }, 1.0 / 1.4e6 },
+        { [&] { a.setExtraBoost(true); }, [&] { return a.components[A::C14][1]; }, 4.5e-10 },
+        { [&] { a.setExtraBoost(true); }, [&] { return a.components[A::R10][1]; }, 1.0 / 1.1e6 },
+        { [&] { a.setExtraBoost(false); }, [&] { return a.components[A::C20][0]; }, 1e-9 },
+        { [&] { a.setExtraBoost(false); }, [&] { return a.components[A::C5][1]; }, 1e-9 },
+        { [&] { a.setExtraBoost(false); }, [&] { return a.components[A::R23][0]; }, 1.0 / 2.5e6 },
+        { [&] { a.setExtraBoost(false); }, [&] { return a.components[A::C14][1]; }, 1.2e-10 },
+        { [&] { a.setExtraBoost(false); }, [&] { return a.components[A::R10][1]; }, 1.0 / 2.2e6 },
+        { [&] { b.setOverdrive(0.0); }, [&] { return b.components[B::R11][0]; }, 1.0 },
+        { [&] { b.setOverdrive(1.0); }, [&] { return b.components[B::R10][0]; }, 1.0 },
+        { [&] { b.setOverdrive(1.0); }, [&] { return b.components[B::R11][0]; }, 1.0 / 500001.0 },
+    };
+    for (size_t i = 0; i < std::size(entries); ++i)
+    {
+        entries[i].set();
+        EXPECT_DOUBLE_EQ(entries[i].read(), entries[i].expected) << "entry " << i;
+    }
+}
+
+TEST(ChannelCircuits, RateChangeKeepsTheStateAndOnlyRetunesTheCapacitors)
+{
+    auto run = [](bool change) {
+        BrelanzaTollanOverdrivePreampA s(192000.f);
+        s.configureCircuit();
+        double y = 0.0, swing = 0.0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            y = s.processSample(sine(0.3, 700.0, i));
+            swing = std::max(swing, std::abs(y));
+        }
+        if (change)
+            s.setSampleRate(176400.f);
+        return std::pair { s.processSample(sine(0.3, 700.0, 2000)), swing };
+    };
+    const auto [kept, swing] = run(false);
+    const auto [changed, unused] = run(true);
+    EXPECT_GT(swing, 0.1);
+    EXPECT_NEAR(changed, kept, 0.05 * swing); // no restart from rest, no jump
+    EXPECT_NE(changed, kept);                 // but the capacitors do see the new rate
+}
