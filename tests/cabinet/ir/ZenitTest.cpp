@@ -190,6 +190,7 @@ TEST(Zenit, RefusedFilesKeepThePreviousPathAndResponse)
         { "missing", Variant(String(missing.c_str())), "File: " + missing + " does not exist" },
         { "folder", Variant(String(folder.c_str())), "File: " + folder + " is not a valid audio format" },
         { "fifo", Variant(String(fifo.c_str())), "File: " + fifo + " is not a valid audio format" },
+        { "endless device", Variant(String("/dev/zero")), "File: /dev/zero is not a valid audio format" },
         { "garbage", Variant(String((dir / "garbage.wav").c_str())), "" },
         { "truncated header", Variant(String((dir / "truncated.wav").c_str())), "" },
         { "empty data", Variant(String(empty.c_str())), "File: " + empty + " is empty" },
