@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Corvane
 {
@@ -27,6 +28,7 @@ void PhaseLockedVocoder<T>::release() noexcept
 {
     freeAligned(powerStorage);
     freeAligned(magnitudeStorage);
+    freeAligned(inverseMagnitude);
     freeAligned(climbResults);
     freeAligned(climbPath);
     freeAligned(peakBins);
@@ -36,7 +38,7 @@ void PhaseLockedVocoder<T>::release() noexcept
     freeAligned(rotatorRe);
     freeAligned(rotatorIm);
     powerStorage = power = nullptr;
-    magnitudeStorage = magnitude = nullptr;
+    magnitudeStorage = magnitude = inverseMagnitude = nullptr;
     climbResults = climbPath = nullptr;
     peakBins = centres = regionEnds = nullptr;
     peakPositions = rotatorRe = rotatorIm = nullptr;
@@ -73,6 +75,7 @@ void PhaseLockedVocoder<T>::allocate()
     power = powerStorage + 2;
     magnitudeStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
     magnitude = magnitudeStorage + 2;
+    inverseMagnitude = allocateAligned<double>(static_cast<std::size_t>(bins));
     climbResults = allocateAligned<int32>(static_cast<std::size_t>(bins));
     climbPath = allocateAligned<int32>(static_cast<std::size_t>(bins));
     peakBins = allocateAligned<int32>(static_cast<std::size_t>(bins));
@@ -276,6 +279,8 @@ void PhaseLockedVocoder<T>::mergeRegions(int32 bins) noexcept
 
 namespace
 {
+constexpr double twoPi = 2.0 * 3.14159265358979323846;
+
 // ln x for x > 0 to about 1e-9: the exponent, then atanh series on the
 // mantissa folded into [sqrt(1/2), sqrt(2)).
 inline double naturalLog(double x) noexcept
@@ -346,9 +351,12 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         if (!(target > 0.0))
             continue;
         const double delta = target - position;
+        // Reduced in double, then turned in single precision: 1e-7 rad per
+        // frame is far below anything audible and costs half as much.
         const double angle = -delta * phaseStep;
-        const double turnRe = std::cos(angle);
-        const double turnIm = std::sin(angle);
+        const float reduced = static_cast<float>(angle - twoPi * std::nearbyint(angle / twoPi));
+        const double turnRe = static_cast<double>(std::cos(reduced));
+        const double turnIm = static_cast<double>(std::sin(reduced));
         const int32 peak = peakBins[i];
         double regionRe = rotatorRe[peak] * turnRe - rotatorIm[peak] * turnIm;
         double regionIm = rotatorRe[peak] * turnIm + rotatorIm[peak] * turnRe;
@@ -368,16 +376,22 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         const double f = g - e;
         const int32 first = std::max(start, -d);
         const int32 last = std::min(end, bins - d);
-        const double* source = magnitude + e;
+        // A bin of zero magnitude gives Y = 0 whatever the scale.
+        const double toUnit = regionLength > 0.0 ? 1.0 / regionLength : 0.0;
+        const double* __restrict source = magnitude + e;
+        const double* __restrict inverse = inverseMagnitude;
+        const T* __restrict inRe = in.re;
+        const T* __restrict inIm = in.im;
+        T* __restrict outRe = out.re + d;
+        T* __restrict outIm = out.im + d;
         for (int32 j = first; j < last; ++j)
         {
-            const double xRe = static_cast<double>(in.re[j]);
-            const double xIm = static_cast<double>(in.im[j]);
+            const double xRe = static_cast<double>(inRe[j]);
+            const double xIm = static_cast<double>(inIm[j]);
             const double wanted = source[j] + f * (source[j + 1] - source[j]);
-            const double size = magnitude[j] * regionLength;
-            const double scale = size > 0.0 ? wanted / size : 1.0;
-            out.re[j + d] += static_cast<T>((xRe * regionRe - xIm * regionIm) * scale);
-            out.im[j + d] += static_cast<T>((xRe * regionIm + xIm * regionRe) * scale);
+            const double scale = wanted * inverse[j] * toUnit;
+            outRe[j] += static_cast<T>((xRe * regionRe - xIm * regionIm) * scale);
+            outIm[j] += static_cast<T>((xRe * regionIm + xIm * regionRe) * scale);
         }
         for (int32 j = start; j < end; ++j)
         {
@@ -396,8 +410,31 @@ void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 b
         in.im[k] = -in.im[k];
         power[k] = static_cast<double>(in.re[k]) * in.re[k] + static_cast<double>(in.im[k]) * in.im[k];
     }
-    for (int32 k = 0; k < bins; ++k)
+    // Magnitudes and their inverses from one reciprocal square root: a
+    // single-precision estimate refined twice by Newton's step in double
+    // (about 1e-14 relative), instead of a square root and a division per bin.
+    int32 k = 0;
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d threeHalves = _mm_set1_pd(1.5);
+    const __m128d smallest = _mm_set1_pd(1e-300);
+    for (; k + 2 <= bins; k += 2)
+    {
+        const __m128d p = _mm_loadu_pd(power + k);
+        const __m128d usable = _mm_cmpgt_pd(p, smallest);
+        const __m128d safe = _mm_or_pd(_mm_and_pd(usable, p), _mm_andnot_pd(usable, _mm_set1_pd(1.0)));
+        __m128d y = _mm_cvtps_pd(_mm_rsqrt_ps(_mm_cvtpd_ps(safe)));
+        const __m128d halfP = _mm_mul_pd(half, safe);
+        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
+        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
+        y = _mm_and_pd(usable, y);
+        _mm_storeu_pd(inverseMagnitude + k, y);
+        _mm_storeu_pd(magnitude + k, _mm_mul_pd(p, y));
+    }
+    for (; k < bins; ++k)
+    {
         magnitude[k] = std::sqrt(power[k]);
+        inverseMagnitude[k] = power[k] > 1e-300 ? 1.0 / magnitude[k] : 0.0;
+    }
     findRegions(bins);
     climbToPeaks(bins);
     mergeRegions(bins);

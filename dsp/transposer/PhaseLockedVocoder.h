@@ -63,6 +63,7 @@ private:
     double* power = nullptr;
     double* magnitudeStorage = nullptr; // the square roots of power, with the same guards
     double* magnitude = nullptr;
+    double* inverseMagnitude = nullptr; // 1 / magnitude, 0 where it is 0
     int32* climbResults = nullptr;      // per bin, the peak a climb from it reached this frame, or -1
     int32* climbPath = nullptr;
     int32* peakBins = nullptr;
