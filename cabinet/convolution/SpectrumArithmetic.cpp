@@ -1,5 +1,7 @@
 #include "cabinet/convolution/SpectrumArithmetic.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define CORVANE_SPECTRUM_X86 1
@@ -42,13 +44,24 @@ __attribute__((target("avx2,fma"))) void multiplyAddWide(const float* aRe, const
     }
 }
 
+std::atomic<bool> wideVectorsAllowed { true };
+
 bool hasWideVectors() noexcept
 {
     static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return wide;
+    return wide && wideVectorsAllowed.load(std::memory_order_relaxed);
 }
 #endif
 } // namespace
+
+void SpectrumArithmetic::allowWideVectors(bool allowed) noexcept
+{
+#ifdef CORVANE_SPECTRUM_X86
+    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+#else
+    (void) allowed;
+#endif
+}
 
 void SpectrumArithmetic::multiplyAccumulate(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
                                             float* accRe, float* accIm, std::int32_t count) noexcept

@@ -22,6 +22,9 @@ struct SpectrumArithmetic
     static void multiplyAccumulate(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
                                    float* accRe, float* accIm, std::int32_t count) noexcept;
 
+    /** Lets tests keep to the four-float loop on processors with AVX; both give the same sums to rounding. */
+    static void allowWideVectors(bool allowed) noexcept;
+
     /** out = acc + a x b. */
     static void multiplyAdd(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
                             const float* accRe, const float* accIm, float* outRe, float* outIm,
