@@ -283,7 +283,7 @@ RollersPitchShifter::RollersPitchShifter(float r, int32 numBands, int32 numSecti
                     std::min(numSections, maximumSections), minimumBandwidth, fs)
 {
     useWideVectors = wideVectorsAllowed && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    useMoreRegisters = useWideVectors && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+    useMoreRegisters = useWideVectors && sixteenLanesAllowed && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                        realBank.getNumSections() == 4;
     bandGains = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));
     bandLevels = allocateAligned<float>(static_cast<std::size_t>(std::max(bands, 4)));

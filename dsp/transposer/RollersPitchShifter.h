@@ -42,11 +42,15 @@ public:
     /** 0 for a band muted because it would alias. */
     float getBandGain(int32 band) const noexcept { return bandGains[band]; }
 
-    /** Lets tests and benchmarks keep to the four-lane kernel on processors with AVX2. */
+    /** Lets tests and benchmarks pick a narrower kernel than the processor
+        could run: without wide vectors the four-lane one, without sixteen
+        lanes the eight-lane one. Read by the constructor. */
     static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
+    static void allowSixteenLanes(bool allowed) noexcept { sixteenLanesAllowed = allowed; }
 
 private:
     static inline bool wideVectorsAllowed = true;
+    static inline bool sixteenLanesAllowed = true;
 
     void updateGains() noexcept;
     void renormaliseOscillators() noexcept;

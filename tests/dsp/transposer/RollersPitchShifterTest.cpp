@@ -187,6 +187,34 @@ TEST(RollersPitchShifter, BlockSizesDoNotChangeTheOutput)
     EXPECT_EQ(run(a, x, 100), run(b, x, 1000));
 }
 
+// Each kernel the processor can run must give what the four-lane one gives,
+// up to rounding: fused multiply-adds change the narrow bands' single-
+// precision recursions by about 1e-3 of the output (output level about 0.5);
+// a misplaced lane or state would be off by the signal itself.
+TEST(RollersPitchShifter, EveryKernelGivesTheSameOutput)
+{
+    const auto x = sines({ 180.0, 523.0, 2100.0 }, 44100.0, 12000, 0.2);
+    auto outputFor = [&](bool wide, bool sixteen) {
+        RollersPitchShifter::allowWideVectors(wide);
+        RollersPitchShifter::allowSixteenLanes(sixteen);
+        RollersPitchShifter shifter(0.5f, 196, 4, 37.0f, 44100.0f);
+        RollersPitchShifter::allowWideVectors(true);
+        RollersPitchShifter::allowSixteenLanes(true);
+        shifter.setMaximumBlockSize(512);
+        shifter.setRatio(1.3348f);
+        return run(shifter, x, 512);
+    };
+    const auto reference = outputFor(false, false);
+    for (const auto& [wide, sixteen] : { std::pair { true, false }, std::pair { true, true } })
+    {
+        const auto y = outputFor(wide, sixteen);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < y.size(); ++i)
+            worst = std::max(worst, std::fabs(y[i] - reference[i]));
+        EXPECT_LT(worst, 5e-3) << "wide " << wide << " sixteen " << sixteen;
+    }
+}
+
 TEST(RollersPitchShifter, ResetThenSilenceGivesExactZeros)
 {
     RollersPitchShifter shifter(0.5f, 196, 4, 37.0f, 44100.0f);
