@@ -12,5 +12,8 @@ build "$dir" BrelanzaTollanOD_Standalone
 
 program=$(cat "$dir/standalone-path.txt")
 
+# The cabinet and image archives the program reads at start-up.
+BRELANZA_BUILD_DIR="$dir" "$repo_root/scripts/install-resources.sh"
+
 # Without a display the program says so and exits with status 3.
 exec "$program" "$@"
