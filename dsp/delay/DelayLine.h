@@ -130,6 +130,20 @@ public:
         delayInSamples = n;
     }
 
+    /** A delay of n samples; its length in ms follows from the line's own rate (may grow the line). */
+    void setDelaySamples(int32 n)
+    {
+        changeDelay(n);
+        delayInMs = static_cast<float>(std::max(0.0, static_cast<double>(n) / static_cast<double>(sampleRate) * 1000.0));
+    }
+
+    /** A delay of ceil(ms x rate / 1000) samples that remembers ms exactly (may grow the line). */
+    void setDelayMs(float ms)
+    {
+        changeDelay(samplesFor(static_cast<double>(sampleRate * ms / 1000.0f)));
+        delayInMs = ms;
+    }
+
     /** Keeps the delay's length in milliseconds at the new rate (may grow the line). */
     void setSampleRate(float newRate)
     {

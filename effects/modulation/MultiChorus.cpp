@@ -1,0 +1,409 @@
+#include "effects/modulation/MultiChorus.h"
+
+#include "effects/modulation/TempoDivisions.h"
+#include "framework/processors/ProcessingMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvane
+{
+namespace
+{
+constexpr float butterworthQ = 0.70710677f;
+
+void initialiseFilter(MatchedBiquad& f, int type, float frequency, float rate) noexcept
+{
+    f.type = type;
+    f.q = butterworthQ;
+    f.gain = 1.0f;
+    f.outputGain = 1.0f;
+    f.mix = 1.0f;
+    f.flag = false;
+    f.frequency = frequency;
+    f.sampleRate = rate;
+    MatchedBiquad::computeCoefficients<double>(f);
+}
+
+// A non-finite sample would stay in the voices' lines for good.
+inline double finiteOrZero(double x) noexcept
+{
+    return std::isfinite(x) ? x : 0.0;
+}
+} // namespace
+
+MultiChorus::MultiChorus(const String& name, float sampleRate)
+    : ProgrammableSpecializedAudioProcessor<double>(2, 2, sampleRate, name, numParameters)
+{
+    for (auto& v : voices)
+        v.setDelayTime(voiceDelayMs);
+    for (int c = 0; c < 2; ++c)
+    {
+        initialiseFilter(highPassFilters[c], MatchedBiquad::Type::highPass, 5.0f, 44100.0f);
+        initialiseFilter(lowPassFilters[c], MatchedBiquad::Type::lowPass, 24000.0f, 44100.0f);
+    }
+    if (sampleRate != 44100.0f)
+        for (int k = 0; k < maxVoices; ++k)
+        {
+            voices[k].setSampleRate(sampleRate);
+            tremolos[k].setSampleRate(sampleRate);
+        }
+
+    declareParameter(statusParameter, "Status", 1.0f, ParameterRange(0.0f, 1.0f));
+    declareParameter(voicesParameter, "Voices", 0.5f, ParameterRange(0.0f, 1.0f));
+    declareParameter(waveformParameter, "Waveform", 0.9f, ParameterRange(0.0f, 1.0f));
+    declareParameter(depthParameter, "Depth", 0.1f, ParameterRange(0.0f, 1.0f));
+    declareParameter(rateParameter, "Rate", 0.67f, ParameterRange(0.1f, 5.0f, 1, 9.0f));
+    declareParameter(tempoParameter, "Tempo", 0.5f, ParameterRange(0.0f, 1.0f));
+    declareParameter(diffusionParameter, "Diffusion", 0.0f, ParameterRange(0.0f, 1.0f));
+    declareParameter(spreadParameter, "Spread", 0.5f, ParameterRange(0.0f, 2.0f));
+    declareParameter(tremoloParameter, "Tremolo", 0.0f, ParameterRange(0.0f, 1.0f));
+    declareParameter(hpfFrequencyParameter, "HPF Frequency", 0.0f, ParameterRange(5.0f, 10000.0f, 1, 9.0f));
+    declareParameter(lpfFrequencyParameter, "LPF Frequency", 1.0f, ParameterRange(500.0f, 24000.0f, 1, 9.0f));
+    declareParameter(bpmSyncParameter, "BPM Sync", 0.0f, ParameterRange(0.0f, 1.0f));
+    declareParameter(dryParameter, "Dry", 1.0f, ParameterRange(0.0f, 1.0f));
+    declareParameter(wetParameter, "Wet", 0.5f, ParameterRange(0.0f, 1.0f));
+    applyAll();
+    applyPendingChanges();
+}
+
+void MultiChorus::parameterChanged(int index, float value)
+{
+    switch (index)
+    {
+        case statusParameter:
+            setProcessingMode(value >= 0.5f ? ProcessingMode::Process : ProcessingMode::Bypass);
+            break;
+        case voicesParameter:
+        {
+            int i = static_cast<int>(3.0f * value);
+            if (i >= 3)
+                i = 2;
+            requestedVoiceCount = 2 << (i < 0 ? 0 : i);
+            break;
+        }
+        case waveformParameter:
+        {
+            int code = static_cast<int>(5.0f * value);
+            if (code >= 5)
+                code = 4;
+            requestedWaveform = code < 0 ? 0 : code;
+            waveformRequests.fetch_add(1, std::memory_order_release);
+            break;
+        }
+        case depthParameter:
+            requestedDepth = static_cast<double>(getParameterRealValue(index)) * 0.5;
+            break;
+        case rateParameter:
+            if (!bpmSync)
+                requestedRate = static_cast<double>(getParameterRealValue(index));
+            break;
+        case tempoParameter:
+            if (bpmSync)
+                requestedRate = computeSyncedRate(value);
+            break;
+        case diffusionParameter:
+            diffusion = static_cast<double>(getParameterRealValue(index));
+            break;
+        case spreadParameter:
+            spread = static_cast<double>(getParameterRealValue(index));
+            break;
+        case tremoloParameter:
+            requestedTremolo = static_cast<double>(value) * 0.5;
+            break;
+        case hpfFrequencyParameter:
+            requestedHighPass = getParameterRealValue(index);
+            break;
+        case lpfFrequencyParameter:
+            requestedLowPass = getParameterRealValue(index);
+            break;
+        case bpmSyncParameter:
+            bpmSync = value >= 0.5f;
+            requestedRate = bpmSync ? computeSyncedRate(getParameterValue(tempoParameter))
+                                    : static_cast<double>(getParameterRealValue(rateParameter));
+            break;
+        case dryParameter:
+            dryGain = static_cast<double>(value);
+            break;
+        case wetParameter:
+            wetGain = static_cast<double>(value);
+            break;
+        default:
+            break;
+    }
+}
+
+double MultiChorus::computeSyncedRate(float normalisedTempo) const noexcept
+{
+    const float periodMs = 60000.0f / getTempo() * 4.0f * TempoDivisions::fractions[TempoDivisions::indexFor(normalisedTempo)];
+    if (!(periodMs > 0.0f) || !std::isfinite(periodMs))
+        return 0.0;
+    return 1000.0 / static_cast<double>(periodMs);
+}
+
+void MultiChorus::onTempoChanged(float)
+{
+    if (bpmSync)
+        requestedRate = computeSyncedRate(getParameterValue(tempoParameter));
+}
+
+void MultiChorus::sampleRateChanged(float rate)
+{
+    applyPendingChanges();
+    for (int k = 0; k < maxVoices; ++k)
+    {
+        voices[k].setSampleRate(rate);
+        tremolos[k].setSampleRate(rate);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        highPassFilters[c].sampleRate = rate;
+        lowPassFilters[c].sampleRate = rate;
+    }
+    designFilters();
+}
+
+void MultiChorus::onReset()
+{
+    for (int k = 0; k < maxVoices; ++k)
+    {
+        voices[k].reset();
+        tremolos[k].reset();
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        MatchedBiquad::reset(highPassFilters[c]);
+        MatchedBiquad::reset(lowPassFilters[c]);
+    }
+}
+
+void MultiChorus::applyPendingChanges() noexcept
+{
+    const unsigned waveformRequest = waveformRequests.load(std::memory_order_acquire);
+    if (waveformRequest != appliedWaveformRequest)
+    {
+        appliedWaveformRequest = waveformRequest;
+        const int code = requestedWaveform;
+        for (auto& v : voices)
+            v.modulationLfo.setWaveform(code);
+    }
+
+    const int count = requestedVoiceCount;
+    if (count != appliedVoiceCount)
+    {
+        appliedVoiceCount = count;
+        voiceCount = count;
+        voiceGain = 2.0 / std::sqrt(static_cast<double>(count));
+        spreadVoicePhases();
+    }
+
+    const double depth = requestedDepth;
+    if (depth != appliedDepth)
+    {
+        appliedDepth = depth;
+        for (auto& v : voices)
+        {
+            v.modulationLfo.setAmplitude(depth);
+            v.modulationLfo.setOffset(depth);
+        }
+    }
+
+    const double tremolo = requestedTremolo;
+    if (tremolo != appliedTremolo)
+    {
+        appliedTremolo = tremolo;
+        for (auto& t : tremolos)
+        {
+            t.lfo.setAmplitude(tremolo);
+            t.lfo.setOffset(1.0 - tremolo);
+        }
+    }
+
+    const double rate = requestedRate;
+    if (rate != appliedRate)
+    {
+        appliedRate = rate;
+        setRate(rate);
+    }
+
+    if (requestedHighPass.get() != appliedHighPass || requestedLowPass.get() != appliedLowPass)
+        designFilters();
+}
+
+void MultiChorus::setRate(double hz) noexcept
+{
+    const double tremoloHz = static_cast<double>(static_cast<float>(hz) * 10.0f);
+    for (int k = 0; k < maxVoices; ++k)
+    {
+        voices[k].modulationLfo.setFrequency(hz);
+        tremolos[k].lfo.setFrequency(tremoloHz);
+    }
+}
+
+// Outer voices sit half a period apart, and the inner ones fill the gaps, so
+// neighbouring voices on one side never sweep together.
+void MultiChorus::spreadVoicePhases() noexcept
+{
+    const int n = voiceCount;
+    const float step = 1.0f / static_cast<float>(n);
+    for (int p = 0; p < n / 2; ++p)
+    {
+        const double first = static_cast<double>(static_cast<float>(2 * p) * step);
+        const double second = static_cast<double>(static_cast<float>(2 * p + 1) * step);
+        voices[p].modulationLfo.setPhaseOffset(first);
+        tremolos[p].lfo.setPhaseOffset(first);
+        voices[n - 1 - p].modulationLfo.setPhaseOffset(second);
+        tremolos[n - 1 - p].lfo.setPhaseOffset(second);
+    }
+}
+
+void MultiChorus::designFilters() noexcept
+{
+    appliedHighPass = requestedHighPass;
+    appliedLowPass = requestedLowPass;
+    for (int c = 0; c < 2; ++c)
+    {
+        highPassFilters[c].frequency = appliedHighPass;
+        MatchedBiquad::computeCoefficients<double>(highPassFilters[c]);
+        lowPassFilters[c].frequency = appliedLowPass;
+        MatchedBiquad::computeCoefficients<double>(lowPassFilters[c]);
+    }
+}
+
+void MultiChorus::advanceIdleVoices(int frames) noexcept
+{
+    for (int k = voiceCount; k < maxVoices; ++k)
+        voices[k].modulationLfo.advance(frames);
+}
+
+inline double MultiChorus::voiceSample(int k, double x, double gain) noexcept
+{
+    const double w = voices[k].process(x) * gain;
+    return w * tremolos[k].getNextValue();
+}
+
+// Voice by voice over a chunk: each voice's oscillators and line stay in
+// registers and cache, and the waveform branch is the same for the whole run.
+void MultiChorus::addVoices(int first, int last, const double* x, double* left, double* right, double gain,
+                            double a, int frames) noexcept
+{
+    const int n = voiceCount;
+    const int half = n / 2;
+    for (int k = first; k < last; ++k)
+    {
+        const double g = static_cast<double>(k < half ? k : n - 1 - k) * a;
+        const double toLeft = k < half ? 1.0 - g : g;
+        const double toRight = k < half ? g : 1.0 - g;
+        if (appliedTremolo != 0.0)
+        {
+            for (int i = 0; i < frames; ++i)
+            {
+                const double v = voiceSample(k, x[i], gain);
+                left[i] += toLeft * v;
+                right[i] += toRight * v;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < frames; ++i)
+            {
+                const double v = voices[k].process(x[i]) * gain;
+                left[i] += toLeft * v;
+                right[i] += toRight * v;
+            }
+            holdTremolo(k, frames);
+        }
+    }
+}
+
+// Without tremolo depth the factor is 1: the oscillator only keeps time and
+// the low-pass sits at its settled state, so a later depth starts from there.
+void MultiChorus::holdTremolo(int k, int frames) noexcept
+{
+    auto& t = tremolos[k];
+    t.lfo.advance(frames);
+    t.smoothingFilter.x1 = t.smoothingFilter.x2 = t.smoothingFilter.y1 = t.smoothingFilter.y2 = 1.0;
+}
+
+void MultiChorus::processActiveMono(const double* input, double* output, int frames)
+{
+    applyPendingChanges();
+    const int n = voiceCount;
+    const double gain = voiceGain * wetGain;
+    const double dry = dryGain;
+    double x[chunk];
+    double acc[chunk];
+    for (int start = 0; start < frames; start += chunk)
+    {
+        const int count = std::min(chunk, frames - start);
+        for (int i = 0; i < count; ++i)
+        {
+            x[i] = finiteOrZero(input[start + i]);
+            acc[i] = 0.0;
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            if (appliedTremolo != 0.0)
+            {
+                for (int i = 0; i < count; ++i)
+                    acc[i] += voiceSample(k, x[i], gain);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    acc[i] += voices[k].process(x[i]) * gain;
+                holdTremolo(k, count);
+            }
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            double y = MatchedBiquad::processSample(highPassFilters[0], acc[i]);
+            y = MatchedBiquad::processSample(lowPassFilters[0], y);
+            output[start + i] = y + dry * x[i];
+        }
+    }
+    advanceIdleVoices(frames);
+}
+
+void MultiChorus::processActiveMonoToStereo(const double* input, double* left, double* right, int frames)
+{
+    processActiveStereo(input, input, left, right, frames);
+}
+
+void MultiChorus::processActiveStereo(const double* inputLeft, const double* inputRight, double* left,
+                                      double* right, int frames)
+{
+    applyPendingChanges();
+    const int n = voiceCount;
+    const double gain = voiceGain * wetGain;
+    const double dry = dryGain;
+    const double a = diffusion / static_cast<double>(n);
+    const double width = spread * 0.5;
+    double xl[chunk], xr[chunk], l[chunk], r[chunk];
+    for (int start = 0; start < frames; start += chunk)
+    {
+        const int count = std::min(chunk, frames - start);
+        for (int i = 0; i < count; ++i)
+        {
+            xl[i] = finiteOrZero(inputLeft[start + i]);
+            xr[i] = finiteOrZero(inputRight[start + i]);
+            l[i] = 0.0;
+            r[i] = 0.0;
+        }
+        addVoices(0, n / 2, xl, l, r, gain, a, count);
+        addVoices(n / 2, n, xr, l, r, gain, a, count);
+        for (int i = 0; i < count; ++i)
+        {
+            const double m = (l[i] + r[i]) * 0.5;
+            const double s = (l[i] - r[i]) * width;
+            double yl = MatchedBiquad::processSample(highPassFilters[0], m + s);
+            yl = MatchedBiquad::processSample(lowPassFilters[0], yl);
+            double yr = MatchedBiquad::processSample(highPassFilters[1], m - s);
+            yr = MatchedBiquad::processSample(lowPassFilters[1], yr);
+            left[start + i] = yl + dry * xl[i];
+            right[start + i] = yr + dry * xr[i];
+        }
+    }
+    advanceIdleVoices(frames);
+}
+} // namespace Corvane
