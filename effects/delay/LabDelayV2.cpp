@@ -341,8 +341,14 @@ void LabDelayV2::applyParameter(int index, float v)
                 clipper.setKnee(realValue(index, v));
             break;
         case duckingFactorParameter:
-            ducker.setSlope(1.0 / (0.75 * static_cast<double>(v) + 1.0));
+        {
+            // Off, the detector rests; turned on it starts from silence, not from where it stopped.
+            const double slope = 1.0 / (0.75 * static_cast<double>(v) + 1.0);
+            if (ducker.getSlope() == 1.0 && slope != 1.0)
+                ducker.reset();
+            ducker.setSlope(slope);
             break;
+        }
         case duckingAttackParameter:
             ducker.setAttackTime(realValue(index, v));
             break;

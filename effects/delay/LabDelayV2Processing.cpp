@@ -12,6 +12,17 @@ inline double stage(MatchedBiquad& f, double x) noexcept
     return MatchedBiquad::processSample<double>(f, x);
 }
 
+// A modulation at depth 0 is its offset: the phase moves on, the waveform need not be evaluated.
+inline double nextModulation(LFO<double>& lfo) noexcept
+{
+    if (lfo.getAmplitude() == 0.0)
+    {
+        lfo.advance(1);
+        return lfo.getOffset();
+    }
+    return lfo.nextValue();
+}
+
 template <bool Reverse>
 struct LineOps;
 
@@ -94,7 +105,9 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
     const double crossLR = crossFeedbackLeftToRight, crossRL = crossFeedbackRightToLeft;
     const double rightGain = rightInputGain, dry = dryGain, wetL = wetGain, wetR = wetRight;
     const double halfSpread = spread * 0.5, pl = panLeft, pr = panRight;
-    const double pitchScaleL = pitchDepth * static_cast<double>(maxPitchExcursion);
+    const double pitchScale = pitchDepth * static_cast<double>(maxPitchExcursion);
+    // A ratio of 1 leaves the gain at exactly 1, so the detector need not run.
+    const bool ducking = ducker.getSlope() != 1.0;
 
     for (int i = 0; i < frames; ++i)
     {
@@ -112,14 +125,14 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
         const double wL = writeChain(0, uL);
         const double wR = writeChain(1, uR);
 
-        const double gL = stage(amplitudeSmoothing[0], amplitudeLfos[0].nextValue());
+        const double gL = stage(amplitudeSmoothing[0], nextModulation(amplitudeLfos[0]));
         Ops::write(lineL, wL * gL);
-        const double gR = stage(amplitudeSmoothing[1], amplitudeLfos[1].nextValue());
+        const double gR = stage(amplitudeSmoothing[1], nextModulation(amplitudeLfos[1]));
         Ops::write(lineR, wR * gR);
 
-        const double pL = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScaleL;
+        const double pL = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScale;
         const double rL = Ops::modulatedRead(lineL, pL + flutterOscillators[0].nextHeldValue());
-        const double pR = stage(pitchSmoothing[1], pitchLfos[1].nextValue()) * pitchScaleL;
+        const double pR = stage(pitchSmoothing[1], pitchLfos[1].nextValue()) * pitchScale;
         const double rR = Ops::modulatedRead(lineR, pR + flutterOscillators[1].nextHeldValue());
 
         const double eL = stage(readHighPass[0], stage(readLowPass[0], rL));
@@ -128,7 +141,7 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
         const double rawKey = Kind == Input::stereo ? std::max(std::abs(xR), std::abs(xL)) : x;
         const double key = stage(sidechainHighPass, rawKey);
         double g = 1.0;
-        const double duckedL = ducker.processSampleSideChainWithGain(key, eL, g);
+        const double duckedL = ducking ? ducker.processSampleSideChainWithGain(key, eL, g) : eL;
         const double duckedR = eR * g;
 
         const double mid = (duckedL + duckedR) * 0.5;
@@ -154,6 +167,7 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
     }();
     const double fbGain = feedbackGain, dry = dryGain, wet = wetGain;
     const double pitchScale = pitchDepth * static_cast<double>(maxPitchExcursion);
+    const bool ducking = ducker.getSlope() != 1.0;
 
     for (int i = 0; i < frames; ++i)
     {
@@ -162,11 +176,12 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
         double fb;
         feedbackProcessor.processMono(&dl, &fb, 1);
         const double w = writeChain(0, x + fbGain * fb);
-        Ops::write(line, w * stage(amplitudeSmoothing[0], amplitudeLfos[0].nextValue()));
+        Ops::write(line, w * stage(amplitudeSmoothing[0], nextModulation(amplitudeLfos[0])));
         const double p = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScale;
         const double r = Ops::modulatedRead(line, p + flutterOscillators[0].nextHeldValue());
         const double e = stage(readHighPass[0], stage(readLowPass[0], r));
-        const double ducked = ducker.processSampleSideChain(stage(sidechainHighPass, x), e);
+        const double key = stage(sidechainHighPass, x);
+        const double ducked = ducking ? ducker.processSampleSideChain(key, e) : e;
         output[i] = x * dry + ducked * wet;
     }
     // The right pitch LFO keeps its half-period distance from the left one.
