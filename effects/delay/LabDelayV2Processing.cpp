@@ -23,6 +23,16 @@ inline double nextModulation(LFO<double>& lfo) noexcept
     return lfo.nextValue();
 }
 
+// Flutter at depth 0 whose smoothing has come to rest stays at 0: the draw and the filter can wait.
+inline double nextFlutter(LFOWithSampleAndHold<double>& flutter) noexcept
+{
+    const MatchedBiquad& s = flutter.getHoldSmoothing();
+    if (flutter.getAmplitude() == 0.0 && flutter.getOffset() == 0.0 && s.x1 == 0.0 && s.x2 == 0.0 && s.y1 == 0.0 &&
+        s.y2 == 0.0 && flutter.getHeldValue() == 0.0)
+        return 0.0;
+    return flutter.nextHeldValue();
+}
+
 template <bool Reverse>
 struct LineOps;
 
@@ -56,23 +66,30 @@ LabDelayV2::DummyFeedbackProcessor::DummyFeedbackProcessor()
 {
 }
 
+// Plain loops: the engine passes one sample at a time, too few for a library copy to pay.
 void LabDelayV2::DummyFeedbackProcessor::processActiveMono(const double* input, double* output, int frames)
 {
-    std::copy(input, input + frames, output);
+    for (int i = 0; i < frames; ++i)
+        output[i] = input[i];
 }
 
 void LabDelayV2::DummyFeedbackProcessor::processActiveMonoToStereo(const double* input, double* output0,
                                                                     double* output1, int frames)
 {
-    std::copy(input, input + frames, output0);
-    std::copy(input, input + frames, output1);
+    for (int i = 0; i < frames; ++i)
+        output0[i] = output1[i] = input[i];
 }
 
 void LabDelayV2::DummyFeedbackProcessor::processActiveStereo(const double* input0, const double* input1,
                                                               double* output0, double* output1, int frames)
 {
-    std::copy(input0, input0 + frames, output0);
-    std::copy(input1, input1 + frames, output1);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double l = input0[i];
+        const double r = input1[i];
+        output0[i] = l;
+        output1[i] = r;
+    }
 }
 
 inline double LabDelayV2::writeChain(int c, double u) noexcept
@@ -131,9 +148,9 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
         Ops::write(lineR, wR * gR);
 
         const double pL = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScale;
-        const double rL = Ops::modulatedRead(lineL, pL + flutterOscillators[0].nextHeldValue());
+        const double rL = Ops::modulatedRead(lineL, pL + nextFlutter(flutterOscillators[0]));
         const double pR = stage(pitchSmoothing[1], pitchLfos[1].nextValue()) * pitchScale;
-        const double rR = Ops::modulatedRead(lineR, pR + flutterOscillators[1].nextHeldValue());
+        const double rR = Ops::modulatedRead(lineR, pR + nextFlutter(flutterOscillators[1]));
 
         const double eL = stage(readHighPass[0], stage(readLowPass[0], rL));
         const double eR = stage(readHighPass[1], stage(readLowPass[1], rR));
@@ -178,7 +195,7 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
         const double w = writeChain(0, x + fbGain * fb);
         Ops::write(line, w * stage(amplitudeSmoothing[0], nextModulation(amplitudeLfos[0])));
         const double p = stage(pitchSmoothing[0], pitchLfos[0].nextValue()) * pitchScale;
-        const double r = Ops::modulatedRead(line, p + flutterOscillators[0].nextHeldValue());
+        const double r = Ops::modulatedRead(line, p + nextFlutter(flutterOscillators[0]));
         const double e = stage(readHighPass[0], stage(readLowPass[0], r));
         const double key = stage(sidechainHighPass, x);
         const double ducked = ducking ? ducker.processSampleSideChain(key, e) : e;
