@@ -281,6 +281,14 @@ namespace
 {
 constexpr double twoPi = 2.0 * 3.14159265358979323846;
 
+// Round to the nearest whole number for |x| < 2^51, without a library call:
+// adding 1.5 x 2^52 leaves no fraction bits.
+inline double nearestWhole(double x) noexcept
+{
+    constexpr double shifter = 6755399441055744.0;
+    return (x + shifter) - shifter;
+}
+
 // ln x for x > 0 to about 1e-9: the exponent, then atanh series on the
 // mantissa folded into [sqrt(1/2), sqrt(2)).
 inline double naturalLog(double x) noexcept
@@ -354,7 +362,7 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         // Reduced in double, then turned in single precision: 1e-7 rad per
         // frame is far below anything audible and costs half as much.
         const double angle = -delta * phaseStep;
-        const float reduced = static_cast<float>(angle - twoPi * std::nearbyint(angle / twoPi));
+        const float reduced = static_cast<float>(angle - twoPi * nearestWhole(angle * (1.0 / twoPi)));
         const double turnRe = static_cast<double>(std::cos(reduced));
         const double turnIm = static_cast<double>(std::sin(reduced));
         const int32 peak = peakBins[i];
