@@ -1,4 +1,5 @@
 #include "dsp/transposer/Transposer.h"
+#include "framework/processors/SynchronizedSpecializedAudioProcessorStereoWrapper.h"
 #include "TransposerSignals.h"
 
 #include "core/Result.h"
@@ -309,5 +310,34 @@ TEST(Transposer, ResetClearsEveryEngine)
         for (double v : run(*t, std::vector<double>(8000, 0.0), 512))
             ASSERT_EQ(v, 0.0) << algorithm;
     }
+}
+} // namespace
+
+namespace
+{
+// As the application runs them: two transposers behind the synchronised
+// stereo wrapper, set through the wrapper.
+TEST(Transposer, StereoWrapperDrivesBothChannels)
+{
+    Corvane::SynchronizedSpecializedAudioProcessorStereoWrapper<double> stereo(
+        std::make_unique<Transposer>("Transposer", 44100.0f), std::make_unique<Transposer>("Transposer", 44100.0f),
+        false);
+    stereo.setBlockSize(256);
+    EXPECT_TRUE(stereo.setMetadataValue("Algorithm", Variant("Holdtone LQ / LL")).ok);
+    stereo.setParameterValue(Transposer::shiftParameter, shiftFor(7));
+    EXPECT_EQ(stereo.getLatency(), 1024.0f);
+
+    const int length = 66150;
+    const auto left = sines({ 440.0 }, 44100.0, length, 0.25);
+    const auto right = sines({ 330.0 }, 44100.0, length, 0.25);
+    std::vector<double> outLeft(length), outRight(length);
+    for (int i = 0; i < length; i += 256)
+    {
+        const int n = std::min(256, length - i);
+        stereo.processStereo(left.data() + i, right.data() + i, outLeft.data() + i, outRight.data() + i, n);
+    }
+    const double ratio = std::exp2(7.0 / 12.0);
+    EXPECT_NEAR(centsBetween(peakFrequency(outLeft, 22050, 44100, 440.0 * ratio, 44100.0), 440.0 * ratio), 0.0, 2.0);
+    EXPECT_NEAR(centsBetween(peakFrequency(outRight, 22050, 44100, 330.0 * ratio, 44100.0), 330.0 * ratio), 0.0, 2.0);
 }
 } // namespace
