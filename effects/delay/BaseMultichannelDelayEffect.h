@@ -338,6 +338,9 @@ private:
         const auto* source = dynamic_cast<const BaseMultichannelDelayEffect*>(&other);
         if (source == nullptr)
             return;
+        // A reset still waiting for the next block would otherwise wipe the copy.
+        if (resetPending.exchange(false, std::memory_order_acquire))
+            resetNow();
         for (int c = 0; c < N; ++c)
             copyLine(lines[c], source->lines[c], withPositions);
     }
