@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/String.h"
+#include "dsp/delay/DelayLine.h"
 #include "framework/components/ParameterRange.h"
 #include "framework/processors/ProcessingMode.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
