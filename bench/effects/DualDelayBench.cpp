@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <xmmintrin.h>
 #include <numbers>
 #include <vector>
 
@@ -16,6 +17,8 @@ constexpr int block = 256;
 
 void runDualDelay(benchmark::State& state, const char* model, float pitchDepth, bool reverse, bool ducking)
 {
+    // The audio callback runs with denormals flushed to zero; so does this.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
     Corvane::DualDelay d(Corvane::String("Dual Delay"), 44100.0f);
     d.setSampleRate(rate);
     d.setBlockSize(block);

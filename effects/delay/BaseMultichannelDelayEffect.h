@@ -52,6 +52,7 @@ public:
                                 float rate)
         : ProgrammableSpecializedAudioProcessor<T>(2, 2, rate, name, numParameters),
           maximumLineMs(3.0 * maximumDelayMs + maximumDeviationMs),
+          maximumLineDelay(DelayLine<T>::samplesFor(static_cast<double>(rate) * maximumLineMs / 1000.0)),
           lines {Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs)),
                  Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs))}
     {
@@ -113,7 +114,10 @@ public:
     bool isBpmSync() const noexcept { return bpmSync; }
 
     /** The longest delay a line holds at the current rate, in samples. */
-    int32 getMaximumLineDelay() const noexcept { return lines[0].getCapacity() - 1; }
+    int32 getMaximumLineDelay() const noexcept
+    {
+        return std::min(maximumLineDelay, lines[0].getCapacity() - 1);
+    }
 
     /** The division selected by a normalised "Delay Tempo": v = 1 is the last. */
     static int divisionIndex(float v) noexcept
@@ -234,6 +238,7 @@ protected:
     void sampleRateChanged(float rate) override
     {
         const int32 needed = DelayLine<T>::samplesFor(static_cast<double>(rate) * maximumLineMs / 1000.0);
+        maximumLineDelay = needed;
         for (auto& line : lines)
             if (needed >= line.getCapacity())
                 line.setMaximumDelay(needed);
@@ -320,6 +325,8 @@ protected:
     }
 
     const double maximumLineMs;
+    // The longest delay at the current rate; the lines hold at least this much.
+    int32 maximumLineDelay;
     Line<T> lines[N];
     alignas(16) float divisionTable[numDivisions] = {};
     int divisionCount = numDivisions;

@@ -106,6 +106,21 @@ TEST(LabDelayV2Timing, SlowTempoIsClampedToTheLinesWithoutReallocating)
     EXPECT_GE(e->getMaximumLineDelay(), expectedSamples(6015.0, 44100.0));
 }
 
+TEST(LabDelayV2Timing, LinesHoldTheLongestDelayAtEveryRate)
+{
+    auto e = makeEngine(44100.0f);
+    for (float rate : {48000.0f, 96000.0f, 192000.0f, 44100.0f})
+    {
+        e->setSampleRate(rate);
+        const double longest = expectedSamples(6015.0, rate);
+        EXPECT_NEAR(e->getMaximumLineDelay(), longest, countTolerance) << rate;
+        EXPECT_GT(e->getLine(0).getCapacity(), e->getMaximumLineDelay());
+        // Reversed segments need twice the delay, and no more is kept than the fastest rate asked for.
+        EXPECT_GE(e->getReverseLine(0).getMaximumDelay(), e->getMaximumLineDelay());
+        EXPECT_LE(e->getReverseLine(0).getAllocatedLength(), 2 * expectedSamples(6015.0, 192000.0) + 2);
+    }
+}
+
 TEST(LabDelayV2Timing, DelayKeepsRequestedMillisecondsOverRateRoundTrips)
 {
     auto e = makeEngine(44100.0f);
