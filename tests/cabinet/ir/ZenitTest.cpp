@@ -1,7 +1,7 @@
 #include "cabinet/ir/Zenit.h"
 #include "cabinet/ConvolutionReference.h"
 #include "cabinet/WavFixture.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

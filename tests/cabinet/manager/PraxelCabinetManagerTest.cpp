@@ -1,7 +1,7 @@
 #include "cabinet/manager/PraxelCabinetManager.h"
 
 #include "cabinet/support/CabinetFixtures.h"
-#include "cabinet/support/TemporaryFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ std::vector<unsigned char> validArchive()
     return Corvane::generator::ZipWriter::write(fixtureEntries());
 }
 
-std::unique_ptr<Manager> managerOf(const TemporaryFolder& folder)
+std::unique_ptr<Manager> managerOf(const CorvaneTest::TempFolder& folder)
 {
-    return std::make_unique<Manager>(Corvane::File(String(folder.path.string())), String("vrwc"));
+    return std::make_unique<Manager>(Corvane::File(String(folder.path)), String("vrwc"));
 }
 
 std::vector<std::string> names(const Manager& m)
@@ -36,8 +36,8 @@ std::vector<std::string> names(const Manager& m)
 
 TEST(PraxelCabinetManager, EmptyOrMissingFolderGivesAnEmptyCatalogue)
 {
-    TemporaryFolder empty;
-    for (const std::string& path : { empty.path.string(), (empty.path / "missing").string() })
+    CorvaneTest::TempFolder empty;
+    for (const std::string& path : { empty.path, empty / "missing" })
     {
         Manager m(Corvane::File(String(path)), String("vrwc"));
         EXPECT_EQ(m.getNumCabinets(), 0);
@@ -54,10 +54,10 @@ TEST(PraxelCabinetManager, EmptyOrMissingFolderGivesAnEmptyCatalogue)
 
 TEST(PraxelCabinetManager, ScanListsMatchingFilesInByteOrderOfNames)
 {
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     for (const char* name : { "alpha.vrwc", "Zulu.vrwc", "Omega.vrwc", "x.y.vrwc", "Cab.VRWC", "notes.txt", ".vrwc" })
         folder.write(name, "");
-    std::filesystem::create_directory(folder.path / "sub.vrwc");
+    std::filesystem::create_directory(folder / "sub.vrwc");
 
     auto m = managerOf(folder);
     EXPECT_EQ(names(*m), (std::vector<std::string> { ".vrwc", "Omega", "Zulu", "alpha", "x.y" }));
@@ -67,7 +67,7 @@ TEST(PraxelCabinetManager, ScanListsMatchingFilesInByteOrderOfNames)
 
 TEST(PraxelCabinetManager, LookupsAreExact)
 {
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     folder.write("Alpha.vrwc", "");
     auto m = managerOf(folder);
     struct Case
@@ -85,14 +85,14 @@ TEST(PraxelCabinetManager, LookupsAreExact)
 
 TEST(PraxelCabinetManager, LoadsOnceAndRemembersTheOutcome)
 {
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     folder.write("Good.vrwc", validArchive());
     folder.write("Broken.vrwc", "this is not a zip archive");
     folder.write("Gone.vrwc", validArchive());
     folder.write("x.y.vrwc", validArchive());
     auto m = managerOf(folder);
     ASSERT_EQ(names(*m), (std::vector<std::string> { "Broken", "Gone", "Good", "x.y" }));
-    std::filesystem::remove(folder.path / "Gone.vrwc");
+    std::filesystem::remove(folder / "Gone.vrwc");
 
     const int good = m->indexOf("Good");
     const auto first = m->loadCabinet(good);
@@ -102,7 +102,7 @@ TEST(PraxelCabinetManager, LoadsOnceAndRemembersTheOutcome)
     PraxelCabinet* cabinet = m->getCabinet(good);
     EXPECT_NE(cabinet, PraxelCabinet::getTransparentCabinet());
     // Loaded cabinets are not read again.
-    std::filesystem::remove(folder.path / "Good.vrwc");
+    std::filesystem::remove(folder / "Good.vrwc");
     const auto again = m->loadCabinet(good);
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.message, String("OK"));
@@ -155,7 +155,7 @@ TEST(PraxelCabinetManager, SteppingSkipsFailedCabinetsAndWraps)
     };
     for (const Case& c : cases)
     {
-        TemporaryFolder folder;
+        CorvaneTest::TempFolder folder;
         for (std::size_t i = 0; i < c.valid.size(); ++i)
         {
             const std::string name = std::string(1, static_cast<char>('a' + i)) + ".vrwc";
@@ -169,7 +169,7 @@ TEST(PraxelCabinetManager, SteppingSkipsFailedCabinetsAndWraps)
 
 TEST(PraxelCabinetManager, SteppingWithoutLoadingCountsUnreadCabinetsAsUsable)
 {
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     folder.write("a.vrwc", "broken");
     folder.write("b.vrwc", "broken");
     auto m = managerOf(folder);
@@ -180,7 +180,7 @@ TEST(PraxelCabinetManager, SteppingWithoutLoadingCountsUnreadCabinetsAsUsable)
 
 TEST(PraxelCabinetManager, TwoThreadsAskingAtOnceShareOneLoad)
 {
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     folder.write("Cab.vrwc", validArchive());
     for (int round = 0; round < 20; ++round)
     {

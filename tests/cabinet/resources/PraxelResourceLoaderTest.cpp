@@ -1,13 +1,12 @@
 #include "cabinet/resources/PraxelResourceLoader.h"
 
-#include "cabinet/support/TemporaryFolder.h"
+#include "support/TempFolder.h"
 #include "tools/cabinets/generator/ResourceArchiveBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-using namespace cabinet_test;
 using Corvane::generator::ResourceArchiveBuilder;
 using Corvane::generator::ZipWriter;
 using Corvane::String;
@@ -20,9 +19,9 @@ struct Store
     {
         folder.write(ResourceArchiveBuilder::productArchiveName() + ".rsc", ZipWriter::write(ResourceArchiveBuilder::productEntries()));
         folder.write("Zuza.rsc", ZipWriter::write(ResourceArchiveBuilder::modelEntries("Zuza")));
-        root = Corvane::File(String(folder.path.string()));
+        root = Corvane::File(String(folder.path));
     }
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     Corvane::File root;
     PraxelResourceLoader loader;
 };
@@ -71,7 +70,7 @@ TEST(PraxelResourceLoader, ArchiveNamesAreExact)
 TEST(PraxelResourceLoader, PreloadExtractsEveryEntry)
 {
     Store s;
-    PraxelResourceLoader::Archive archive(Corvane::File(String(s.folder.file("Brelanza Tollan OD.rsc"))), true);
+    PraxelResourceLoader::Archive archive(Corvane::File(String(s.folder / "Brelanza Tollan OD.rsc")), true);
     for (const auto& entry : ResourceArchiveBuilder::productEntries())
     {
         const auto* block = archive.getEntryData(String(entry.name.c_str()));

@@ -1,6 +1,6 @@
 #include "cabinet/resources/PraxelResourceLoader.h"
 
-#include "cabinet/support/TemporaryFolder.h"
+#include "support/TempFolder.h"
 #include "tools/cabinets/generator/ResourceArchiveBuilder.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace cabinet_test;
 using Corvane::generator::ResourceArchiveBuilder;
 using Corvane::generator::ZipWriter;
 using Corvane::String;
@@ -16,10 +15,10 @@ using Corvane::String;
 TEST(PraxelResourceImages, GeneratedPicturesDecode)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TemporaryFolder folder;
+    CorvaneTest::TempFolder folder;
     folder.write("Zuza.rsc", ZipWriter::write(ResourceArchiveBuilder::modelEntries("Zuza")));
     folder.write("Broken.rsc", ZipWriter::write({ { "Selector.png", { 'n', 'o', 't' } } }));
-    const Corvane::File root(String(folder.path.string()));
+    const Corvane::File root(String(folder.path));
     PraxelResourceLoader loader;
 
     const juce::Image selector = loader.getImageFromArchive(root, String("Zuza"), String("Selector.png"));

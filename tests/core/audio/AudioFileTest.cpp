@@ -1,5 +1,5 @@
 #include "core/audio/AudioFile.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "AudioFixtures.h"
 

@@ -1,5 +1,5 @@
 #include "core/files/File.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

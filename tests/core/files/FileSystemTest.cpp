@@ -1,6 +1,6 @@
 #include "core/containers/Array.h"
 #include "core/files/File.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

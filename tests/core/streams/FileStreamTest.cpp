@@ -1,6 +1,6 @@
 #include "core/streams/FileInputStream.h"
 #include "core/streams/FileOutputStream.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

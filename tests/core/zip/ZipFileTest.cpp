@@ -1,5 +1,5 @@
 #include "core/streams/MemoryOutputStream.h"
-#include "core/support/TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/zip/ZipFile.h"
 
 #include <gtest/gtest.h>

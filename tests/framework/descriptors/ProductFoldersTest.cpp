@@ -1,6 +1,6 @@
 #include "framework/descriptors/PluginProperties.h"
 
-#include "../programs/ScratchFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,16 @@ class FolderRootEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        root = std::make_unique<ScratchFolder>();
+        root = std::make_unique<CorvaneTest::TempFolder>();
         setenv("CORVANE_FOLDER_ROOT", root->path.c_str(), 1);
     }
 
     void TearDown() override { root.reset(); }
 
-    static std::unique_ptr<ScratchFolder> root;
+    static std::unique_ptr<CorvaneTest::TempFolder> root;
 };
 
-std::unique_ptr<ScratchFolder> FolderRootEnvironment::root;
+std::unique_ptr<CorvaneTest::TempFolder> FolderRootEnvironment::root;
 
 [[maybe_unused]] testing::Environment* const folderRoot = testing::AddGlobalTestEnvironment(new FolderRootEnvironment);
 

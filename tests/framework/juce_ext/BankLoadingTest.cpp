@@ -60,7 +60,7 @@ TEST_F(BankLoading, EmptyOrMissingFolderLeavesOneDefaultBank)
     for (const bool missing : { false, true })
     {
         testapp::TestApplication a(descriptor);
-        const File where = missing ? File(folder.child("absent").c_str()) : banksFolder();
+        const File where = missing ? File((folder / "absent").c_str()) : banksFolder();
         a.setUp(where, bindingsFile());
         ASSERT_EQ(a.getProgramBankAggregator().getNumBanks(), 1) << missing;
         const ProgramBank& bank = a.getProgramBankAggregator().getCurrentBank();

@@ -2,7 +2,7 @@
 
 #include "TestApplication.h"
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
-#include "framework/programs/ScratchFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
     }
 
     Corvane::File banksFolder() const { return Corvane::File(folder.path.c_str()); }
-    Corvane::File bindingsFile() const { return Corvane::File(folder.child("GlobalMidiBindings.vrwmb").c_str()); }
+    Corvane::File bindingsFile() const { return Corvane::File((folder / "GlobalMidiBindings.vrwmb").c_str()); }
 
     // Writes a bank file with programs whose Gain values are given.
     void writeBank(const char* file, const char* bankName, std::initializer_list<std::pair<const char*, float>> programs)
@@ -47,11 +47,11 @@ protected:
             p.markAsSaved();
             bank.addProgram(p, false);
         }
-        ASSERT_TRUE(Corvane::JSONProgramBankPersistenceManager().save(Corvane::File(folder.child(file).c_str()), bank).ok);
+        ASSERT_TRUE(Corvane::JSONProgramBankPersistenceManager().save(Corvane::File((folder / file).c_str()), bank).ok);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    ScratchFolder folder;
+    CorvaneTest::TempFolder folder;
     Corvane::AudioApplicationDescriptor descriptor;
     std::unique_ptr<testapp::TestApplication> made;
 };

@@ -2,7 +2,7 @@
 #include "framework/midi/MidiSpecialFunction.h"
 
 #include "core/values/JSON.h"
-#include "framework/programs/ScratchFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ protected:
         return *made;
     }
 
-    std::string globalPath() const { return folder.child("GlobalMidiBindings.vrwmb"); }
+    std::string globalPath() const { return (folder / "GlobalMidiBindings.vrwmb"); }
 
     MidiBinding learn(int scope, int target, int type, int number, float min = 0.0f, float max = 1.0f,
                       const Variant& data = Variant(), const MidiMessageId* replace = nullptr)
@@ -83,7 +83,7 @@ protected:
         return result;
     }
 
-    ScratchFolder folder;
+    CorvaneTest::TempFolder folder;
     Program prototype;
     RecordingListener listener;
     std::unique_ptr<MidiLearnHandler> made;
@@ -167,13 +167,13 @@ TEST_F(MidiLearnHandlerTest, InvalidBindingValuesFailAndKeepTheMaps)
 
 TEST_F(MidiLearnHandlerTest, LoadingTheGlobalFileReportsMissingAndInvalidFiles)
 {
-    const File missing(folder.child("none.vrwmb").c_str());
+    const File missing((folder / "none.vrwmb").c_str());
     EXPECT_EQ(handler().loadGlobalBindings(missing).message.toStdString(),
-              "File does not exist: " + folder.child("none.vrwmb"));
+              "File does not exist: " + (folder / "none.vrwmb"));
     for (const char* text : { "not json", "[]", "{ \"CC\" : 4 }" })
     {
         folder.write("bad.vrwmb", text);
-        EXPECT_EQ(handler().loadGlobalBindings(File(folder.child("bad.vrwmb").c_str())).message.toStdString(),
+        EXPECT_EQ(handler().loadGlobalBindings(File((folder / "bad.vrwmb").c_str())).message.toStdString(),
                   "The selected file doesn't contain valid MIDI bindings data")
             << text;
     }
@@ -324,7 +324,7 @@ TEST_F(MidiLearnHandlerTest, FailedSavesAreReportedAndExportsExplainThemselves)
 {
     // A folder that cannot be made: its parent is a plain file (holds for root too).
     folder.write("plain", "x");
-    const std::string locked = folder.child("plain/sub");
+    const std::string locked = (folder / "plain/sub");
     const std::string path = locked + "/GlobalMidiBindings.vrwmb";
     MidiLearnHandler h(prototype, File(path.c_str()), "MIDI Bindings");
     std::vector<std::string> failures;

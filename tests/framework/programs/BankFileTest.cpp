@@ -1,7 +1,7 @@
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 #include "framework/programs/ProgramBankFolderLoader.h"
 
-#include "ScratchFolder.h"
+#include "support/TempFolder.h"
 #include "framework/descriptors/ApplicationDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
         return names;
     }
 
-    ScratchFolder folder;
+    CorvaneTest::TempFolder folder;
     ApplicationDescriptor descriptor;
     Program prototype { "Default", 2, "Test Amp", String() };
     JSONProgramBankPersistenceManager manager;
@@ -70,7 +70,7 @@ TEST_F(BankFileTest, BanksRoundTripThroughFiles)
     ProgramBank bank = makeBank("Live", { "Lead", "Clean" }, 0.125f);
     bank.getProgram(1).setMetadataValue("Cabinet", Variant("Blue"));
     bank.setCurrentProgramIndex(1);
-    const File file(folder.child("Live.bank").c_str());
+    const File file((folder / "Live.bank").c_str());
     ASSERT_TRUE(manager.save(file, bank).ok);
 
     ProgramBank loaded("Default", prototype, &descriptor);
@@ -86,7 +86,7 @@ TEST_F(BankFileTest, BanksRoundTripThroughFiles)
 
 TEST_F(BankFileTest, SavedTextIsOneLineOfUtf8WithoutMark)
 {
-    const File file(folder.child("A.bank").c_str());
+    const File file((folder / "A.bank").c_str());
     ASSERT_TRUE(manager.save(file, makeBank("Ä", { "Lead" })).ok);
     const std::string text = folder.read("A.bank");
     EXPECT_EQ(text.rfind("{ \"Name\" : \"\xC3\x84\", ", 0), 0u);
@@ -97,7 +97,7 @@ TEST_F(BankFileTest, SavedTextIsOneLineOfUtf8WithoutMark)
 TEST_F(BankFileTest, SavingOverALongerFileLeavesNoTrailingBytes)
 {
     folder.write("A.bank", std::string(100000, 'x'));
-    const File file(folder.child("A.bank").c_str());
+    const File file((folder / "A.bank").c_str());
     ASSERT_TRUE(manager.save(file, makeBank("A", { "Lead" })).ok);
     const std::string text = folder.read("A.bank");
     EXPECT_EQ(text.back(), '}');
@@ -108,7 +108,7 @@ TEST_F(BankFileTest, FailedSaveReportsItAndKeepsTheOldFile)
 {
     const std::string old = bankText("A", "[ ]");
     folder.write("A.bank", old);
-    const File file(folder.child("A.bank").c_str());
+    const File file((folder / "A.bank").c_str());
 
     // The file-size limit makes the write itself fail, as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -127,7 +127,7 @@ TEST_F(BankFileTest, FailedSaveReportsItAndKeepsTheOldFile)
 
 TEST_F(BankFileTest, SaveIntoAMissingFolderFails)
 {
-    const File file(folder.child("missing/A.bank").c_str());
+    const File file((folder / "missing/A.bank").c_str());
     EXPECT_FALSE(manager.save(file, makeBank("A", { "Lead" })).ok);
 }
 
@@ -150,15 +150,15 @@ TEST_F(BankFileTest, LoadErrorsNameTheFileAndChangeNothing)
         SCOPED_TRACE(c.content);
         folder.write("Bad.bank", c.content);
         ProgramBank bank("Default", prototype, &descriptor);
-        const Result r = manager.load(File(folder.child("Bad.bank").c_str()), bank, nullptr);
+        const Result r = manager.load(File((folder / "Bad.bank").c_str()), bank, nullptr);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message.toStdString(), folder.child("Bad.bank") + ": " + c.problem);
+        EXPECT_EQ(r.message.toStdString(), (folder / "Bad.bank") + ": " + c.problem);
         EXPECT_EQ(folder.read("Bad.bank"), c.content);
         EXPECT_EQ(bank.getName(), String("Default"));
     }
 
     ProgramBank bank("Default", prototype, &descriptor);
-    const Result missing = manager.load(File(folder.child("None.bank").c_str()), bank, nullptr);
+    const Result missing = manager.load(File((folder / "None.bank").c_str()), bank, nullptr);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.toStdString().find("None.bank"), std::string::npos);
 }
@@ -172,7 +172,7 @@ TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
     folder.write("e.bank", "{ broken");
     folder.write("P.BANK", bankText("Shouting", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
     folder.write("notes.txt", "hello");
-    std::filesystem::create_directory(folder.child("sub.bank"));
+    std::filesystem::create_directory((folder / "sub.bank"));
 
     ProgramBankAggregator set(&descriptor);
     ProgramBankFolderLoader loader(manager, nullptr);
@@ -186,9 +186,9 @@ TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
     EXPECT_EQ(set.getBank(1).getCurrentProgramIndex(), 1);
 
     const std::string report = r.message.toStdString();
-    EXPECT_NE(report.find(folder.child("c.bank") + ": skipped, a bank named \"first\" is already loaded."), std::string::npos);
-    EXPECT_NE(report.find(folder.child("d.bank") + ": skipped, the bank holds no presets."), std::string::npos);
-    EXPECT_NE(report.find(folder.child("e.bank") + ": "), std::string::npos);
+    EXPECT_NE(report.find((folder / "c.bank") + ": skipped, a bank named \"first\" is already loaded."), std::string::npos);
+    EXPECT_NE(report.find((folder / "d.bank") + ": skipped, the bank holds no presets."), std::string::npos);
+    EXPECT_NE(report.find((folder / "e.bank") + ": "), std::string::npos);
     EXPECT_EQ(report.find("P.BANK"), std::string::npos);
 }
 
@@ -201,7 +201,7 @@ TEST_F(BankFileTest, FolderExtensionMayBeGivenWithoutTheDot)
     EXPECT_EQ(set.getNumBanks(), 1);
 
     ProgramBankAggregator none(&descriptor);
-    EXPECT_TRUE(loader.loadFolder(File(folder.child("absent").c_str()), "bank", prototype, none).ok);
+    EXPECT_TRUE(loader.loadFolder(File((folder / "absent").c_str()), "bank", prototype, none).ok);
     EXPECT_EQ(none.getNumBanks(), 0);
 }
 

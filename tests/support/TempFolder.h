@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace CorvaneTest
 {
@@ -16,7 +17,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "brelanza-test-XXXXXX").string();
         path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     }
     ~TempFolder()
@@ -29,6 +30,13 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+    void write(const std::string& name, const std::string& bytes) const;
+    void write(const std::string& name, const std::vector<unsigned char>& bytes) const
+    {
+        write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::string read(const std::string& name) const;
 
     std::string path;
 };
@@ -71,5 +79,15 @@ inline std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void TempFolder::write(const std::string& name, const std::string& bytes) const
+{
+    writeBytes(*this / name, bytes);
+}
+
+inline std::string TempFolder::read(const std::string& name) const
+{
+    return readBytes(*this / name);
 }
 } // namespace CorvaneTest
