@@ -1,5 +1,7 @@
 #include "amp/model/BrelanzaTollanOverdrive.h"
 #include "framework/processors/ProcessingMode.h"
+#include "support/SignalMeasurements.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,6 @@ using namespace Corvane;
 namespace
 {
 using Amp = BrelanzaTollanOverdrive;
-
-std::vector<double> sine(double hz, double amplitude, double fs, int n)
-{
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = amplitude * std::sin(2.0 * M_PI * hz * i / fs);
-    return x;
-}
 
 /** A plucked string: Karplus-Strong from a seeded noise burst, decaying. */
 std::vector<double> pluck(double hz, double amplitude, double fs, int n)
@@ -69,14 +63,6 @@ double thd(const std::vector<double>& y, double hz, double fs, int from)
     for (int k = 2; k <= 10; ++k)
         harmonics += power(k * hz);
     return std::sqrt(harmonics / power(hz));
-}
-
-double rms(const std::vector<double>& y, int from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < y.size(); ++i)
-        sum += y[i] * y[i];
-    return std::sqrt(sum / double(y.size() - from));
 }
 
 bool allFinite(const std::vector<double>& y)
@@ -140,7 +126,7 @@ TEST(Amplifier, EveryModeAndChannelGivesFiniteOutputOfItsGainStaging)
         amp->setParameterValue(Amp::channelParameter, channel);
         const auto y = run(*amp, pluck(110.0, 0.1, fs, int(fs)));
         EXPECT_TRUE(allFinite(y)) << circuit << " " << channel;
-        return rms(y, int(fs / 10));
+        return test::rms(y, int(fs / 10));
     };
     for (float channel : { 0.0f, 1.0f })
     {
@@ -163,14 +149,14 @@ TEST(Amplifier, CleanSettingDistortsLittleAndHighDriveMuch)
     clean->setParameterValue(Amp::driveParameter, 0.1f);
     clean->setParameterValue(Amp::boostParameter, 0.0f);
     clean->setParameterValue(Amp::volume1Parameter, 0.1f);
-    const auto yc = run(*clean, sine(220.0, 0.01, fs, int(fs / 2)));
+    const auto yc = run(*clean, test::sine(220.0, fs, int(fs / 2), 0.01));
     const double cleanThd = thd(yc, 220.0, fs, int(fs / 4));
 
     auto hot = std::make_unique<Amp>("Amp", float(fs));
     hot->setParameterValue(Amp::channelParameter, 1.0f);
     hot->setParameterValue(Amp::overdriveParameter, 1.0f);
     hot->setParameterValue(Amp::volume2Parameter, 1.0f);
-    const auto yh = run(*hot, sine(220.0, 0.5, fs, int(fs / 2)));
+    const auto yh = run(*hot, test::sine(220.0, fs, int(fs / 2), 0.5));
     const double hotThd = thd(yh, 220.0, fs, int(fs / 4));
 
     EXPECT_LT(cleanThd, 0.01);
@@ -248,7 +234,7 @@ TEST(Amplifier, StatusSwitchesBetweenProcessAndBypassAtHalfway)
 TEST(Amplifier, RateChangesKeepTheSoundFiniteAndAtItsLevel)
 {
     auto amp = std::make_unique<Amp>("Amp", float(fs));
-    const auto before = rms(run(*amp, pluck(110.0, 0.1, fs, int(fs / 2))), int(fs / 10));
+    const auto before = test::rms(run(*amp, pluck(110.0, 0.1, fs, int(fs / 2))), int(fs / 10));
     amp->setSampleRate(float(fs));
     for (float rate : { 176400.0f, 96000.0f })
     {
@@ -256,7 +242,7 @@ TEST(Amplifier, RateChangesKeepTheSoundFiniteAndAtItsLevel)
         amp->reset();
         const auto y = run(*amp, pluck(110.0, 0.1, rate, int(rate / 2)));
         ASSERT_TRUE(allFinite(y)) << rate;
-        const double r = rms(y, int(rate / 10));
+        const double r = test::rms(y, int(rate / 10));
         EXPECT_GT(r / before, 0.7) << rate;
         EXPECT_LT(r / before, 1.4) << rate;
     }
@@ -273,7 +259,7 @@ TEST(Amplifier, LoudSinesStayFiniteAndBoundedInEveryModeAndChannel)
                 amp->setParameterValue(Amp::channelParameter, channel);
                 amp->setParameterValue(Amp::driveParameter, 1.0f);
                 amp->setParameterValue(Amp::overdriveParameter, 1.0f);
-                const auto y = run(*amp, sine(hz, 2.0, fs, int(fs / 4)));
+                const auto y = run(*amp, test::sine(hz, fs, int(fs / 4), 2.0));
                 ASSERT_TRUE(allFinite(y)) << circuit << " " << channel << " " << hz;
                 double peak = 0.0;
                 for (double v : y)

@@ -1,6 +1,7 @@
 #include "dsp/oversampling/PolyphaseIIR2XDownsampler.h"
 #include "dsp/oversampling/PolyphaseIIR2XUpsampler.h"
 #include "dsp/oversampling/PolyphaseIIRDesign.h"
+#include "support/SignalMeasurements.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace Corvane;
+using Corvane::test::amplitudeAt;
 using Up = PolyphaseIIR2XUpsampler<double, 1>;
 using Down = PolyphaseIIR2XDownsampler<double, 1>;
 
@@ -57,15 +59,6 @@ std::vector<double> noise(std::size_t n, unsigned seed)
     for (auto& x : v)
         x = dist(rng);
     return v;
-}
-
-// Amplitude of the component at exactly bin/size cycles per sample.
-double amplitudeAt(const double* x, std::size_t size, std::size_t bin)
-{
-    std::complex<double> sum = 0.0;
-    for (std::size_t j = 0; j < size; ++j)
-        sum += x[j] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((j * bin) % size) / static_cast<double>(size));
-    return 2.0 * std::abs(sum) / static_cast<double>(size);
 }
 } // namespace
 

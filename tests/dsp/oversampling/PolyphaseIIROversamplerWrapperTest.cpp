@@ -1,4 +1,5 @@
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
+#include "support/SignalMeasurements.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace Corvane;
+using Corvane::test::amplitudeAt;
 using Oversampler = PolyphaseIIROversamplerWrapper<double, 1>;
 
 namespace
@@ -96,14 +98,6 @@ std::vector<double> runMono(Oversampler& o, const std::vector<double>& in, int b
         o.processMono(in.data() + done, out.data() + done, n);
     }
     return out;
-}
-
-double amplitudeAt(const double* x, std::size_t size, std::size_t bin)
-{
-    std::complex<double> sum = 0.0;
-    for (std::size_t j = 0; j < size; ++j)
-        sum += x[j] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((j * bin) % size) / static_cast<double>(size));
-    return 2.0 * std::abs(sum) / static_cast<double>(size);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "dsp/transposer/RollersPitchShifter.h"
 #include "TransposerSignals.h"
+#include "support/SignalMeasurements.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ using Corvane::BandPassSection;
 using Corvane::FilterBank;
 using Corvane::RollersPitchShifter;
 using namespace TransposerSignals;
+using Corvane::test::rms;
 
 std::vector<double> run(RollersPitchShifter& shifter, const std::vector<double>& input, int blockSize)
 {
@@ -22,14 +24,6 @@ std::vector<double> run(RollersPitchShifter& shifter, const std::vector<double>&
     for (int i = 0; i < n; i += blockSize)
         shifter.process(x.data() + i, y.data() + i, std::min(blockSize, n - i));
     return std::vector<double>(y.begin(), y.end());
-}
-
-double rms(const std::vector<double>& x, std::size_t from)
-{
-    double sum = 0.0;
-    for (std::size_t i = from; i < x.size(); ++i)
-        sum += x[i] * x[i];
-    return std::sqrt(sum / static_cast<double>(x.size() - from));
 }
 
 TEST(FilterBank, BandsShareTheLogRangeButNoneIsNarrowerThanTheMinimum)

@@ -1,5 +1,5 @@
 #include "dsp/tuner/GuitarTuner.h"
-#include "dsp/tuner/TestSignals.h"
+#include "support/TestSignals.h"
 
 #include "framework/processors/ProcessingMode.h"
 

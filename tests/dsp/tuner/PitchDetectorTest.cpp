@@ -1,6 +1,6 @@
 #include "dsp/tuner/PitchAccumulator.h"
 #include "dsp/tuner/PitchDetector.h"
-#include "dsp/tuner/TestSignals.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
