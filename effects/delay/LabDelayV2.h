@@ -166,6 +166,7 @@ private:
     template <bool Reverse>
     void runMono(const double* input, double* output, int frames);
 
+    void recoverFromNonFinite(double* output0, double* output1, int frames);
     void applyLineDelay(int channel, int32 base);
     void applyTimeOrTempo(int channel);
     void redesign(MatchedBiquad (&pair)[2]);

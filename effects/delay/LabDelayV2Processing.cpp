@@ -125,6 +125,7 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
     const double pitchScale = pitchDepth * static_cast<double>(maxPitchExcursion);
     // A ratio of 1 leaves the gain at exactly 1, so the detector need not run.
     const bool ducking = ducker.getSlope() != 1.0;
+    double guard = 0.0;
 
     for (int i = 0; i < frames; ++i)
     {
@@ -169,7 +170,10 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
         const double dryR = Kind == Input::stereo ? xR : x;
         output0[i] = dryL * dry + (1.0 - pl) * yL + (1.0 - pr) * yR;
         output1[i] = dryR * dry + pl * yL + pr * yR;
+        guard += output0[i] + output1[i];
     }
+    if (!std::isfinite(guard))
+        recoverFromNonFinite(output0, output1, frames);
 }
 
 template <bool Reverse>
@@ -185,6 +189,7 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
     const double fbGain = feedbackGain, dry = dryGain, wet = wetGain;
     const double pitchScale = pitchDepth * static_cast<double>(maxPitchExcursion);
     const bool ducking = ducker.getSlope() != 1.0;
+    double guard = 0.0;
 
     for (int i = 0; i < frames; ++i)
     {
@@ -200,9 +205,24 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
         const double key = stage(sidechainHighPass, x);
         const double ducked = ducking ? ducker.processSampleSideChain(key, e) : e;
         output[i] = x * dry + ducked * wet;
+        guard += output[i];
     }
+    if (!std::isfinite(guard))
+        recoverFromNonFinite(output, nullptr, frames);
     // The right pitch LFO keeps its half-period distance from the left one.
     pitchLfos[1].advance(frames);
+}
+
+// A sample that is not a number (or infinite) would circulate in the loop for
+// good: the block is muted and the lines and filters start again from silence.
+void LabDelayV2::recoverFromNonFinite(double* output0, double* output1, int frames)
+{
+    std::fill(output0, output0 + frames, 0.0);
+    if (output1 != nullptr)
+        std::fill(output1, output1 + frames, 0.0);
+    resetNow();
+    for (auto& f : amplitudeSmoothing)
+        MatchedBiquad::reset(f);
 }
 
 void LabDelayV2::processActiveMono(const double* input, double* output, int frames)

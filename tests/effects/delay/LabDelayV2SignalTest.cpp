@@ -201,6 +201,22 @@ TEST(LabDelayV2Signal, ResetThenSilenceIsSilentAtOnce)
     }
 }
 
+TEST(LabDelayV2Signal, ABadInputSampleMutesOneBlockAndTheDelayPlaysOn)
+{
+    for (double bad : {std::nan(""), HUGE_VAL})
+    {
+        auto e = test::makePlainEngine(44100.0f, 10.0f); // 441 samples
+        e->setParameterRealValue(Engine::feedbackParameter, 0.5f);
+        auto x = test::impulse(8192, 3000);
+        x[100] = bad;
+        const auto out = test::runStereo(*e, x, x);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+        EXPECT_GT(std::abs(out.left[3000 + 440]), 0.5);
+        EXPECT_GT(std::abs(out.left[3000 + 881]), 0.25);
+    }
+}
+
 TEST(LabDelayV2Signal, ReverseModePlaysTheLineBackwardsThroughTheEngine)
 {
     auto e = test::makePlainEngine(44100.0f, 10.0f); // 441 samples
