@@ -1,5 +1,6 @@
 #include "effects/pedals/rattus/RattusDistortionCircuit.h"
 
+#include "effects/pedals/common/DiodeTerms.h"
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/rattus/RattusDistortionDiodes.h"
 
@@ -46,28 +47,31 @@ double RattusDistortionCircuit::process(double x) noexcept
     const double u1 = previous[A];
     const double u2 = previous[B];
     const double u4 = previous[f];
-    const QuadraticDiodeCurrentModel& rail = *railDiode;
-    const ShockleyAntiparallelDiodesCurrentModel& pair = *diodePair;
+    const double* rail = railDiode->getParameters();
+    const double* pair = diodePair->getParameters();
 
     double v[6];
     for (int k = 0; k < 6; ++k)
         v[k] = 2.0 * previous[k] - beforePrevious[k];
 
+    // The linear legs' pivots are fixed for the sample: divide by them once.
     const double nn = -G1 - gC3 - GA - GB;
     const double no = G1 + gC3;
-    const double AA = -GA - gC1;
-    const double BB = -GB - gC2;
+    const double invAA = 1.0 / (-GA - gC1);
+    const double invBB = 1.0 / (-GB - gC2);
     const double on = -Gout * openLoopGain + G1 + gC3;
-    const double ff = -G6 - gC4;
-    const double nCore = nn - GA * GA / AA - GB * GB / BB;
+    const double invff = 1.0 / (-G6 - gC4);
+    const double nCore = nn - GA * GA * invAA - GB * GB * invBB;
+    const double cLinear = -G5 - G6 - G6 * G6 * invff;
 
     const bool solved = newtonSolve(v, settings, [&](double (&x)[6], double (&d)[6]) {
         x[c] = std::clamp(x[c], -nodeLimit, nodeLimit);
         x[f] = std::clamp(x[f], -nodeLimit, nodeLimit);
-        double iU, dUp, dUq, iL, dLp, dLq, iP, dPg, dPc;
-        rail.evaluate(upperRail, x[o], iU, dUp, dUq);
-        rail.evaluate(x[o], lowerRail, iL, dLp, dLq);
-        pair.evaluateSymmetric(0.0, x[c], iP, dPg, dPc);
+        double iU, dUq, iL, dLp, iP, dPc;
+        DiodeTerms::quadratic(rail, x[o] - upperRail, iU, dUq);
+        DiodeTerms::quadratic(rail, lowerRail - x[o], iL, dLp);
+        dLp = -dLp;
+        DiodeTerms::shockleyPair(pair, x[c], iP, dPc);
         const double iC3 = gC3 * ((x[o] - x[n]) - u3) - historyFeedback;
         const double iC1 = gC1 * (x[A] - u1) - historyGroundA;
         const double iC2 = gC2 * (x[B] - u2) - historyGroundB;
@@ -82,17 +86,18 @@ double RattusDistortionCircuit::process(double x) noexcept
 
         const double oo = -Gout - G1 - gC3 - dUq + dLp - G5;
         // f follows c, c follows o, A and B follow n.
-        const double cc = -G5 - dPc - G6 - G6 * G6 / ff;
-        const double Fce = Fc - G6 * Ff / ff;
+        const double cc = cLinear - dPc;
         if (!(cc != 0.0) || !std::isfinite(cc))
             return false;
-        if (!solve2x2(nCore, no, on, oo - G5 * G5 / cc, Fn - GA * FA / AA - GB * FB / BB, Fo - G5 * Fce / cc,
-                      d[n], d[o]))
+        const double invcc = 1.0 / cc;
+        const double Fce = Fc - G6 * Ff * invff;
+        if (!solve2x2(nCore, no, on, oo - G5 * G5 * invcc, Fn - GA * FA * invAA - GB * FB * invBB,
+                      Fo - G5 * Fce * invcc, d[n], d[o]))
             return false;
-        d[A] = (FA - GA * d[n]) / AA;
-        d[B] = (FB - GB * d[n]) / BB;
-        d[c] = (Fce - G5 * d[o]) / cc;
-        d[f] = (Ff - G6 * d[c]) / ff;
+        d[A] = (FA - GA * d[n]) * invAA;
+        d[B] = (FB - GB * d[n]) * invBB;
+        d[c] = (Fce - G5 * d[o]) * invcc;
+        d[f] = (Ff - G6 * d[c]) * invff;
         return true;
     });
 

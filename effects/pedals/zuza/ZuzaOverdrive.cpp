@@ -122,22 +122,29 @@ void ZuzaOverdrive::parameterChanged(int index, float value)
     }
 }
 
+bool ZuzaOverdrive::runsActive() const noexcept
+{
+    return getInstalledFamily() == activeRoutines;
+}
+
+double ZuzaOverdrive::processActiveSample(double x) noexcept
+{
+    double y = inputFilter.processSample(x);
+    if (!std::isfinite(y))
+    {
+        // A non-finite input would otherwise stay in the filter and mute the channel.
+        inputFilter.reset();
+        y = 0.0;
+    }
+    y = gainStage.process(y);
+    y = clippingStage.process(y);
+    y = toneStage.process(y);
+    return y * levelCompensation;
+}
+
 void ZuzaOverdrive::processActiveMono(const double* input, double* output, int frames)
 {
-    const double level = levelCompensation;
     for (int i = 0; i < frames; ++i)
-    {
-        double y = inputFilter.processSample(input[i]);
-        if (!std::isfinite(y))
-        {
-            // A non-finite input would otherwise stay in the filter and mute the channel.
-            inputFilter.reset();
-            y = 0.0;
-        }
-        y = gainStage.process(y);
-        y = clippingStage.process(y);
-        y = toneStage.process(y);
-        output[i] = y * level;
-    }
+        output[i] = processActiveSample(input[i]);
 }
 } // namespace Corvane

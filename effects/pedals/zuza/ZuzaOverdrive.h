@@ -37,6 +37,11 @@ public:
     using ProgrammableSpecializedAudioProcessor<double>::processActiveMono;
     void processActiveMono(const double* input, double* output, int frames) override;
 
+    /** Whether blocks run through the channel's own circuit (not bypassed, muted or in a transition). */
+    bool runsActive() const noexcept;
+    /** One sample through the channel's circuit, as processActiveMono does it. */
+    double processActiveSample(double x) noexcept;
+
     const ZuzaOverdriveInputFilter& getInputFilter() const noexcept { return inputFilter; }
     const ZuzaOverdriveGainStage& getGainStage() const noexcept { return gainStage; }
     const ZuzaOverdriveClippingStage& getClippingStage() const noexcept { return clippingStage; }

@@ -47,6 +47,13 @@ void ZuzaOverdriveDual::parameterChanged(int index, float value)
 
 void ZuzaOverdriveDual::processActiveMono(const double* input, double* output, int frames)
 {
+    if (channelA.runsActive() && channelB.runsActive())
+    {
+        // Both circuits in one loop: B's solve of one sample overlaps A's solve of the next.
+        for (int i = 0; i < frames; ++i)
+            output[i] = channelB.processActiveSample(channelA.processActiveSample(input[i]));
+        return;
+    }
     channelA.processMono(input, output, frames);
     channelB.processMono(output, output, frames);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cmath>
+
+namespace Corvane
+{
+/** The diode laws of amp/devices evaluated inline from a model's parameter array,
+    with the same arithmetic, so a circuit's Newton update makes no virtual call
+    for them. Each gives the current from terminal 2 to terminal 1 for u = V2 - V1
+    and its derivative by V2 (the one by V1 is its negative). */
+struct DiodeTerms
+{
+    /** Shockley diode {Is, k, g}. */
+    static void shockley(const double* p, double u, double& i, double& di) noexcept
+    {
+        const double e = std::exp(p[1] * u);
+        i = p[0] * (e - 1.0) + p[2] * u;
+        di = p[0] * p[1] * e + p[2];
+    }
+
+    /** Symmetric Shockley pair {Is, k, g}: 2 (Is sinh(k u) + g u). */
+    static void shockleyPair(const double* p, double u, double& i, double& di) noexcept
+    {
+        const double e = std::exp(p[1] * u);
+        const double r = 1.0 / e;
+        const double sinhKu = (e - r) * 0.5;
+        const double coshKu = (e + r) * 0.5;
+        i = 2.0 * (p[0] * sinhKu + p[2] * u);
+        di = 2.0 * (p[0] * p[1] * coshKu + p[2]);
+    }
+
+    /** Quadratic soft knee {a, b, c, Vt}. */
+    static void quadratic(const double* p, double u, double& i, double& di) noexcept
+    {
+        const double w = u - p[3];
+        if (w > 0.0)
+        {
+            i = (p[0] * w + p[1]) * w + p[2];
+            di = 2.0 * p[0] * w + p[1];
+        }
+        else
+        {
+            i = p[2];
+            di = 0.0;
+        }
+    }
+};
+} // namespace Corvane

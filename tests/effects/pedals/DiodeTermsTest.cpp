@@ -1,0 +1,43 @@
+#include "effects/pedals/common/DiodeTerms.h"
+
+#include "amp/devices/QuadraticDiodeCurrentModel.h"
+#include "amp/devices/ShockleyDiodeCurrentModel.h"
+#include "amp/devices/ShockleySymmetricAntiparallelDiodesCurrentModel.h"
+
+#include <gtest/gtest.h>
+
+namespace Corvane
+{
+namespace
+{
+// The inline laws must give the device models' values bit for bit, so a circuit
+// that switches to them computes exactly what it did through the models.
+const double voltages[] = {-3.0, -2.26, -1.0, -0.3, -1e-9, 0.0, 1e-9, 0.05, 0.6, 1.9, 2.5, 40.0};
+
+TEST(DiodeTerms, MatchTheDeviceModelsExactly)
+{
+    const ShockleyDiodeRecord shockley {2.2282239999999998e-8, 17.691988579516337, 1.92e-7};
+    const ShockleyDiodeCurrentModel single(shockley);
+    const ShockleySymmetricAntiparallelDiodesCurrentModel pair(shockley);
+    const QuadraticDiodeCurrentModel knee({80000.0, 0.5, 1e-6, 1.8});
+    for (const double V1 : {0.0, 1.4, -1.0})
+        for (const double V2 : voltages)
+        {
+            const double u = V2 - V1;
+            double i, d1, d2, ti, td;
+            single.evaluate(V1, V2, i, d1, d2);
+            DiodeTerms::shockley(single.getParameters(), u, ti, td);
+            EXPECT_EQ(ti, i) << V1 << " " << V2;
+            EXPECT_EQ(td, d2) << V1 << " " << V2;
+            pair.evaluate(V1, V2, i, d1, d2);
+            DiodeTerms::shockleyPair(pair.getParameters(), u, ti, td);
+            EXPECT_EQ(ti, i) << V1 << " " << V2;
+            EXPECT_EQ(td, d2) << V1 << " " << V2;
+            knee.evaluate(V1, V2, i, d1, d2);
+            DiodeTerms::quadratic(knee.getParameters(), u, ti, td);
+            EXPECT_EQ(ti, i) << V1 << " " << V2;
+            EXPECT_EQ(td, d2) << V1 << " " << V2;
+        }
+}
+} // namespace
+} // namespace Corvane
