@@ -1,6 +1,7 @@
 #include "framework/processors/AudioProcessor.h"
 
 #include "core/Result.h"
+#include "framework/processors/SampleRuns.h"
 
 #include <algorithm>
 #include <cassert>
@@ -25,27 +26,6 @@ int framesToInt(double frames) noexcept
     if (frames >= static_cast<double>(INT_MAX))
         return INT_MAX;
     return static_cast<int>(frames);
-}
-
-template <typename T>
-void copySamples(const T* source, T* destination, int frames) noexcept
-{
-    if (source != destination && frames > 0)
-        std::copy(source, source + frames, destination);
-}
-
-template <typename T>
-void zeroSamples(T* destination, int frames) noexcept
-{
-    if (frames > 0)
-        std::fill(destination, destination + frames, T(0));
-}
-
-template <typename T>
-void addSamples(const T* source, T* destination, int frames) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        destination[i] += source[i];
 }
 } // namespace
 

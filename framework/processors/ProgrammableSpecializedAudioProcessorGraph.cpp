@@ -1,19 +1,12 @@
 #include "framework/processors/ProgrammableSpecializedAudioProcessorGraph.h"
 
+#include "framework/processors/SampleRuns.h"
+
 #include <algorithm>
 
 namespace Corvane
 {
 using Graph = ProgrammableSpecializedAudioProcessorGraph<double>;
-
-namespace
-{
-void copySamples(const double* source, double* destination, int frames) noexcept
-{
-    if (source != destination)
-        std::copy(source, source + frames, destination);
-}
-} // namespace
 
 // ---- Node
 
