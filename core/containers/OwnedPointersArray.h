@@ -17,13 +17,7 @@ class OwnedPointersArray : public PointersArray<T>, private Uncopyable
 public:
     explicit OwnedPointersArray(int32 initialCapacity = 16) : PointersArray<T>(initialCapacity) {}
 
-    ~OwnedPointersArray() override
-    {
-        for (int32 i = 0; i < this->numUsed; ++i)
-            Deleter::destroy(this->data()[i]);
-        this->zeroSlots(0, this->numUsed);
-        this->numUsed = 0;
-    }
+    ~OwnedPointersArray() override { deleteTail(0); }
 
     bool set(int32 index, T* const& value) override
     {
@@ -57,13 +51,7 @@ public:
         }
     }
 
-    void clear() override
-    {
-        for (int32 i = 0; i < this->numUsed; ++i)
-            Deleter::destroy(this->data()[i]);
-        this->zeroSlots(0, this->numUsed);
-        this->numUsed = 0;
-    }
+    void clear() override { deleteTail(0); }
 
     void destroyElements() override { this->zeroSlots(0, this->numUsed); }
 
