@@ -372,38 +372,25 @@ template <typename T, int NumIRs, int Flavour>
 void Zenit<T, NumIRs, Flavour>::processActiveStereo(const float* input0, const float* input1, float* output0,
                                                      float* output1, int frames)
 {
-    const bool frozen = consolidated.load(std::memory_order_acquire);
-    FFTConvolver<float, 1>* slot2 = frozen ? &consolidation.slots[2].adopt() : nullptr;
-    FFTConvolver<float, 1>* slot3 = frozen ? &consolidation.slots[3].adopt() : nullptr;
-    const int chunk = chunkFrames();
-    float* copy0 = inputScratch.getBuffer(0);
-    float* copy1 = inputScratch.getBuffer(1);
-    float* a = chainOutA.getBuffer(0);
-    float* b = chainOutB.getBuffer(0);
-    for (int done = 0; done < frames; done += chunk)
-    {
-        const int n = std::min(chunk, frames - done);
-        std::copy(input0 + done, input0 + done + n, copy0);
-        std::copy(input1 + done, input1 + done + n, copy1);
-        if (frozen)
-        {
-            slot2->process(copy0, output0 + done, n);
-            slot3->process(copy1, output1 + done, n);
-            continue;
-        }
-        direct.processStereo(copy0, copy1, a, b, n);
-        std::copy(a, a + n, output0 + done);
-        std::copy(b, b + n, output1 + done);
-    }
+    processTwoInputs(false, input0, input1, output0, output1, frames);
 }
 
 template <typename T, int NumIRs, int Flavour>
 void Zenit<T, NumIRs, Flavour>::processActiveDualMono(const float* input0, const float* input1, float* output0,
                                                        float* output1, int frames)
 {
+    processTwoInputs(true, input0, input1, output0, output1, frames);
+}
+
+template <typename T, int NumIRs, int Flavour>
+void Zenit<T, NumIRs, Flavour>::processTwoInputs(bool dualMono, const float* input0, const float* input1,
+                                                  float* output0, float* output1, int frames)
+{
     const bool frozen = consolidated.load(std::memory_order_acquire);
-    FFTConvolver<float, 1>* slot0 = frozen ? &consolidation.slots[0].adopt() : nullptr;
-    FFTConvolver<float, 1>* slot1 = frozen ? &consolidation.slots[1].adopt() : nullptr;
+    // A frozen cabinet keeps dual mono in slots 0 and 1, stereo in slots 2 and 3.
+    const int firstSlot = dualMono ? 0 : 2;
+    FFTConvolver<float, 1>* slotA = frozen ? &consolidation.slots[firstSlot].adopt() : nullptr;
+    FFTConvolver<float, 1>* slotB = frozen ? &consolidation.slots[firstSlot + 1].adopt() : nullptr;
     const int chunk = chunkFrames();
     float* copy0 = inputScratch.getBuffer(0);
     float* copy1 = inputScratch.getBuffer(1);
@@ -416,11 +403,14 @@ void Zenit<T, NumIRs, Flavour>::processActiveDualMono(const float* input0, const
         std::copy(input1 + done, input1 + done + n, copy1);
         if (frozen)
         {
-            slot0->process(copy0, output0 + done, n);
-            slot1->process(copy1, output1 + done, n);
+            slotA->process(copy0, output0 + done, n);
+            slotB->process(copy1, output1 + done, n);
             continue;
         }
-        direct.processDualMono(copy0, copy1, a, b, n);
+        if (dualMono)
+            direct.processDualMono(copy0, copy1, a, b, n);
+        else
+            direct.processStereo(copy0, copy1, a, b, n);
         std::copy(a, a + n, output0 + done);
         std::copy(b, b + n, output1 + done);
     }

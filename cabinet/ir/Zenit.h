@@ -104,6 +104,8 @@ private:
     void applyResponse();
     void render();
     int chunkFrames() const noexcept;
+    void processTwoInputs(bool dualMono, const float* input0, const float* input1, float* output0, float* output1,
+                          int frames);
 
     DualChannel direct;
     TemporaryBufferHolder<float, 2, StandardAllocator> inputScratch;
