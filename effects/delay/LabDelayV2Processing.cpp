@@ -33,6 +33,21 @@ inline double nextFlutter(LFOWithSampleAndHold<double>& flutter) noexcept
     return flutter.nextHeldValue();
 }
 
+constexpr int feedbackChunk = 32;
+
+// The sample the feedback path reads j samples from now: written delaySamples before
+// that moment. Both kinds of line write forwards, so this is the same for both.
+inline double delayedAhead(const DelayLine<double>& line, int j) noexcept
+{
+    const int capacity = line.getCapacity();
+    int k = line.getWriteIndex() + j - line.getDelayInSamples();
+    if (k < 0)
+        k += capacity;
+    if (k >= capacity)
+        k -= capacity;
+    return line.getBuffer()[k];
+}
+
 template <bool Reverse>
 struct LineOps;
 
@@ -126,17 +141,33 @@ void LabDelayV2::runStereo(const double* input0, const double* input1, double* o
     // A ratio of 1 leaves the gain at exactly 1, so the detector need not run.
     const bool ducking = ducker.getSlope() != 1.0;
     double guard = 0.0;
+    double delayedL[feedbackChunk], delayedR[feedbackChunk], fbL[feedbackChunk], fbR[feedbackChunk];
+    int chunkEnd = 0, chunkStart = 0;
 
     for (int i = 0; i < frames; ++i)
     {
+        if (i == chunkEnd)
+        {
+            // When both delays span the chunk, every sample it feeds back is already in the
+            // lines: the feedback processor takes them as one block rather than one by one.
+            chunkStart = i;
+            const int m = std::min(feedbackChunk, frames - i);
+            const bool whole = std::min(lineL.getDelayInSamples(), lineR.getDelayInSamples()) >= m;
+            chunkEnd = i + (whole ? m : 1);
+            const int count = chunkEnd - chunkStart;
+            for (int j = 0; j < count; ++j)
+            {
+                delayedL[j] = delayedAhead(lineL, j);
+                delayedR[j] = delayedAhead(lineR, j);
+            }
+            feedbackProcessor.processStereo(delayedL, delayedR, fbL, fbR, count);
+        }
+        const double fb[2] = {fbL[i - chunkStart], fbR[i - chunkStart]};
+
         const double x = input0[i];
         const double inR = Kind == Input::stereo ? input1[i] : x;
         const double xL = Kind == Input::stereo ? x + (1.0 - rightGain) * inR : x;
         const double xR = rightGain * inR;
-
-        double d[2] = {Ops::readDelayed(lineL), Ops::readDelayed(lineR)};
-        double fb[2];
-        feedbackProcessor.processStereo(&d[0], &d[1], &fb[0], &fb[1], 1);
 
         const double uL = xL + fbGainL * fb[0] + crossRL * fb[1];
         const double uR = xR + fbGainR * fb[1] + crossLR * fb[0];

@@ -184,6 +184,32 @@ TEST(LabDelayV2Signal, MonoIgnoresTheRightChannelControls)
     EXPECT_EQ(test::run(*a, x), test::run(*b, x));
 }
 
+TEST(LabDelayV2Signal, OutputDoesNotDependOnTheBlockSize)
+{
+    // Long delays, and a left line of one sample (5 ms less a 15 ms offset) shorter than any block.
+    for (float deviation : {0.0f, 15.0f})
+    {
+        std::vector<test::StereoBlock> outs;
+        for (int block : {1, 7, 64, 512})
+        {
+            auto e = test::makePlainEngine(48000.0f, 5.0f);
+            e->setParameterRealValue(Engine::stereoDeviationParameter, deviation);
+            e->setParameterRealValue(Engine::feedbackParameter, 0.7f);
+            e->setParameterRealValue(Engine::feedbackRightParameter, 0.6f);
+            e->setParameterValue(Engine::crossFeedbackLeftToRightParameter, 0.3f);
+            e->setParameterRealValue(Engine::pitchDepthParameter, 0.5f);
+            e->setParameterRealValue(Engine::flutterDepthParameter, 0.5f);
+            e->applyPendingChanges();
+            outs.push_back(test::runStereo(*e, noise(6000, 5), noise(6000, 6), block));
+        }
+        for (std::size_t k = 1; k < outs.size(); ++k)
+        {
+            EXPECT_EQ(outs[k].left, outs[0].left) << deviation << " " << k;
+            EXPECT_EQ(outs[k].right, outs[0].right) << deviation << " " << k;
+        }
+    }
+}
+
 TEST(LabDelayV2Signal, ResetThenSilenceIsSilentAtOnce)
 {
     auto e = test::makePlainEngine(44100.0f, 30.0f);
