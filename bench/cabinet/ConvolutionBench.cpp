@@ -1,25 +1,17 @@
 #include "cabinet/convolution/FFTConvolver.h"
+#include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using Corvane::test::uniformNoise;
 
-std::vector<float> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& s : v)
-        s = dist(engine);
-    return v;
-}
+constexpr double sampleRate = 48000.0;
 
 // The plain textbook uniformly partitioned convolver on FFTW, blocks of exactly B:
 // one forward transform, the multiply-accumulate over every partition, one inverse.
@@ -104,9 +96,9 @@ void BM_FFTConvolver(benchmark::State& state)
 {
     const auto taps = static_cast<std::size_t>(state.range(0) * sampleRate / 1000.0);
     const int block = static_cast<int>(state.range(1));
-    const auto h = noise(taps, 1u);
+    const auto h = uniformNoise<float>(taps, 1u);
     Corvane::FFTConvolver<float, 1> convolver(h.data(), static_cast<int>(taps), block, 0.0f);
-    auto x = noise(static_cast<std::size_t>(block), 2u);
+    auto x = uniformNoise<float>(static_cast<std::size_t>(block), 2u);
     std::vector<float> y(static_cast<std::size_t>(block));
     for (auto _ : state)
     {
@@ -120,9 +112,9 @@ void BM_FftwReferenceConvolver(benchmark::State& state)
 {
     const auto taps = static_cast<std::size_t>(state.range(0) * sampleRate / 1000.0);
     const int block = static_cast<int>(state.range(1));
-    const auto h = noise(taps, 1u);
+    const auto h = uniformNoise<float>(taps, 1u);
     FftwReferenceConvolver convolver(h, block);
-    auto x = noise(static_cast<std::size_t>(block), 2u);
+    auto x = uniformNoise<float>(static_cast<std::size_t>(block), 2u);
     std::vector<float> y(static_cast<std::size_t>(block));
     for (auto _ : state)
     {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "support/TestSignals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace CabinetTest
 {
+using Corvane::test::uniformNoise;
+
 // Linear convolution in double, summed over the non-zero input samples only,
 // so that sparse test signals keep long responses cheap.
 inline std::vector<double> directConvolution(const std::vector<float>& x, const std::vector<float>& h, std::size_t outLength)
@@ -22,16 +25,6 @@ inline std::vector<double> directConvolution(const std::vector<float>& x, const 
             y[i + k] += static_cast<double>(x[i]) * static_cast<double>(h[k]);
     }
     return y;
-}
-
-inline std::vector<float> randomSignal(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& s : v)
-        s = dist(engine);
-    return v;
 }
 
 // Largest difference relative to the largest reference magnitude.

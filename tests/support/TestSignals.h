@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace Corvane::test
@@ -24,6 +25,18 @@ inline std::vector<double> harmonics(double frequency, double rate, int length, 
             out[static_cast<std::size_t>(i)] +=
                 amplitudes[h] * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(h + 1) * i / rate);
     return out;
+}
+
+/** Uniform noise in -1 .. 1 from a seeded Mersenne twister, drawn in T. */
+template <typename T>
+std::vector<T> uniformNoise(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<T> dist(T(-1), T(1));
+    std::vector<T> v(n);
+    for (auto& s : v)
+        s = dist(engine);
+    return v;
 }
 
 /** Deterministic uniform noise in -amplitude .. amplitude. */

@@ -40,7 +40,7 @@ class DualBlockStages : public testing::TestWithParam<StageSplit>
 TEST_P(DualBlockStages, SplitsResponseAndReturnsItWhole)
 {
     const auto p = GetParam();
-    const auto h = randomSignal(static_cast<std::size_t>(p.length), 21u);
+    const auto h = uniformNoise<float>(static_cast<std::size_t>(p.length), 21u);
     DualBlock c;
     c.setup(64, 2048, h.data(), p.length);
     EXPECT_EQ(c.getHeadLength(), p.head);
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(LargeBlock2048, DualBlockStages,
 
 TEST(FFTConvolverDualBlock, MatchesDirectConvolutionForAnyCallSize)
 {
-    const auto h = randomSignal(17640, 22u);
-    const auto x = randomSignal(24000, 23u);
+    const auto h = uniformNoise<float>(17640, 22u);
+    const auto x = uniformNoise<float>(24000, 23u);
     const auto reference = directConvolution(x, h, x.size());
     for (int call : { 1, 63, 64, 256, 1000 })
     {
@@ -74,8 +74,8 @@ TEST(FFTConvolverDualBlock, MatchesDirectConvolutionForAnyCallSize)
 
 TEST(FFTConvolverDualBlock, CallsLongerThanItsBuffersRunInPieces)
 {
-    const auto h = randomSignal(5000, 24u);
-    const auto x = randomSignal(12000, 25u);
+    const auto h = uniformNoise<float>(5000, 24u);
+    const auto x = uniformNoise<float>(12000, 25u);
     DualBlock c;
     c.setup(64, 256, h.data(), 5000);
     EXPECT_LT(relativeError(runInCalls(c, x, 3000), directConvolution(x, h, x.size())), 1e-5);
@@ -83,10 +83,10 @@ TEST(FFTConvolverDualBlock, CallsLongerThanItsBuffersRunInPieces)
 
 TEST(FFTConvolverDualBlock, ZeroBlockSizeClearsHistoryAndKeepsPartitioning)
 {
-    const auto h = randomSignal(3000, 26u);
+    const auto h = uniformNoise<float>(3000, 26u);
     DualBlock c;
     c.setup(128, 1024, h.data(), 3000);
-    const auto x = randomSignal(500, 27u);
+    const auto x = uniformNoise<float>(500, 27u);
     runInCalls(c, x, 100);
     for (auto [a, b] : { std::pair { 0, 512 }, { 512, 0 } })
     {
@@ -103,7 +103,7 @@ TEST(FFTConvolverDualBlock, ZeroBlockSizeClearsHistoryAndKeepsPartitioning)
 
 TEST(FFTConvolverDualBlock, BlockSizeOrderDoesNotMatter)
 {
-    const auto h = randomSignal(6000, 28u);
+    const auto h = uniformNoise<float>(6000, 28u);
     DualBlock a;
     DualBlock b;
     a.setup(256, 2048, h.data(), 6000);
@@ -117,26 +117,26 @@ TEST(FFTConvolverDualBlock, BlockSizeOrderDoesNotMatter)
 
 TEST(FFTConvolverDualBlock, ShorterResponseDeactivatesLaterStages)
 {
-    const auto longer = randomSignal(9000, 29u);
-    const auto shorter = randomSignal(1000, 30u);
+    const auto longer = uniformNoise<float>(9000, 29u);
+    const auto shorter = uniformNoise<float>(1000, 30u);
     DualBlock c;
     c.setup(64, 2048, longer.data(), 9000);
     c.setup(64, 2048, shorter.data(), 1000);
     EXPECT_EQ(c.getMiddleLength(), 0);
     EXPECT_EQ(c.getTailLength(), 0);
-    const auto x = randomSignal(10000, 31u);
+    const auto x = uniformNoise<float>(10000, 31u);
     EXPECT_LT(relativeError(runInCalls(c, x, 64), directConvolution(x, shorter, x.size())), 1e-5);
 }
 
 TEST(FFTConvolverDualBlock, DefaultIsIdentityAndCopiesConvolveAlike)
 {
     DualBlock identity;
-    const auto x = randomSignal(3000, 32u);
+    const auto x = uniformNoise<float>(3000, 32u);
     const auto y = runInCalls(identity, x, 64);
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(y[i], x[i], 1e-6f);
 
-    const auto h = randomSignal(7000, 33u);
+    const auto h = uniformNoise<float>(7000, 33u);
     DualBlock original;
     original.setup(64, 1024, h.data(), 7000);
     DualBlock copied(original);

@@ -29,7 +29,7 @@ std::vector<float> sparseProbe(std::size_t taps, std::uint32_t seed)
 {
     const std::size_t length = taps + 2048;
     std::vector<float> x(length, 0.0f);
-    const auto burst = randomSignal(1024, seed);
+    const auto burst = uniformNoise<float>(1024, seed);
     for (std::size_t i = 0; i < 1024; ++i)
     {
         x[i] = burst[i];
@@ -53,7 +53,7 @@ class FFTConvolverMatchesDirectConvolution : public testing::TestWithParam<Convo
 TEST_P(FFTConvolverMatchesDirectConvolution, WithinOneInHundredThousandOfThePeak)
 {
     const auto p = GetParam();
-    const auto h = randomSignal(static_cast<std::size_t>(p.taps), 7u + static_cast<std::uint32_t>(p.taps));
+    const auto h = uniformNoise<float>(static_cast<std::size_t>(p.taps), 7u + static_cast<std::uint32_t>(p.taps));
     const auto x = sparseProbe(h.size(), 11u);
     // Threshold 0 keeps every tap, so the reference uses the same response.
     Convolver c(h.data(), p.taps, p.partition, 0.0f);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FFTConvolver, DefaultConvolverPassesInputForAnyCallSplit)
 {
-    const auto x = randomSignal(1000, 3u);
+    const auto x = uniformNoise<float>(1000, 3u);
     for (int call : { 1, 7, 64, 100, 1000 })
     {
         Convolver c;
@@ -88,8 +88,8 @@ TEST(FFTConvolver, DefaultConvolverPassesInputForAnyCallSplit)
 
 TEST(FFTConvolver, OneBlockEqualsSampleBySampleCalls)
 {
-    const auto h = randomSignal(700, 5u);
-    const auto x = randomSignal(256 * 3, 6u);
+    const auto h = uniformNoise<float>(700, 5u);
+    const auto x = uniformNoise<float>(256 * 3, 6u);
     Convolver whole(h.data(), 700, 256, 0.0f);
     Convolver single(h.data(), 700, 256, 0.0f);
     const auto a = runInCalls(whole, x, 256);
@@ -100,7 +100,7 @@ TEST(FFTConvolver, OneBlockEqualsSampleBySampleCalls)
 
 TEST(FFTConvolver, UnitImpulseReturnsStoredResponseFromFirstSample)
 {
-    const auto h = randomSignal(300, 9u);
+    const auto h = uniformNoise<float>(300, 9u);
     Convolver c(h.data(), 300, 128, 1e-6f);
     std::vector<float> x(600, 0.0f);
     x[0] = 1.0f;
@@ -111,8 +111,8 @@ TEST(FFTConvolver, UnitImpulseReturnsStoredResponseFromFirstSample)
 
 TEST(FFTConvolver, InPlaceProcessingMatchesSeparateBuffers)
 {
-    const auto h = randomSignal(200, 1u);
-    auto x = randomSignal(500, 2u);
+    const auto h = uniformNoise<float>(200, 1u);
+    auto x = uniformNoise<float>(500, 2u);
     Convolver a(h.data(), 200, 64, 0.0f);
     Convolver b(h.data(), 200, 64, 0.0f);
     const auto separate = runInCalls(a, x, 37);
@@ -159,7 +159,7 @@ TEST(FFTConvolver, SilentResponseGivesSilence)
 {
     std::vector<float> zeros(1000, 0.0f);
     Convolver c(zeros.data(), 1000, 64, 1e-6f);
-    const auto x = randomSignal(256, 4u);
+    const auto x = uniformNoise<float>(256, 4u);
     const auto y = runInCalls(c, x, 64);
     for (float s : y)
         ASSERT_EQ(s, 0.0f);
@@ -192,9 +192,9 @@ TEST(FFTConvolver, BlockSizeIsNextPowerOfTwo)
 
 TEST(FFTConvolver, CopiesTakeResponseButStartWithEmptyHistory)
 {
-    const auto h = randomSignal(500, 8u);
+    const auto h = uniformNoise<float>(500, 8u);
     Convolver original(h.data(), 500, 64, 0.0f);
-    const auto x = randomSignal(300, 9u);
+    const auto x = uniformNoise<float>(300, 9u);
     runInCalls(original, x, 50); // leaves history and a part block
 
     Convolver copied(original);
@@ -214,9 +214,9 @@ TEST(FFTConvolver, CopiesTakeResponseButStartWithEmptyHistory)
 
 TEST(FFTConvolver, ClearHistoryForgetsEarlierInput)
 {
-    const auto h = randomSignal(2000, 12u);
+    const auto h = uniformNoise<float>(2000, 12u);
     Convolver c(h.data(), 2000, 64, 0.0f);
-    const auto x = randomSignal(1000, 13u);
+    const auto x = uniformNoise<float>(1000, 13u);
     runInCalls(c, x, 30);
     c.clearHistory();
     std::vector<float> silence(3000, 0.0f);
@@ -227,12 +227,12 @@ TEST(FFTConvolver, ClearHistoryForgetsEarlierInput)
 
 TEST(FFTConvolver, ReblockingKeepsResponse)
 {
-    const auto h = randomSignal(900, 14u);
+    const auto h = uniformNoise<float>(900, 14u);
     Convolver c(h.data(), 900, 64, 0.0f);
     c.setBlockSize(200, true);
     EXPECT_EQ(c.getBlockSize(), 256);
     EXPECT_EQ(c.getPartitionCount(), 4);
-    const auto x = randomSignal(2000, 15u);
+    const auto x = uniformNoise<float>(2000, 15u);
     const auto y = runInCalls(c, x, 100);
     EXPECT_LT(relativeError(y, directConvolution(x, h, x.size())), 1e-5);
 }

@@ -15,9 +15,9 @@ TEST(SpectrumArithmetic, MultiplyAddMatchesComplexProducts)
     const int count = SpectrumArithmetic::paddedCount(1025);
     EXPECT_EQ(count % SpectrumArithmetic::spectrumPadding, 0);
     EXPECT_GE(count, 1025);
-    const auto aRe = randomSignal(static_cast<std::size_t>(count), 1u), aIm = randomSignal(static_cast<std::size_t>(count), 2u);
-    const auto bRe = randomSignal(static_cast<std::size_t>(count), 3u), bIm = randomSignal(static_cast<std::size_t>(count), 4u);
-    const auto cRe = randomSignal(static_cast<std::size_t>(count), 5u), cIm = randomSignal(static_cast<std::size_t>(count), 6u);
+    const auto aRe = uniformNoise<float>(static_cast<std::size_t>(count), 1u), aIm = uniformNoise<float>(static_cast<std::size_t>(count), 2u);
+    const auto bRe = uniformNoise<float>(static_cast<std::size_t>(count), 3u), bIm = uniformNoise<float>(static_cast<std::size_t>(count), 4u);
+    const auto cRe = uniformNoise<float>(static_cast<std::size_t>(count), 5u), cIm = uniformNoise<float>(static_cast<std::size_t>(count), 6u);
     for (bool wide : { true, false })
     {
         SpectrumArithmetic::allowWideVectors(wide);

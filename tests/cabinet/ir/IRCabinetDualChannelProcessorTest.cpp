@@ -33,8 +33,8 @@ std::unique_ptr<Dual> prepared(float fs)
 
 TEST(IRCabinetDualChannelProcessor, PanIsLinearOnMonoToStereoAndStereo)
 {
-    const auto x = randomSignal(128, 50u);
-    const auto x2 = randomSignal(128, 51u);
+    const auto x = uniformNoise<float>(128, 50u);
+    const auto x2 = uniformNoise<float>(128, 51u);
     const struct
     {
         float pan;
@@ -66,8 +66,8 @@ TEST(IRCabinetDualChannelProcessor, DualMonoIgnoresPanAndKeepsChannelsApart)
     auto d = prepared(48000.0f);
     d->setPan(0.0f);
     d->channel2.setOutputGain(0.5f);
-    const auto x = randomSignal(128, 52u);
-    const auto x2 = randomSignal(128, 53u);
+    const auto x = uniformNoise<float>(128, 52u);
+    const auto x2 = uniformNoise<float>(128, 53u);
     std::vector<float> a(128), b(128);
     d->processDualMono(x.data(), x2.data(), a.data(), b.data(), 128);
     for (int i = 0; i < 128; ++i)
@@ -92,7 +92,7 @@ TEST(IRCabinetDualChannelProcessor, MutedProcessorOutputsSilence)
 {
     auto d = prepared(44100.0f);
     d->setProcessingMode(ProcessingMode::Mute);
-    const auto x = randomSignal(128, 54u);
+    const auto x = uniformNoise<float>(128, 54u);
     std::vector<float> a(128, 1.0f), b(128, 1.0f);
     d->processMonoToStereo(x.data(), a.data(), b.data(), 128);
     for (int i = 0; i < 128; ++i)
@@ -109,7 +109,7 @@ TEST(IRCabinetDualChannelProcessor, ResponsesSwappedWhileProcessingStayWhole)
     std::vector<std::vector<float>> responses;
     for (int r = 0; r < 4; ++r)
     {
-        auto h = randomSignal(static_cast<std::size_t>(500 + 700 * r), 60u + static_cast<unsigned>(r));
+        auto h = uniformNoise<float>(static_cast<std::size_t>(500 + 700 * r), 60u + static_cast<unsigned>(r));
         double sum = 0.0;
         for (float s : h)
             sum += std::fabs(s);
@@ -128,7 +128,7 @@ TEST(IRCabinetDualChannelProcessor, ResponsesSwappedWhileProcessingStayWhole)
     };
     std::thread w1(writer, 0);
     std::thread w2(writer, 1);
-    const auto x = randomSignal(128, 70u);
+    const auto x = uniformNoise<float>(128, 70u);
     std::vector<float> a(128), b(128);
     bool ok = true;
     for (int block = 0; block < 3000 && ok; ++block)

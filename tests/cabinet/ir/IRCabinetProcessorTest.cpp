@@ -70,7 +70,7 @@ TEST(IRCabinetProcessor, FreshChannelIsOnlyItsTwoSections)
     // Reference: the two sections' own designs run on a copy of the input.
     MatchedBiquad hp = c->highPass.getDesign();
     MatchedBiquad lp = c->lowPass.getDesign();
-    const auto x = randomSignal(2000, 40u);
+    const auto x = uniformNoise<float>(2000, 40u);
     const auto y = run(*c, x, 256);
     for (std::size_t i = 0; i < x.size(); ++i)
     {
@@ -86,7 +86,7 @@ TEST(IRCabinetProcessor, ResonanceMixZeroIsExactAndOneFollowsThePrototype)
 {
     auto c = prepared(44100.0f, 256);
     sectionsOff(*c);
-    const auto x = randomSignal(1000, 41u);
+    const auto x = uniformNoise<float>(1000, 41u);
     const auto y = run(*c, x, 256);
     // The unit-impulse convolution leaves only transform rounding.
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -110,7 +110,7 @@ TEST(IRCabinetProcessor, GainsScaleAndSignTheSignal)
     sectionsOff(*c);
     c->setInputGain(-2.0f);
     c->setOutputGain(0.25f);
-    const auto x = randomSignal(512, 42u);
+    const auto x = uniformNoise<float>(512, 42u);
     const auto y = run(*c, x, 128);
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(y[i], -0.5f * x[i], 1e-6f);
@@ -147,7 +147,7 @@ TEST(IRCabinetProcessor, ResponseIsTrimmedAndClearedToUnitImpulse)
     c->clearImpulseResponse();
     EXPECT_EQ(c->getConvolvers().getLatestResponse().size(), 64u);
     sectionsOff(*c);
-    const auto x = randomSignal(300, 43u);
+    const auto x = uniformNoise<float>(300, 43u);
     const auto y = run(*c, x, 64);
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(y[i], x[i], 1e-6f);
@@ -157,13 +157,13 @@ TEST(IRCabinetProcessor, BlockSizeChangeRebuildsThePendingResponse)
 {
     auto c = prepared(44100.0f, 64);
     sectionsOff(*c);
-    const auto h = randomSignal(3000, 44u);
+    const auto h = uniformNoise<float>(3000, 44u);
     c->setImpulseResponse(h.data(), 3000);
     // No block ran yet: the response is still pending when the size changes.
     c->setBlockSize(600);
     EXPECT_EQ(c->getConvolvers().getLatestBlockSize(), 1024);
     EXPECT_EQ(c->getScratchCapacity(), 1024);
-    const auto x = randomSignal(5000, 45u);
+    const auto x = uniformNoise<float>(5000, 45u);
     EXPECT_LT(relativeError(run(*c, x, 600), directConvolution(x, h, x.size())), 1e-5);
     c->setBlockSize(100);
     EXPECT_EQ(c->getScratchCapacity(), 1024); // never shrinks
@@ -173,9 +173,9 @@ TEST(IRCabinetProcessor, BlocksLongerThanAnnouncedRunInPieces)
 {
     auto c = prepared(44100.0f, 64);
     sectionsOff(*c);
-    const auto h = randomSignal(2000, 46u);
+    const auto h = uniformNoise<float>(2000, 46u);
     c->setImpulseResponse(h.data(), 2000);
-    const auto x = randomSignal(6000, 47u);
+    const auto x = uniformNoise<float>(6000, 47u);
     const auto y = run(*c, x, 3000);
     EXPECT_TRUE(allFinite(y.data(), y.size()));
     EXPECT_LT(relativeError(y, directConvolution(x, h, x.size())), 1e-5);
@@ -248,10 +248,10 @@ TEST(IRCabinetProcessor, ResetClearsHistoryButKeepsSettings)
 {
     auto c = prepared(44100.0f, 64);
     sectionsOff(*c);
-    const auto h = randomSignal(3000, 48u);
+    const auto h = uniformNoise<float>(3000, 48u);
     c->setImpulseResponse(h.data(), 3000);
     c->setResonanceMix(0.5f);
-    run(*c, randomSignal(2000, 49u), 64);
+    run(*c, uniformNoise<float>(2000, 49u), 64);
     c->reset();
     const auto silent = run(*c, std::vector<float>(4000, 0.0f), 64);
     for (float s : silent)

@@ -238,7 +238,7 @@ TEST(Zenit, EmptyOrNullPathReturnsToUnitImpulse)
         ASSERT_TRUE(z->setMetadataValue(key, Variant(String(good.c_str()))).ok);
         EXPECT_TRUE(z->setMetadataValue(key, cleared).ok);
         EXPECT_TRUE(z->getLoadedResponse().empty());
-        const auto x = randomSignal(512, 80u);
+        const auto x = uniformNoise<float>(512, 80u);
         const auto y = runMono(*z, x);
         for (std::size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(y[i], x[i], 1e-6f);
@@ -319,7 +319,7 @@ TEST(Zenit, StatusAndSoloChooseTheMode)
         z->setParameterValue(P::solo, t.solo);
         EXPECT_EQ(z->getDirect().getProcessingMode(), t.mode);
         EXPECT_EQ(z->getConsolidation().processor.getProcessingMode(), t.mode);
-        const auto y = runMono(*z, randomSignal(256, 81u));
+        const auto y = runMono(*z, uniformNoise<float>(256, 81u));
         EXPECT_EQ(magnitudeSum(y) == 0.0, t.mode == ProcessingMode::Mute);
     }
 }
@@ -410,7 +410,7 @@ TEST(Zenit, MutedRenderGivesSilentResponse)
     const auto rendered = z->getConsolidation().slots[0].getLatestResponse();
     EXPECT_EQ(rendered.size(), 64u);
     EXPECT_EQ(magnitudeSum(rendered), 0.0);
-    EXPECT_EQ(magnitudeSum(runMono(*z, randomSignal(512, 83u))), 0.0);
+    EXPECT_EQ(magnitudeSum(runMono(*z, uniformNoise<float>(512, 83u))), 0.0);
 }
 
 TEST(Zenit, BlockSizeChangesRebuildConvolversAndLongBlocksRunInPieces)
@@ -429,7 +429,7 @@ TEST(Zenit, BlockSizeChangesRebuildConvolversAndLongBlocksRunInPieces)
     // A host block far beyond the announced size: same output as in announced blocks.
     auto reference = makeCabinet(44100.0f, 1000);
     ASSERT_TRUE(reference->setMetadataValue(key, Variant(String(path.c_str()))).ok);
-    const auto x = randomSignal(9000, 84u);
+    const auto x = uniformNoise<float>(9000, 84u);
     const auto y = runMono(*z, x, 9000);
     const auto expected = runMono(*reference, x, 1000);
     EXPECT_TRUE(allFinite(y.data(), y.size()));
@@ -442,7 +442,7 @@ TEST(Zenit, MonoToStereoFollowsPanInBothModes)
     z->setParameterValue(P::hpfFrequency, 0.0f);
     z->setParameterValue(P::lpfFrequency, 1.0f);
     z->setParameterValue(P::panning, 0.5f);
-    const auto x = randomSignal(256, 85u);
+    const auto x = uniformNoise<float>(256, 85u);
     std::vector<float> a(256), b(256);
     z->processMonoToStereo(x.data(), a.data(), b.data(), 256);
     for (int i = 0; i < 256; ++i)
@@ -496,7 +496,7 @@ TEST(Zenit, SettingsChangedWhileBlocksRunKeepTheOutputFinite)
             z->setParameterValue(P::consolidate, k % 4 == 3 ? 1.0f : 0.0f);
         }
     });
-    const auto x = randomSignal(256, 90u);
+    const auto x = uniformNoise<float>(256, 90u);
     std::vector<float> l(256), r(256);
     bool finite = true;
     for (int block = 0; block < 2000 && finite; ++block)

@@ -1,14 +1,15 @@
 #include "cabinet/reflections/VelvetNoiseReverbProcessor.h"
 #include "cabinet/reflections/VelvetNoiseSequence.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 using Corvane::VelvetNoiseReverbProcessor;
 using Corvane::VelvetNoiseSequence;
+using Corvane::test::uniformNoise;
 
 namespace
 {
@@ -38,15 +39,6 @@ std::vector<double> convolve(const std::vector<float>& x, const std::vector<floa
     return y;
 }
 
-std::vector<float> testSignal(std::size_t n)
-{
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = uniform(random);
-    return x;
-}
 } // namespace
 
 TEST(VelvetNoiseSequence, FirstPulsesOfTheTwoCabinetSeeds)
@@ -150,7 +142,7 @@ TEST(VelvetNoiseReverbProcessor, WetPathIsTheConvolutionWithTheTail)
     ASSERT_EQ(response.size(), 17640u);
 
     const std::size_t n = 6000;
-    const auto x = testSignal(n);
+    const auto x = uniformNoise<float>(n, 7);
     std::vector<float> y(n);
     for (std::size_t done = 0; done < n; done += 256)
         reverb.processMono(x.data() + done, y.data() + done, static_cast<int>(std::min<std::size_t>(256, n - done)));
@@ -168,7 +160,7 @@ TEST(VelvetNoiseReverbProcessor, BlockSizeChangeKeepsTheTail)
     reverb.setParameterValue(VelvetNoiseReverbProcessor<float>::dryLevel, 0.0f);
     reverb.setParameterValue(VelvetNoiseReverbProcessor<float>::wetLevel, 1.0f);
     const std::size_t n = 3000;
-    const auto x = testSignal(n);
+    const auto x = uniformNoise<float>(n, 7);
     std::vector<float> y(n);
     for (std::size_t done = 0; done < n; done += 100)
         reverb.processMono(x.data() + done, y.data() + done, static_cast<int>(std::min<std::size_t>(100, n - done)));
@@ -190,7 +182,7 @@ TEST(VelvetNoiseReverbProcessor, DryOnlyAndBypassPassTheInput)
     {
         VelvetNoiseReverbProcessor<float> reverb("Late", 44100.0f);
         reverb.setParameterValue(c.parameter, c.value);
-        const auto x = testSignal(2048);
+        const auto x = uniformNoise<float>(2048, 7);
         std::vector<float> y(x.size());
         reverb.processMono(x.data(), y.data(), static_cast<int>(x.size()));
         for (std::size_t i = 0; i < x.size(); ++i)
@@ -204,7 +196,7 @@ TEST(VelvetNoiseReverbProcessor, DegenerateTailStaysSilentAndFinite)
     reverb.convolver.pulsesPerSecond = 0;
     reverb.convolver.regenerate();
     reverb.setParameterValue(VelvetNoiseReverbProcessor<float>::dryLevel, 0.0f);
-    const auto x = testSignal(1024);
+    const auto x = uniformNoise<float>(1024, 7);
     std::vector<float> y(x.size(), 1.0f);
     reverb.processMono(x.data(), y.data(), static_cast<int>(x.size()));
     for (float v : y)

@@ -1,4 +1,5 @@
 #include "dsp/fft/OouraFFTProcessor.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,11 @@
 #include <vector>
 
 using Corvane::OouraFFTProcessor;
+using Corvane::test::uniformNoise;
 
 namespace
 {
 using Spectrum = std::vector<std::complex<long double>>;
-
-std::vector<double> randomSignal(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (auto& v : x)
-        v = dist(rng);
-    return x;
-}
 
 // X[k] by the defining sum, in long double with exact angle reduction.
 std::complex<long double> directBin(const std::vector<double>& x, std::size_t k)
@@ -84,7 +76,7 @@ protected:
 TEST_P(FFTSizes, everyFormMatchesTheDirectDFT)
 {
     const std::size_t n = std::get<0>(GetParam());
-    const auto x = randomSignal(n, 1234u + static_cast<unsigned>(n));
+    const auto x = uniformNoise<double>(n, 1234u + static_cast<unsigned>(n));
     const std::vector<float> xf(x.begin(), x.end());
 
     OouraFFTProcessor fft(n);
@@ -135,7 +127,7 @@ TEST_P(FFTSizes, everyFormMatchesTheDirectDFT)
 TEST_P(FFTSizes, inversesReturnTheInput)
 {
     const std::size_t n = std::get<0>(GetParam());
-    const auto x = randomSignal(n, 99u + static_cast<unsigned>(n));
+    const auto x = uniformNoise<double>(n, 99u + static_cast<unsigned>(n));
     const std::vector<float> xf(x.begin(), x.end());
     OouraFFTProcessor fft(n);
 
@@ -177,8 +169,8 @@ TEST(OouraFFTProcessor, splitInverseMatchesTheSynthesisSumAndIgnoresTheEdgeImagi
 {
     for (std::size_t n : { 2u, 8u, 64u, 512u })
     {
-        const auto re = randomSignal(n / 2 + 1, 5u);
-        auto im = randomSignal(n / 2 + 1, 6u);
+        const auto re = uniformNoise<double>(n / 2 + 1, 5u);
+        auto im = uniformNoise<double>(n / 2 + 1, 6u);
         im[0] = 123.0;
         im[n / 2] = -77.0;
 
@@ -247,7 +239,7 @@ TEST(OouraFFTProcessor, resizingAndCopyingKeepEachProcessorWorking)
     assigned = fft;
     fft.setSize(8); // the copies own their tables
 
-    const auto x = randomSignal(32, 3u);
+    const auto x = uniformNoise<double>(32, 3u);
     for (OouraFFTProcessor* p : { &copy, &assigned })
     {
         std::vector<double> re(17), im(17);

@@ -2,17 +2,18 @@
 #include "dsp/oversampling/PolyphaseIIR2XUpsampler.h"
 #include "dsp/oversampling/PolyphaseIIRDesign.h"
 #include "support/SignalMeasurements.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <vector>
 
 using namespace Corvane;
 using Corvane::test::amplitudeAt;
+using Corvane::test::uniformNoise;
 using Up = PolyphaseIIR2XUpsampler<double, 1>;
 using Down = PolyphaseIIR2XDownsampler<double, 1>;
 
@@ -50,16 +51,6 @@ struct ReferenceChain
         return x;
     }
 };
-
-std::vector<double> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
 } // namespace
 
 // Every section count, including those without a register-held variant, over
@@ -87,7 +78,7 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
             for (int ch = 0; ch < 2; ++ch)
             {
                 const auto channel = ch == 0 ? Up::left : Up::right;
-                const auto in = noise(static_cast<std::size_t>(block), static_cast<unsigned>(sections * 100 + block + ch));
+                const auto in = uniformNoise<double>(static_cast<std::size_t>(block), static_cast<unsigned>(sections * 100 + block + ch));
                 std::vector<double> high(2 * block + 1, 0.0), back(block + 1, 0.0);
                 up.process(in.data(), high.data(), block, channel);
                 for (int k = 0; k < block; ++k)
@@ -96,7 +87,7 @@ TEST(PolyphaseIIR2XStage, matchesTheDirectChainsAcrossBlocksAndChannels)
                     ASSERT_DOUBLE_EQ(high[2 * k + 1], upB[ch].run(in[k])) << sections << " sections, sample " << k;
                 }
 
-                const auto highIn = noise(static_cast<std::size_t>(2 * block), static_cast<unsigned>(sections * 7 + block + ch));
+                const auto highIn = uniformNoise<double>(static_cast<std::size_t>(2 * block), static_cast<unsigned>(sections * 7 + block + ch));
                 down.process(highIn.data(), back.data(), block, channel);
                 for (int k = 0; k < block; ++k)
                 {

@@ -1,5 +1,6 @@
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
 #include "support/SignalMeasurements.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,11 @@
 #include <complex>
 #include <memory>
 #include <numbers>
-#include <random>
 #include <vector>
 
 using namespace Corvane;
 using Corvane::test::amplitudeAt;
+using Corvane::test::uniformNoise;
 using Oversampler = PolyphaseIIROversamplerWrapper<double, 1>;
 
 namespace
@@ -79,16 +80,6 @@ Rig makeRig(int factor, int blockSize, bool stereo = true)
     return rig;
 }
 
-std::vector<double> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
-
 std::vector<double> runMono(Oversampler& o, const std::vector<double>& in, int block)
 {
     std::vector<double> out(in.size());
@@ -120,7 +111,7 @@ TEST(PolyphaseIIROversamplerWrapper, factorsWithoutStagesAreHeldToOnesThatHaveTh
         Rig rig = makeRig(2, 64);
         rig.oversampler->setOversamplingFactor(c.asked);
         EXPECT_EQ(rig.oversampler->getOversamplingFactor(), c.used) << c.asked;
-        const auto in = noise(64, 3);
+        const auto in = uniformNoise<double>(64, 3);
         std::vector<double> out(64);
         rig.oversampler->processMono(in.data(), out.data(), 64);
     }
@@ -130,7 +121,7 @@ TEST(PolyphaseIIROversamplerWrapper, factorOneHandsEachChannelThroughUnchanged)
 {
     Rig rig = makeRig(1, 64);
     EXPECT_EQ(rig.left->getSampleRate(), baseRate);
-    const auto l = noise(64, 1), r = noise(64, 2);
+    const auto l = uniformNoise<double>(64, 1), r = uniformNoise<double>(64, 2);
     std::vector<double> outL(64), outR(64);
     rig.oversampler->processStereo(l.data(), r.data(), outL.data(), outR.data(), 64);
     EXPECT_EQ(outL, l);
@@ -216,7 +207,7 @@ TEST(PolyphaseIIROversamplerWrapper, stereoContinuesTheLeftStatesOfEarlierMonoBl
     Rig monoReference = makeRig(4, 128);
     Rig rightReference = makeRig(4, 128);
 
-    const auto first = noise(128, 10), left = noise(128, 11), right = noise(128, 12);
+    const auto first = uniformNoise<double>(128, 10), left = uniformNoise<double>(128, 11), right = uniformNoise<double>(128, 12);
     std::vector<double> scratch(128), outL(128), outR(128), refL(128), refR(128);
     rig.oversampler->processMono(first.data(), scratch.data(), 128);
     rig.oversampler->processStereo(left.data(), right.data(), outL.data(), outR.data(), 128);
@@ -233,7 +224,7 @@ TEST(PolyphaseIIROversamplerWrapper, stereoWorksInPlace)
 {
     Rig rig = makeRig(8, 64);
     Rig reference = makeRig(8, 64);
-    auto l = noise(64, 20), r = noise(64, 21);
+    auto l = uniformNoise<double>(64, 20), r = uniformNoise<double>(64, 21);
     std::vector<double> refL(64), refR(64);
     reference.oversampler->processStereo(l.data(), r.data(), refL.data(), refR.data(), 64);
     rig.oversampler->processStereo(l.data(), r.data(), l.data(), r.data(), 64);
@@ -248,7 +239,7 @@ TEST(PolyphaseIIROversamplerWrapper, factorChangesRetuneTheInnerProcessorsAndCle
     EXPECT_EQ(rig.left->getSampleRate(), 4.0f * baseRate);
     EXPECT_EQ(rig.left->getBlockSize(), 1024);
 
-    const auto a = noise(256, 30), b = noise(256, 31);
+    const auto a = uniformNoise<double>(256, 30), b = uniformNoise<double>(256, 31);
     std::vector<double> out(256), ref(256);
     rig.oversampler->processMono(a.data(), out.data(), 256);
     continuous.oversampler->processMono(a.data(), ref.data(), 256);
@@ -272,7 +263,7 @@ TEST(PolyphaseIIROversamplerWrapper, blockSizeChangesKeepTheStageStates)
 {
     Rig rig = makeRig(8, 64);
     Rig reference = makeRig(8, 512);
-    const auto in = noise(64 + 256 + 32 + 200 + 700, 40);
+    const auto in = uniformNoise<double>(64 + 256 + 32 + 200 + 700, 40);
     const auto expected = runMono(*reference.oversampler, in, 512);
 
     std::vector<double> out(in.size());
@@ -304,7 +295,7 @@ TEST(PolyphaseIIROversamplerWrapper, rateTempoTransportAndResetReachTheInnerProc
     rig.oversampler->setTransportPosition(12345u);
     EXPECT_EQ(rig.right->getTransportPosition(), 12345u);
 
-    const auto in = noise(128, 50);
+    const auto in = uniformNoise<double>(128, 50);
     std::vector<double> out(128), ref(128);
     rig.oversampler->processMono(in.data(), out.data(), 128);
     rig.oversampler->reset();
@@ -321,7 +312,7 @@ TEST(PolyphaseIIROversamplerWrapper, emptyBlockLeavesEveryStateAlone)
 {
     Rig rig = makeRig(4, 64);
     Rig reference = makeRig(4, 64);
-    const auto in = noise(64, 60);
+    const auto in = uniformNoise<double>(64, 60);
     std::vector<double> out(64), ref(64);
     rig.oversampler->processMono(in.data(), out.data(), 0);
     rig.oversampler->processStereo(in.data(), in.data(), out.data(), out.data(), 0);
