@@ -1,4 +1,5 @@
 #include "effects/modulation/MultiChorus.h"
+#include "effects/reverb/BrelanzaReverb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,4 +75,28 @@ void BM_ChorusEightVoices(benchmark::State& state)
     runStereo(state, chorus);
 }
 BENCHMARK(BM_ChorusEightVoices);
+void runReverb(benchmark::State& state, const char* model)
+{
+    Corvane::BrelanzaReverb reverb("Reverb", 44100.0f);
+    reverb.setMetadataValue(Corvane::BrelanzaReverb::modelKey(), Corvane::Variant(Corvane::String(model)));
+    runStereo(state, reverb);
+}
+
+void BM_ReverbStudio(benchmark::State& state)
+{
+    runReverb(state, "Studio");
+}
+BENCHMARK(BM_ReverbStudio);
+
+void BM_ReverbChamber(benchmark::State& state)
+{
+    runReverb(state, "Chamber");
+}
+BENCHMARK(BM_ReverbChamber);
+
+void BM_ReverbDigitalPlate(benchmark::State& state)
+{
+    runReverb(state, "Digital");
+}
+BENCHMARK(BM_ReverbDigitalPlate);
 } // namespace

@@ -24,8 +24,17 @@ public:
     {
         line.processSample(x);
         const double D = static_cast<double>(line.getDelayInSamples());
-        const double m = modulationLfo.nextValue();
+        const double m = sweep();
         return line.readInterpolated(D - (D - 1.0) * m);
+    }
+
+    /** The LFO's next value; a still LFO (no depth) only keeps time, saving its sine. */
+    double sweep() noexcept
+    {
+        if (modulationLfo.getAmplitude() != 0.0 || modulationLfo.getWaveform() == Oscillator<double>::Random)
+            return modulationLfo.nextValue();
+        modulationLfo.advance(1);
+        return modulationLfo.getOffset();
     }
 
     virtual void onSampleRateChanged(float) {}

@@ -23,8 +23,8 @@ FeedbackDelayNetwork::FeedbackDelayNetwork(int count, float sampleRate)
             columnMajor.at(j, i) = baseMatrix.at(i, j);
     for (int i = 0; i < count; ++i)
     {
-        lines.add(new DelayLine<double>(sampleRate, 1));
-        allPasses.add(new AllPassFilter<double>(sampleRate, 1, 0.5));
+        lines.add(new Line(sampleRate, 1));
+        allPasses.add(new LoopAllPass(sampleRate, 1, 0.5));
     }
     setSampleRate(sampleRate);
 }
@@ -68,12 +68,13 @@ void FeedbackDelayNetwork::reset()
     lpLastOutput = hpLastInput = hpLastOutput = 0.0;
 }
 
-template <typename Output>
+// N is the line count when known at compile time (8, the only count in use), else 0.
+template <int N, typename Output>
 inline void FeedbackDelayNetwork::run(const double* input, int numSamples, Output&& output) noexcept
 {
-    const int n = lineCount;
-    DelayLine<double>* line[maxLines];
-    AllPassFilter<double>* allPass[maxLines];
+    const int n = N > 0 ? N : lineCount;
+    Line* line[maxLines];
+    LoopAllPass* allPass[maxLines];
     double peek[maxLines];
     double e[maxLines];
     for (int i = 0; i < n; ++i)
@@ -111,11 +112,20 @@ inline void FeedbackDelayNetwork::run(const double* input, int numSamples, Outpu
     hpLastOutput = hpOut;
 }
 
+template <typename Output>
+inline void FeedbackDelayNetwork::dispatch(const double* input, int numSamples, Output&& output) noexcept
+{
+    if (lineCount == 8)
+        run<8>(input, numSamples, output);
+    else
+        run<0>(input, numSamples, output);
+}
+
 void FeedbackDelayNetwork::process(const double* input, double* output, int numSamples) noexcept
 {
     const double scale = 1.0 / static_cast<double>(lineCount);
     const int n = lineCount;
-    run(input, numSamples, [&](int s, const double* e) {
+    dispatch(input, numSamples, [&](int s, const double* e) {
         double sum = 0.0;
         for (int j = 0; j < n; ++j)
             sum += e[j];
@@ -127,7 +137,7 @@ void FeedbackDelayNetwork::processToStereo(const double* input, double* left, do
 {
     const double scale = 1.0 / static_cast<double>(lineCount >= 2 ? lineCount / 2 : 1);
     const int n = lineCount;
-    run(input, numSamples, [&](int s, const double* e) {
+    dispatch(input, numSamples, [&](int s, const double* e) {
         double l = 0.0;
         double r = 0.0;
         for (int j = 0; j + 1 < n; j += 2)

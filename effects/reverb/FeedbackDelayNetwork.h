@@ -15,6 +15,19 @@ class FeedbackDelayNetwork : private Uncopyable
 public:
     static constexpr int maxLines = 16;
 
+    /** Final, so the per-sample calls through the lists are direct. */
+    class Line final : public DelayLine<double>
+    {
+    public:
+        using DelayLine<double>::DelayLine;
+    };
+
+    class LoopAllPass final : public AllPassFilter<double>
+    {
+    public:
+        using AllPassFilter<double>::AllPassFilter;
+    };
+
     FeedbackDelayNetwork(int lineCount, float sampleRate);
 
     void setSampleRate(float rate);
@@ -35,8 +48,8 @@ public:
 
     const int lineCount;
     Matrix baseMatrix;
-    OwnedPointersArray<DelayLine<double>> lines;
-    OwnedPointersArray<AllPassFilter<double>> allPasses;
+    OwnedPointersArray<Line> lines;
+    OwnedPointersArray<LoopAllPass> allPasses;
 
     double hpCoefficient = 1.0;
     double hpLastInput = 0.0;
@@ -49,8 +62,10 @@ public:
 
 private:
     // One sample of the tank; out receives every line's output.
-    template <typename Output>
+    template <int N, typename Output>
     void run(const double* input, int numSamples, Output&& output) noexcept;
+    template <typename Output>
+    void dispatch(const double* input, int numSamples, Output&& output) noexcept;
 
     double regeneration = 0.0;
     Matrix columnMajor; // the base matrix transposed, read column by column
