@@ -39,8 +39,8 @@ MultiChorus::MultiChorus(const String& name, float sampleRate)
         v.setDelayTime(voiceDelayMs);
     for (int c = 0; c < 2; ++c)
     {
-        initialiseFilter(highPassFilters[c], MatchedBiquad::Type::highPass, 5.0f, 44100.0f);
-        initialiseFilter(lowPassFilters[c], MatchedBiquad::Type::lowPass, 24000.0f, 44100.0f);
+        initialiseFilter(highPassFilters[c], MatchedBiquad::Type::highPass, 5.0f, sampleRate);
+        initialiseFilter(lowPassFilters[c], MatchedBiquad::Type::lowPass, 24000.0f, sampleRate);
     }
     if (sampleRate != 44100.0f)
         for (int k = 0; k < maxVoices; ++k)

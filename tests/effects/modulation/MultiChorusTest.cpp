@@ -199,6 +199,28 @@ TEST(MultiChorus, OutputStaysFiniteUnderParameterSweepsAndBadInput)
     EXPECT_LT(bound, 20.0);
 }
 
+TEST(MultiChorus, SidesTakeTheirOwnInputsAndDiffusionLeaksTheInnerVoices)
+{
+    // Four unmodulated voices, left input only: voices 0 and 1 carry it. With
+    // diffusion d, voice 1 sends d / 4 to the right and keeps 1 - d / 4.
+    for (float d : {0.0f, 1.0f, 0.5f})
+    {
+        auto c = makeChorus();
+        c->setParameterValue(MultiChorus::depthParameter, 0.0f);
+        c->setParameterValue(MultiChorus::dryParameter, 0.0f);
+        c->setParameterValue(MultiChorus::diffusionParameter, d);
+        const auto x = test::sine(1.0, 1000.0, fs, 8192);
+        const std::vector<double> silence(x.size(), 0.0);
+        std::vector<double> l(x.size()), r(x.size());
+        c->setBlockSize(static_cast<int>(x.size()));
+        c->processStereo(x.data(), silence.data(), l.data(), r.data(), static_cast<int>(x.size()));
+        const double voice = 1.0 * 0.5; // voiceGain 2 / sqrt(4) = 1, wet 0.5
+        const double leak = d / 4.0;
+        EXPECT_NEAR(test::amplitudeAt(l, 3000, 1000.0, fs), voice * (2.0 - leak), 0.01 * voice) << d;
+        EXPECT_NEAR(test::amplitudeAt(r, 3000, 1000.0, fs), voice * leak, 0.01 * voice) << d;
+    }
+}
+
 TEST(MultiChorus, RateChangeKeepsTheVoiceDelayInMilliseconds)
 {
     auto c = makeChorus();
