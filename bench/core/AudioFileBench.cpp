@@ -1,5 +1,6 @@
 #include "core/audio/AudioFile.h"
 #include "core/audio/Resample.h"
+#include "tests/support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,33 +19,18 @@ std::vector<float> impulseResponse()
     return ir;
 }
 
-void appendLE(std::string& s, unsigned value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // Stereo 24-bit WAV image of 20000 frames.
 std::string stereo24Wav()
 {
-    const unsigned frames = 20000, channels = 2, bytes = 3;
-    std::string fmt, s;
-    appendLE(fmt, 1, 2);
-    appendLE(fmt, channels, 2);
-    appendLE(fmt, 48000, 4);
-    appendLE(fmt, 48000 * channels * bytes, 4);
-    appendLE(fmt, channels * bytes, 2);
-    appendLE(fmt, 24, 2);
+    const unsigned frames = 20000, channels = 2;
+    AudioFixtures::WavSpec spec;
+    spec.channels = channels;
+    spec.rate = 48000;
+    spec.bits = 24;
     std::string data;
     for (unsigned k = 0; k < frames * channels; ++k)
-        appendLE(data, (k * 2654435761u) & 0xFFFFFF, 3);
-    s = "RIFF";
-    appendLE(s, static_cast<unsigned>(4 + 8 + fmt.size() + 8 + data.size()), 4);
-    s += "WAVEfmt ";
-    appendLE(s, static_cast<unsigned>(fmt.size()), 4);
-    s += fmt + "data";
-    appendLE(s, static_cast<unsigned>(data.size()), 4);
-    return s + data;
+        data += AudioFixtures::le((k * 2654435761u) & 0xFFFFFF, 3);
+    return AudioFixtures::wav(spec, data);
 }
 
 void resampleImpulseResponse(benchmark::State& state, float from, float to)

@@ -1,6 +1,6 @@
 #include "cabinet/ir/Zenit.h"
 #include "cabinet/ConvolutionReference.h"
-#include "cabinet/WavFixture.h"
+#include "support/AudioFixtures.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 using namespace Corvane;
 using namespace CabinetTest;
+using AudioFixtures::floatWav;
 using CorvaneTest::TempFolder;
 using CorvaneTest::writeBytes;
 

@@ -1,7 +1,7 @@
 #include "core/audio/AudioFile.h"
 #include "support/TempFolder.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Builders of small WAV and AIFF images, written byte by byte from the
 // published layouts so that the reader is checked against an independent
@@ -76,6 +77,21 @@ inline std::string wav(const WavSpec& spec, const std::string& samples)
             body += chunk("data", samples, false);
     }
     return "RIFF" + le(body.size(), 4) + body;
+}
+
+// A 32-bit float WAV image of interleaved frames; the header's rate is written
+// as given, 0 included.
+inline std::string floatWav(const std::vector<float>& interleaved, int channels, std::uint32_t rate)
+{
+    WavSpec spec;
+    spec.tag = 3;
+    spec.channels = static_cast<std::uint16_t>(channels);
+    spec.rate = rate;
+    spec.bits = 32;
+    std::string samples;
+    for (float s : interleaved)
+        samples += floatBits(s, false);
+    return wav(spec, samples);
 }
 
 // The 80-bit extended float of AIFF headers, for finite positive values and 0.
