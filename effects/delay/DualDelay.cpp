@@ -164,10 +164,7 @@ void DualDelay::parameterChanged(int index, float v)
 
 void DualDelay::applyFeedback()
 {
-    float scale = 1.0f;
-    const Variant model = getMetadataValue(String(modelKey));
-    if (model.isString() && modelMap.containsKey(model.getString()))
-        scale = modelMap.get(model.getString()) == Model::Analog ? 0.75f : 1.0f;
+    const float scale = feedbackScale.load(std::memory_order_relaxed);
     const float a = getParameterValue(feedbackAParameter);
     const float b = getParameterValue(feedbackBParameter);
     engineDual.setParameterValue(LabDelayV2::feedbackParameter, a * scale);
@@ -207,7 +204,11 @@ void DualDelay::metadataWillChange(const String& key, const Variant& value)
 void DualDelay::metadataChanged(const String& key, const Variant& value)
 {
     if (key == String(modelKey) && value.isString() && modelMap.containsKey(value.getString()))
+    {
+        feedbackScale.store(modelMap.get(value.getString()) == Model::Analog ? 0.75f : 1.0f,
+                            std::memory_order_relaxed);
         applyFeedback();
+    }
 }
 
 void DualDelay::sampleRateChanged(float rate)

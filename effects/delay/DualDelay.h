@@ -64,7 +64,7 @@ public:
 
     /** Sets the voicing parameters of one engine, then clears it when asked. */
     void applyModelPreset(LabDelayV2& engine, Model::Value model, bool resetAfter);
-    /** Sends "Feedback A" and "Feedback B", scaled by the model, to both engines. */
+    /** Sends "Feedback A" and "Feedback B", scaled by the current model, to both engines. */
     void applyFeedback();
 
     const LabDelayV2& getEngineDual() const noexcept { return engineDual; }
@@ -94,5 +94,8 @@ private:
     LabDelayV2 engineSingle;
     std::atomic<LabDelayV2*> activeEngine;
     HashMap<String, Model::Value> modelMap;
+    // The model's feedback scale, kept apart so that a feedback change (from a MIDI
+    // binding, on the audio thread) reads no metadata and builds no text.
+    std::atomic<float> feedbackScale {0.75f};
 };
 } // namespace Corvane
