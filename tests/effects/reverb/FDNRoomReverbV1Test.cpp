@@ -177,6 +177,28 @@ TEST(FDNRoomReverbV1, NoFeedbackPassesTheInputOnceThroughTheTank)
     EXPECT_LT(late, 1e-10 * early);
 }
 
+TEST(FDNRoomReverbV1, StillPreModulationIsANineSampleDelayBeforeTheShortestLine)
+{
+    // Pre-delay 0, depth 0: the pre-modulator delays by its base 10 - 1 samples;
+    // "Time" 0 makes the shortest line 2 samples, so the wet signal starts at 11.
+    for (bool mono : {true, false})
+    {
+        auto r = makeRoom();
+        r->setParameterValue(P::preDelayParameter, 0.0f);
+        r->setParameterValue(P::timeParameter, 0.0f);
+        r->setParameterValue(P::dryLevelParameter, 0.0f);
+        std::vector<double> in(64, 0.0), l(64), rr(64);
+        in[0] = 1.0;
+        if (mono)
+            r->processMono(in.data(), l.data(), 64);
+        else
+            r->processMonoToStereo(in.data(), l.data(), rr.data(), 64);
+        for (int i = 0; i < 11; ++i)
+            ASSERT_EQ(l[static_cast<std::size_t>(i)], 0.0) << i;
+        EXPECT_NE(l[11], 0.0);
+    }
+}
+
 TEST(FDNRoomReverbV1, SpreadScalesTheSideSignal)
 {
     std::vector<test::Stereo> responses;
