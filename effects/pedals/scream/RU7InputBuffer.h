@@ -6,6 +6,9 @@ namespace Corvane
     capacitors at its input and output. Its output rests at 4.5 V. */
 struct RU7InputBuffer
 {
+    // The junction voltage at rest: the static start value's at a 4.5 V base.
+    static constexpr double restBaseEmitter = 4.5 - (((-0.001072 * 4.5 + 0.01882) * 4.5 + 0.8821) * 4.5 - 0.3925);
+
     explicit RU7InputBuffer(double fs) noexcept;
 
     double process(double x) noexcept;
@@ -30,6 +33,9 @@ struct RU7InputBuffer
     double e = 3.86075;
     double previousInput = 0.0;
     double o = 4.5;
+    // Base-emitter voltages of the last two samples, the start of the next solve.
+    double baseEmitter = restBaseEmitter;
+    double previousBaseEmitter = restBaseEmitter;
     double inputCapacitorCurrent = 0.0;
     double outputCapacitorCurrent = 0.0;
 
@@ -37,5 +43,6 @@ struct RU7InputBuffer
     double Kin = 0.0;
     double Kout = 0.0;
     double baseDenominator = 1.0;
+    double invOutputSum = 1.0;
 };
 } // namespace Corvane

@@ -6,6 +6,9 @@ namespace Corvane
     output through 470 Ohm and a 10 uF coupling capacitor into a 100 kOhm load. */
 struct RU7OutputBuffer
 {
+    // The junction voltage at rest: the static start value's at a 4.5 V base.
+    static constexpr double restBaseEmitter = 4.5 - (((-0.001114 * 4.5 + 0.01836) * 4.5 + 0.8893) * 4.5 - 0.4114);
+
     explicit RU7OutputBuffer(double fs) noexcept;
 
     double process(double u) noexcept;
@@ -23,9 +26,13 @@ struct RU7OutputBuffer
     double GL = 1e-5;
     double Kc = 0.0;
     double loadDenominator = 1.0;
+    double invLoadDenominator = 1.0;
     double sampleRate;
     double p = 3.86075;
     double r = 0.0;
     double capacitorCurrent = 0.0;
+    // Base-emitter voltages of the last two samples, the start of the next solve.
+    double baseEmitter = restBaseEmitter;
+    double previousBaseEmitter = restBaseEmitter;
 };
 } // namespace Corvane
