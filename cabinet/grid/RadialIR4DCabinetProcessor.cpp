@@ -3,6 +3,7 @@
 #include "cabinet/grid/CabinetRebuildWorker.h"
 #include "core/audio/Resample.h"
 #include "core/misc/Assert.h"
+#include "core/misc/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +184,7 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
         delayMs = std::max(0.0f, samples * 1000.0f / 44100.0f);
     }
     const float loss = zgl * placement.z + rgl * placement.radius + wgl * placement.w;
-    const float magnitude = std::pow(10.0f, (ggv - loss) * 0.05f);
+    const float magnitude = Decibels::toGain(ggv - loss);
     rendering.publish({ magnitude, delayMs });
     return polarityRequest.load(std::memory_order_relaxed) ? -magnitude : magnitude;
 }

@@ -1,5 +1,6 @@
 #include "cabinet/ir/Zenit.h"
 
+#include "core/misc/Decibels.h"
 #include "core/threads/ScopedLock.h"
 #include "framework/processors/ProcessingMode.h"
 
@@ -132,7 +133,7 @@ void Zenit<T, NumIRs, Flavour>::parameterChanged(int index, float x)
             break;
         case Parameter::inputLevel:
         {
-            const float g = std::pow(10.0f, v * 0.05f);
+            const float g = Decibels::toGain(v);
             forEachChannel([g](auto& c) { c.setInputGain(c.polarityInverted ? -g : g); });
             break;
         }

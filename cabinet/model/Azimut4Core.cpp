@@ -1,6 +1,7 @@
 #include "cabinet/model/Azimut4Core.h"
 
 #include "cabinet/model/Azimut4Parameters.h"
+#include "core/misc/Decibels.h"
 #include "framework/processors/ProcessingMode.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void Azimut4Core::parameterChanged(int index, float x)
             radial.setPolarityInverted(x >= 0.5f);
             return;
         case P::level:
-            channel.setOutputGain(std::pow(10.0f, a * 0.05f));
+            channel.setOutputGain(Decibels::toGain(a));
             return;
         case P::panning:
             pan.store(x, std::memory_order_relaxed);

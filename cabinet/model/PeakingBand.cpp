@@ -1,5 +1,7 @@
 #include "cabinet/model/PeakingBand.h"
 
+#include "core/misc/Decibels.h"
+
 #include <cmath>
 
 namespace Corvane
@@ -40,7 +42,7 @@ void PeakingBand::setFrequency(float hz)
 
 void PeakingBand::setGainDb(float db)
 {
-    design.gain = std::pow(10.0f, db * 0.05f);
+    design.gain = Decibels::toGain(db);
     publish();
 }
 

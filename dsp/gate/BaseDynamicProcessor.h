@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/misc/Decibels.h"
 #include "dsp/gate/EnvelopeDetector.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ public:
     virtual void setThreshold(double dB)
     {
         thresholdDb = dB;
-        thresholdLinear = std::pow(10.0, 0.05 * dB);
+        thresholdLinear = Decibels::toGain(dB);
     }
 
     virtual double getThreshold() const { return thresholdDb; }

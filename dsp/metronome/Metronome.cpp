@@ -1,5 +1,6 @@
 #include "dsp/metronome/Metronome.h"
 
+#include "core/misc/Decibels.h"
 #include "core/text/StringTokenizer.h"
 #include "dsp/metronome/ClickSounds.h"
 #include "framework/processors/ProcessingMode.h"
@@ -106,7 +107,7 @@ void Metronome::parameterChanged(int index, float value)
             setProcessingMode(value >= 0.5f ? ProcessingMode::Process : ProcessingMode::Bypass);
             break;
         case levelParameter:
-            levelGain = std::pow(10.0, 0.05 * static_cast<double>(getParameterRealValue(index)));
+            levelGain = Decibels::toGain(static_cast<double>(getParameterRealValue(index)));
             break;
         default:
             break;
