@@ -16,8 +16,38 @@ struct SmoothedLFO
 
     double getNextValue() noexcept
     {
-        const double v = lfo.nextValue();
+        double v;
+        if (lfo.getWaveform() == Oscillator<double>::Sine)
+        {
+            v = lfo.getOffset() + lfo.getAmplitude() * sinOfTurns(lfo.getPhase());
+            lfo.advance(1);
+        }
+        else
+            v = lfo.nextValue();
         return MatchedBiquad::processSample(smoothingFilter, v);
+    }
+
+    /** sin(2 pi p) for p in [0, 1) by an odd polynomial on the folded quarter
+        wave, within 1e-11: one per voice and sample is the chorus's main cost. */
+    static double sinOfTurns(double p) noexcept
+    {
+        double x = 0.5 - p; // sin(2 pi p) = sin(2 pi (0.5 - p))
+        if (x > 0.25)
+            x = 0.5 - x;
+        else if (x < -0.25)
+            x = -0.5 - x;
+        const double t = 6.283185307179586 * x;
+        const double t2 = t * t;
+        // Taylor terms up to t^15; the first omitted one is below 6e-12 at pi / 2.
+        double r = -1.0 / 1307674368000.0;
+        r = r * t2 + 1.0 / 6227020800.0;
+        r = r * t2 - 1.0 / 39916800.0;
+        r = r * t2 + 1.0 / 362880.0;
+        r = r * t2 - 1.0 / 5040.0;
+        r = r * t2 + 1.0 / 120.0;
+        r = r * t2 - 1.0 / 6.0;
+        r = r * t2 + 1.0;
+        return r * t;
     }
 
     void setSampleRate(float rate)

@@ -25,6 +25,15 @@ TEST(SmoothedLFO, StaysUnipolarAndFollowsASlowSineWithinTheLowPassError)
     }
 }
 
+TEST(SmoothedLFO, QuarterWaveSineMatchesTheLibrarySine)
+{
+    for (int k = 0; k <= 100000; ++k)
+    {
+        const double p = k / 100000.0 * 0.9999999;
+        ASSERT_NEAR(SmoothedLFO::sinOfTurns(p), std::sin(2.0 * 3.141592653589793 * p), 1e-11) << p;
+    }
+}
+
 TEST(SmoothedLFO, ResetRestartsTheWaveformButKeepsTheLowPassState)
 {
     SmoothedLFO s;
