@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace CorvaneTest
+namespace Corvane::test
 {
 // A fresh folder below the system's temporary folder, removed with all its
 // contents when the test ends.
@@ -90,4 +90,4 @@ inline std::string TempFolder::read(const std::string& name) const
 {
     return readBytes(*this / name);
 }
-} // namespace CorvaneTest
+} // namespace Corvane::test

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-using namespace cabinet_test;
+using namespace CabinetTest;
 using Corvane::generator::CabinetArchiveBuilder;
 using Corvane::generator::CabinetDesign;
 using Corvane::generator::WavWriter;

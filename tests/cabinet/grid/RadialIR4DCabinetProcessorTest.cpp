@@ -10,7 +10,7 @@
 #include <numeric>
 #include <vector>
 
-using namespace cabinet_test;
+using namespace CabinetTest;
 using Corvane::RadialIR4DCabinetProcessor;
 
 namespace

@@ -14,8 +14,8 @@
 using namespace Corvane;
 using namespace CabinetTest;
 using AudioFixtures::floatWav;
-using CorvaneTest::TempFolder;
-using CorvaneTest::writeBytes;
+using Corvane::test::TempFolder;
+using Corvane::test::writeBytes;
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <latch>
 #include <thread>
 
-using namespace cabinet_test;
+using namespace CabinetTest;
 using Corvane::String;
 using Manager = PraxelCabinetManager;
 
@@ -20,7 +20,7 @@ std::vector<unsigned char> validArchive()
     return Corvane::generator::ZipWriter::write(fixtureEntries());
 }
 
-std::unique_ptr<Manager> managerOf(const CorvaneTest::TempFolder& folder)
+std::unique_ptr<Manager> managerOf(const Corvane::test::TempFolder& folder)
 {
     return std::make_unique<Manager>(Corvane::File(String(folder.path)), String("vrwc"));
 }
@@ -36,7 +36,7 @@ std::vector<std::string> names(const Manager& m)
 
 TEST(PraxelCabinetManager, EmptyOrMissingFolderGivesAnEmptyCatalogue)
 {
-    CorvaneTest::TempFolder empty;
+    Corvane::test::TempFolder empty;
     for (const std::string& path : { empty.path, empty / "missing" })
     {
         Manager m(Corvane::File(String(path)), String("vrwc"));
@@ -54,7 +54,7 @@ TEST(PraxelCabinetManager, EmptyOrMissingFolderGivesAnEmptyCatalogue)
 
 TEST(PraxelCabinetManager, ScanListsMatchingFilesInByteOrderOfNames)
 {
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     for (const char* name : { "alpha.vrwc", "Zulu.vrwc", "Omega.vrwc", "x.y.vrwc", "Cab.VRWC", "notes.txt", ".vrwc" })
         folder.write(name, "");
     std::filesystem::create_directory(folder / "sub.vrwc");
@@ -67,7 +67,7 @@ TEST(PraxelCabinetManager, ScanListsMatchingFilesInByteOrderOfNames)
 
 TEST(PraxelCabinetManager, LookupsAreExact)
 {
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     folder.write("Alpha.vrwc", "");
     auto m = managerOf(folder);
     struct Case
@@ -85,7 +85,7 @@ TEST(PraxelCabinetManager, LookupsAreExact)
 
 TEST(PraxelCabinetManager, LoadsOnceAndRemembersTheOutcome)
 {
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     folder.write("Good.vrwc", validArchive());
     folder.write("Broken.vrwc", "this is not a zip archive");
     folder.write("Gone.vrwc", validArchive());
@@ -155,7 +155,7 @@ TEST(PraxelCabinetManager, SteppingSkipsFailedCabinetsAndWraps)
     };
     for (const Case& c : cases)
     {
-        CorvaneTest::TempFolder folder;
+        Corvane::test::TempFolder folder;
         for (std::size_t i = 0; i < c.valid.size(); ++i)
         {
             const std::string name = std::string(1, static_cast<char>('a' + i)) + ".vrwc";
@@ -169,7 +169,7 @@ TEST(PraxelCabinetManager, SteppingSkipsFailedCabinetsAndWraps)
 
 TEST(PraxelCabinetManager, SteppingWithoutLoadingCountsUnreadCabinetsAsUsable)
 {
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     folder.write("a.vrwc", "broken");
     folder.write("b.vrwc", "broken");
     auto m = managerOf(folder);
@@ -180,7 +180,7 @@ TEST(PraxelCabinetManager, SteppingWithoutLoadingCountsUnreadCabinetsAsUsable)
 
 TEST(PraxelCabinetManager, TwoThreadsAskingAtOnceShareOneLoad)
 {
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     folder.write("Cab.vrwc", validArchive());
     for (int round = 0; round < 20; ++round)
     {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-using namespace cabinet_test;
+using namespace CabinetTest;
 using Corvane::Azimut4;
 using P = Corvane::Azimut4Parameters;
 

@@ -21,7 +21,7 @@ struct Store
         folder.write("Zuza.rsc", ZipWriter::write(ResourceArchiveBuilder::modelEntries("Zuza")));
         root = Corvane::File(String(folder.path));
     }
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     Corvane::File root;
     PraxelResourceLoader loader;
 };

@@ -15,7 +15,7 @@ using Corvane::String;
 TEST(PraxelResourceImages, GeneratedPicturesDecode)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     folder.write("Zuza.rsc", ZipWriter::write(ResourceArchiveBuilder::modelEntries("Zuza")));
     folder.write("Broken.rsc", ZipWriter::write({ { "Selector.png", { 'n', 'o', 't' } } }));
     const Corvane::File root(String(folder.path));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace cabinet_test
+namespace CabinetTest
 {
 using Corvane::generator::ZipEntry;
 
@@ -70,4 +70,4 @@ inline std::vector<float> wavSamples(const ZipEntry& entry)
     std::memcpy(samples.data(), entry.data.data() + 44, samples.size() * 4);
     return samples;
 }
-} // namespace cabinet_test
+} // namespace CabinetTest

@@ -136,7 +136,7 @@ TEST(AudioFile, ReadsEveryStoredWidthScaledToUnity)
         cases.push_back({ "AIFC float", aiff(spec, interleavedFloats(floats, floatsReversed, true)), floats, floatsReversed, 32 });
     }
 
-    CorvaneTest::TempFolder temp;
+    Corvane::test::TempFolder temp;
     for (const auto& c : cases)
     {
         for (bool fromFile : { false, true })
@@ -145,7 +145,7 @@ TEST(AudioFile, ReadsEveryStoredWidthScaledToUnity)
             int result;
             if (fromFile)
             {
-                CorvaneTest::writeBytes(temp / "f", c.bytes);
+                Corvane::test::writeBytes(temp / "f", c.bytes);
                 result = file.load((temp / "f").c_str(), 0, 0, 0);
             }
             else
@@ -327,7 +327,7 @@ TEST(AudioFile, MissingInputs)
     EXPECT_EQ(file.load(nullptr, 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.load("", 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.load("/nonexistent/folder/ir.wav", 0, 0, 0), AudioFile::cannotOpen);
-    CorvaneTest::TempFolder temp;
+    Corvane::test::TempFolder temp;
     EXPECT_EQ(file.load(temp.path.c_str(), 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_FALSE(file.getLoadResult().ok);
     EXPECT_EQ(file.loadFromMemory(nullptr, 10, 0, 0, 0), AudioFile::cannotOpen);

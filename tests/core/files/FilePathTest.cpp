@@ -8,8 +8,8 @@
 
 using Corvane::File;
 using Corvane::String;
-using CorvaneTest::ScopedEnvironment;
-using CorvaneTest::TempFolder;
+using Corvane::test::ScopedEnvironment;
+using Corvane::test::TempFolder;
 
 namespace
 {
@@ -189,7 +189,7 @@ TEST(FilePath, SpecialFoldersBelowTheRoot)
 TEST(FilePath, SpecialFoldersFollowTheUserSetup)
 {
     TempFolder home;
-    CorvaneTest::writeBytes(home / "user-dirs.dirs",
+    Corvane::test::writeBytes(home / "user-dirs.dirs",
                             "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\nXDG_DESKTOP_DIR=\"/elsewhere/Desk\"\n");
     ScopedEnvironment noRoot("CORVANE_FOLDER_ROOT", std::nullopt);
     ScopedEnvironment homeVar("HOME", home.path);

@@ -12,7 +12,7 @@
 
 using Corvane::File;
 using Corvane::String;
-using CorvaneTest::TempFolder;
+using Corvane::test::TempFolder;
 
 namespace
 {
@@ -29,11 +29,11 @@ TEST(FileSystem, CreatesFilesAndMissingParents)
     EXPECT_TRUE(file.getParentDirectory().isDirectory());
     EXPECT_EQ(file.getSize(), 0);
 
-    CorvaneTest::writeBytes(temp / "x/y/z/new.bank", "keep me");
+    Corvane::test::writeBytes(temp / "x/y/z/new.bank", "keep me");
     const auto again = file.create();
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(text(again.message), "File already exists");
-    EXPECT_EQ(CorvaneTest::readBytes(temp / "x/y/z/new.bank"), "keep me");
+    EXPECT_EQ(Corvane::test::readBytes(temp / "x/y/z/new.bank"), "keep me");
     EXPECT_EQ(file.getSize(), 7);
 
     const auto onFolder = File(String((temp / "x").c_str())).create();
@@ -52,7 +52,7 @@ TEST(FileSystem, CreatesFoldersAndReportsSystemErrors)
     EXPECT_EQ(text(folder.createDirectory().message), "Directory already exists");
 
     // A file in the way: the system's own reason comes back.
-    CorvaneTest::writeBytes(temp / "plain", "x");
+    Corvane::test::writeBytes(temp / "plain", "x");
     const auto blocked = File(String((temp / "plain/sub").c_str())).createDirectory();
     EXPECT_FALSE(blocked.ok);
     EXPECT_EQ(text(blocked.message), std::strerror(EEXIST));
@@ -67,9 +67,9 @@ TEST(FileSystem, CreatesFoldersAndReportsSystemErrors)
 TEST(FileSystem, DeletesFilesAndEmptyFolders)
 {
     TempFolder temp;
-    CorvaneTest::writeBytes(temp / "f.txt", "x");
+    Corvane::test::writeBytes(temp / "f.txt", "x");
     ::mkdir((temp / "full").c_str(), 0777);
-    CorvaneTest::writeBytes(temp / "full/inside", "x");
+    Corvane::test::writeBytes(temp / "full/inside", "x");
     ::mkdir((temp / "empty").c_str(), 0777);
 
     const auto missing = File(String((temp / "missing").c_str())).deleteFile();
@@ -96,8 +96,8 @@ TEST(FileSystem, ListsAndSortsFolderEntries)
     TempFolder temp;
     ::mkdir((temp / "b").c_str(), 0777);
     ::mkdir((temp / "A").c_str(), 0777);
-    CorvaneTest::writeBytes(temp / "c.txt", "");
-    CorvaneTest::writeBytes(temp / "B.txt", "");
+    Corvane::test::writeBytes(temp / "c.txt", "");
+    Corvane::test::writeBytes(temp / "B.txt", "");
 
     const File folder(String(temp.path.c_str()));
     Corvane::Array<File> entries;
@@ -137,8 +137,8 @@ TEST(FileSystem, ComparatorPutsFoldersFirstAndIgnoresCase)
     TempFolder temp;
     ::mkdir((temp / "Zeta").c_str(), 0777);
     ::mkdir((temp / "other").c_str(), 0777);
-    CorvaneTest::writeBytes(temp / "alpha", "");
-    CorvaneTest::writeBytes(temp / "other/ALPHA", "");
+    Corvane::test::writeBytes(temp / "alpha", "");
+    Corvane::test::writeBytes(temp / "other/ALPHA", "");
     const auto& cmp = File::CaseInsensitiveTypeAndNameComparator::getInstance();
     const File folder(String((temp / "Zeta").c_str()));
     const File file(String((temp / "alpha").c_str()));

@@ -15,9 +15,9 @@ using Corvane::File;
 using Corvane::FileInputStream;
 using Corvane::FileOutputStream;
 using Corvane::String;
-using CorvaneTest::readBytes;
-using CorvaneTest::TempFolder;
-using CorvaneTest::writeBytes;
+using Corvane::test::readBytes;
+using Corvane::test::TempFolder;
+using Corvane::test::writeBytes;
 
 namespace
 {

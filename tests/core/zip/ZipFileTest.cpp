@@ -14,7 +14,7 @@ using Corvane::HeapBlock;
 using Corvane::MemoryOutputStream;
 using Corvane::String;
 using Corvane::ZipFile;
-using CorvaneTest::TempFolder;
+using Corvane::test::TempFolder;
 
 namespace
 {
@@ -113,7 +113,7 @@ protected:
         writeArchive(temp / "a.rsc", fixtureEntries());
         if (GetParam())
         {
-            HeapBlock<unsigned char> image = blockOf(CorvaneTest::readBytes(temp / "a.rsc"));
+            HeapBlock<unsigned char> image = blockOf(Corvane::test::readBytes(temp / "a.rsc"));
             zip = std::make_unique<ZipFile>(image);
         }
         else
@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(FileAndMemory, ZipSources, ::testing::Values(false, tru
 TEST(ZipFile, NonArchivesListNothing)
 {
     TempFolder temp;
-    CorvaneTest::writeBytes(temp / "not.rsc", "this is not a zip archive at all, just some text");
-    CorvaneTest::writeBytes(temp / "empty.rsc", "");
+    Corvane::test::writeBytes(temp / "not.rsc", "this is not a zip archive at all, just some text");
+    Corvane::test::writeBytes(temp / "empty.rsc", "");
 
     std::vector<std::unique_ptr<ZipFile>> archives;
     archives.push_back(std::make_unique<ZipFile>(File(String((temp / "not.rsc").c_str()))));
@@ -218,7 +218,7 @@ TEST(ZipFile, CorruptEntryDataFailsClearly)
     TempFolder temp;
     const std::string stored = "stored payload that will be damaged";
     writeArchive(temp / "c.rsc", { { "stored.bin", stored, false }, { "deflated.bin", lettersOf(5000), true } });
-    std::string bytes = CorvaneTest::readBytes(temp / "c.rsc");
+    std::string bytes = Corvane::test::readBytes(temp / "c.rsc");
 
     // Damage one byte inside each entry's data.
     const auto storedAt = bytes.find(stored);

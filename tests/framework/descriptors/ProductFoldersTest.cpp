@@ -18,16 +18,16 @@ class FolderRootEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        root = std::make_unique<CorvaneTest::TempFolder>();
+        root = std::make_unique<Corvane::test::TempFolder>();
         setenv("CORVANE_FOLDER_ROOT", root->path.c_str(), 1);
     }
 
     void TearDown() override { root.reset(); }
 
-    static std::unique_ptr<CorvaneTest::TempFolder> root;
+    static std::unique_ptr<Corvane::test::TempFolder> root;
 };
 
-std::unique_ptr<CorvaneTest::TempFolder> FolderRootEnvironment::root;
+std::unique_ptr<Corvane::test::TempFolder> FolderRootEnvironment::root;
 
 [[maybe_unused]] testing::Environment* const folderRoot = testing::AddGlobalTestEnvironment(new FolderRootEnvironment);
 

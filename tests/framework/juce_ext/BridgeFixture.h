@@ -51,7 +51,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     Corvane::AudioApplicationDescriptor descriptor;
     std::unique_ptr<testapp::TestApplication> made;
 };

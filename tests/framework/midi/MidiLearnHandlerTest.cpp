@@ -83,7 +83,7 @@ protected:
         return result;
     }
 
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     Program prototype;
     RecordingListener listener;
     std::unique_ptr<MidiLearnHandler> made;

@@ -58,7 +58,7 @@ protected:
         return names;
     }
 
-    CorvaneTest::TempFolder folder;
+    Corvane::test::TempFolder folder;
     ApplicationDescriptor descriptor;
     Program prototype { "Default", 2, "Test Amp", String() };
     JSONProgramBankPersistenceManager manager;
