@@ -78,6 +78,20 @@ void expectRootsPresent(const std::vector<std::complex<double>>& design, std::in
 
 // Tolerance of the fitted phase-inverter network against the reference tables.
 constexpr double tableTolerance = 0.03;
+
+/** Rows of hz, then the drive, speaker and series responses in dB. */
+template <std::size_t Rows>
+void expectResponses(const Pair& p, const double (&table)[Rows][4])
+{
+    for (const auto& row : table)
+    {
+        const auto h0 = response(*p.drive, row[0]);
+        const auto h2 = response(*p.speaker, row[0]);
+        EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
+        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
+        EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
+    }
+}
 } // namespace
 
 TEST(PowerAmpReactive, ConstructedStateMatchesTheReferenceResponse)
@@ -89,14 +103,7 @@ TEST(PowerAmpReactive, ConstructedStateMatchesTheReferenceResponse)
         { 2000, -6.705, 4.739, -1.966 },    { 5000, -11.889, 8.831, -3.058 },  { 10000, -13.835, 10.545, -3.291 },
         { 20000, -14.533, 11.148, -3.384 },
     };
-    for (const auto& row : table)
-    {
-        const auto h0 = response(*p.drive, row[0]);
-        const auto h2 = response(*p.speaker, row[0]);
-        EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
-        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
-        EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
-    }
+    expectResponses(p, table);
 }
 
 TEST(PowerAmpReactive, DcGainsFollowTheirClosedForms)
@@ -122,14 +129,7 @@ TEST(PowerAmpReactive, AmplifierDefaultsMatchTheReferenceResponse)
         { 200, -1.285, 3.168, 1.884 },   { 1000, -1.608, -0.765, -2.374 }, { 5000, -6.380, 2.217, -4.164 },
         { 20000, -13.739, 10.040, -3.699 },
     };
-    for (const auto& row : table)
-    {
-        const auto h0 = response(*p.drive, row[0]);
-        const auto h2 = response(*p.speaker, row[0]);
-        EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
-        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
-        EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
-    }
+    expectResponses(p, table);
 }
 
 TEST(PowerAmpReactive, EachControlMovesTheSeriesResponseAsTheReference)
