@@ -98,43 +98,21 @@ void BrelanzaGEQ9::parameterChanged(int index, float value)
 
 void BrelanzaGEQ9::processActiveMono(const double* input, double* output, int frames)
 {
-    Coefficients c[numBands];
-    History h[numBands];
+    SkewedBiquadCascade::Section c[numBands];
     for (int band = 0; band < numBands; ++band)
     {
         published[band].take();
         c[band] = published[band].get();
-        h[band] = histories[band];
     }
-    const double level = levelGain;
-    // Sample by sample through all nine sections: each section's recursion is a
-    // serial chain, and running them side by side lets the chains overlap. The
-    // result is the same as running each section over the whole block in turn.
-    for (int i = 0; i < frames; ++i)
-    {
-        double x = input[i];
-        for (int band = 0; band < numBands; ++band)
-        {
-            const Coefficients& k = c[band];
-            History& s = h[band];
-            // Only the b0 term waits for the previous section.
-            const double y = k.b0 * x + ((k.b1 * s.x1 + k.b2 * s.x2) - (k.a1 * s.y1 + k.a2 * s.y2));
-            s.x2 = s.x1;
-            s.x1 = x;
-            s.y2 = s.y1;
-            s.y1 = y;
-            x = y;
-        }
-        output[i] = x * level;
-    }
+    SkewedBiquadCascade::process(c, histories, input, output, frames, levelGain);
     for (int i = 0; i < frames; ++i)
         output[i] = std::isfinite(output[i]) ? output[i] : 0.0;
-    for (int band = 0; band < numBands; ++band)
+    for (History& s : histories)
     {
         // A section that ran into non-finite values starts over instead of staying silent.
-        const History& s = h[band];
         const bool finite = std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) && std::isfinite(s.y2);
-        histories[band] = finite ? s : History {};
+        if (!finite)
+            s = History {};
     }
 }
 } // namespace Corvane

@@ -2,6 +2,7 @@
 
 #include "core/threads/ConcurrentObject.h"
 #include "dsp/filters/MatchedBiquad.h"
+#include "effects/eq/SkewedBiquadCascade.h"
 #include "effects/pedals/common/RelaxedValue.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 
@@ -14,7 +15,7 @@ namespace Corvane
 class BrelanzaGEQ9 : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:
-    static constexpr int numBands = 9;
+    static constexpr int numBands = SkewedBiquadCascade::numSections;
 
     enum Parameters
     {
@@ -41,15 +42,8 @@ public:
 
 private:
     // Every section runs fully wet, so its output is y itself.
-    struct Coefficients
-    {
-        double a1, a2, b0, b1, b2;
-    };
-
-    struct History
-    {
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-    };
+    using Coefficients = SkewedBiquadCascade::Section;
+    using History = SkewedBiquadCascade::History;
 
     void designBand(int band);
     static Coefficients coefficientsOf(const MatchedBiquad& design) noexcept;
