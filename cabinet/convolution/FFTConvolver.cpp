@@ -3,6 +3,7 @@
 #include "cabinet/convolution/SpectrumArithmetic.h"
 #include "core/memory/AlignedMemory.h"
 #include "core/misc/Assert.h"
+#include "core/misc/PowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,6 @@ struct UnitImpulseTable
 };
 
 const UnitImpulseTable unitImpulseTable;
-
-std::int32_t smallestPowerOfTwoAtLeast(int n) noexcept
-{
-    std::int32_t b = 1;
-    while (b < n && b < (1 << 30))
-        b <<= 1;
-    return b;
-}
 
 // Trailing samples below the threshold are dropped; a NaN stops the trimming.
 int trimmedLength(const float* samples, int length, float threshold) noexcept
@@ -83,21 +76,6 @@ void resizePair(AlignedBufferPair& pair, std::int32_t bins)
     pair = fresh;
 }
 
-void resizeChecked(AlignedFloatBuffer& buffer, std::int32_t size)
-{
-    resizeAlignedFloatBuffer(buffer, size);
-    if (size > 0 && buffer.data == nullptr)
-    {
-        buffer.size = 0;
-        throw std::bad_alloc();
-    }
-}
-
-void zeroBuffer(AlignedFloatBuffer& buffer) noexcept
-{
-    if (buffer.data != nullptr)
-        std::memset(buffer.data, 0, static_cast<std::size_t>(buffer.size) * sizeof(float));
-}
 } // namespace
 
 template <typename T, int Channels>
@@ -151,7 +129,7 @@ FFTConvolver<T, Channels>& FFTConvolver<T, Channels>::operator=(const FFTConvolv
     setBlockSize(other.blockSize, false);
     assignResponse(other.impulseResponse.data, other.length);
     prepare();
-    zeroBuffer(overlap);
+    zeroAlignedFloatBuffer(overlap);
     return *this;
 }
 
@@ -179,11 +157,11 @@ template <typename T, int Channels>
 void FFTConvolver<T, Channels>::setBlockSize(int n, bool prepareNow)
 {
     CORVANE_ASSERT(n >= 1);
-    blockSize = smallestPowerOfTwoAtLeast(std::max(n, 1));
-    resizeChecked(overlap, blockSize);
-    resizeChecked(inputBlock, blockSize);
-    zeroBuffer(overlap);
-    zeroBuffer(inputBlock);
+    blockSize = PowerOfTwo::atLeast(std::max(n, 1));
+    resizeAlignedFloatBufferOrThrow(overlap, blockSize);
+    resizeAlignedFloatBufferOrThrow(inputBlock, blockSize);
+    zeroAlignedFloatBuffer(overlap);
+    zeroAlignedFloatBuffer(inputBlock);
     if (prepareNow)
         prepare();
 }
@@ -203,7 +181,7 @@ void FFTConvolver<T, Channels>::assignResponse(const float* samples, int count)
     if (samples == impulseResponse.data && stored == length)
         return;
     AlignedFloatBuffer fresh;
-    resizeChecked(fresh, stored);
+    resizeAlignedFloatBufferOrThrow(fresh, stored);
     if (count > 0)
         std::memcpy(fresh.data, samples, static_cast<std::size_t>(count) * sizeof(float));
     resizeAlignedFloatBuffer(impulseResponse, 0);
@@ -255,7 +233,7 @@ void FFTConvolver<T, Channels>::prepare()
     {
         newInputs = makeSpectra(partitions);
         newPartitions = makeSpectra(partitions);
-        resizeChecked(timeBuffer, fftSize);
+        resizeAlignedFloatBufferOrThrow(timeBuffer, fftSize);
         resizePair(tailSum, bins);
         resizePair(spectrum, bins);
     }
@@ -277,13 +255,13 @@ void FFTConvolver<T, Channels>::prepare()
     fft.setSize(static_cast<std::uint64_t>(fftSize));
     for (std::int32_t i = 0; i < partitions; ++i)
     {
-        zeroBuffer(timeBuffer);
+        zeroAlignedFloatBuffer(timeBuffer);
         const std::int32_t start = i * blockSize;
         const std::int32_t end = std::min(length, start + blockSize);
         std::memcpy(timeBuffer.data, impulseResponse.data + start, static_cast<std::size_t>(end - start) * sizeof(float));
         fft.performRealForwardTransform(timeBuffer.data, partitionSpectra[i].real, partitionSpectra[i].imaginary);
     }
-    zeroBuffer(timeBuffer);
+    zeroAlignedFloatBuffer(timeBuffer);
     ringIndex = 0;
     inputCount = 0;
 }
@@ -293,8 +271,8 @@ void FFTConvolver<T, Channels>::clearHistory() noexcept
 {
     for (std::int32_t i = 0; i < spectraCount; ++i)
         zeroPair(inputSpectra[i]);
-    zeroBuffer(overlap);
-    zeroBuffer(inputBlock);
+    zeroAlignedFloatBuffer(overlap);
+    zeroAlignedFloatBuffer(inputBlock);
     inputCount = 0;
     ringIndex = 0;
 }

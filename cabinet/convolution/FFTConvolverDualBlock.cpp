@@ -1,41 +1,18 @@
 #include "cabinet/convolution/FFTConvolverDualBlock.h"
 
+#include "core/misc/PowerOfTwo.h"
+
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace Corvane
 {
 namespace
 {
-std::int32_t smallestPowerOfTwoAtLeast(int n) noexcept
-{
-    std::int32_t b = 1;
-    while (b < n && b < (1 << 30))
-        b <<= 1;
-    return b;
-}
-
-void sizeBuffer(AlignedFloatBuffer& buffer, std::int32_t size)
-{
-    resizeAlignedFloatBuffer(buffer, size);
-    if (size > 0 && buffer.data == nullptr)
-    {
-        buffer.size = 0;
-        throw std::bad_alloc();
-    }
-}
-
-void zero(AlignedFloatBuffer& buffer) noexcept
-{
-    if (buffer.data != nullptr)
-        std::memset(buffer.data, 0, static_cast<std::size_t>(buffer.size) * sizeof(float));
-}
-
 void copyContents(AlignedFloatBuffer& to, const AlignedFloatBuffer& from)
 {
-    sizeBuffer(to, from.size);
+    resizeAlignedFloatBufferOrThrow(to, from.size);
     if (from.size > 0)
         std::memcpy(to.data, from.data, static_cast<std::size_t>(from.size) * sizeof(float));
 }
@@ -47,7 +24,7 @@ constexpr int defaultTailBlockSize = 2048;
 template <typename T, int Channels>
 FFTConvolverDualBlock<T, Channels>::FFTConvolverDualBlock()
 {
-    sizeBuffer(inputCopy, defaultHeadBlockSize);
+    resizeAlignedFloatBufferOrThrow(inputCopy, defaultHeadBlockSize);
     setup(defaultHeadBlockSize, defaultTailBlockSize, FFTConvolver<T, Channels>::unitImpulse(),
           FFTConvolver<T, Channels>::unitImpulseLength);
 }
@@ -103,7 +80,7 @@ void FFTConvolverDualBlock<T, Channels>::clearStageBuffers() noexcept
 {
     for (AlignedFloatBuffer* b : { &stageInput, &middleComputing, &tailComputing, &middleReady, &tailReady,
                                    &tailJobInput })
-        zero(*b);
+        zeroAlignedFloatBuffer(*b);
     stageFill = 0;
     readyPosition = 0;
 }
@@ -126,14 +103,14 @@ void FFTConvolverDualBlock<T, Channels>::setup(int a, int b, const float* sample
     a = std::max(a, 1);
     b = std::max(b, 1);
     L = samples != nullptr ? std::max(L, 0) : 0;
-    const std::int32_t h = smallestPowerOfTwoAtLeast(std::min(a, b));
-    const std::int32_t T_ = smallestPowerOfTwoAtLeast(std::max(a, b));
+    const std::int32_t h = PowerOfTwo::atLeast(std::min(a, b));
+    const std::int32_t T_ = PowerOfTwo::atLeast(std::max(a, b));
 
     const std::int32_t head = std::min(L, T_);
     headStage.setBlockSize(h, false);
     headStage.setImpulseResponse(samples, head);
     if (inputCopy.size < std::max(h, T_))
-        sizeBuffer(inputCopy, std::max(h, T_));
+        resizeAlignedFloatBufferOrThrow(inputCopy, std::max(h, T_));
 
     std::int32_t middle = 0;
     if (L > head)
@@ -141,13 +118,13 @@ void FFTConvolverDualBlock<T, Channels>::setup(int a, int b, const float* sample
         middle = std::min(L - head, head);
         middleStage.setBlockSize(h, false);
         middleStage.setImpulseResponse(samples + head, middle);
-        sizeBuffer(middleComputing, T_);
-        sizeBuffer(middleReady, T_);
+        resizeAlignedFloatBufferOrThrow(middleComputing, T_);
+        resizeAlignedFloatBufferOrThrow(middleReady, T_);
     }
     else
     {
-        sizeBuffer(middleComputing, 0);
-        sizeBuffer(middleReady, 0);
+        resizeAlignedFloatBufferOrThrow(middleComputing, 0);
+        resizeAlignedFloatBufferOrThrow(middleReady, 0);
     }
 
     std::int32_t tail = 0;
@@ -156,18 +133,18 @@ void FFTConvolverDualBlock<T, Channels>::setup(int a, int b, const float* sample
         tail = L - head - middle;
         tailStage.setBlockSize(T_, false);
         tailStage.setImpulseResponse(samples + head + middle, tail);
-        sizeBuffer(tailComputing, T_);
-        sizeBuffer(tailReady, T_);
-        sizeBuffer(tailJobInput, T_);
+        resizeAlignedFloatBufferOrThrow(tailComputing, T_);
+        resizeAlignedFloatBufferOrThrow(tailReady, T_);
+        resizeAlignedFloatBufferOrThrow(tailJobInput, T_);
     }
     else
     {
-        sizeBuffer(tailComputing, 0);
-        sizeBuffer(tailReady, 0);
-        sizeBuffer(tailJobInput, 0);
+        resizeAlignedFloatBufferOrThrow(tailComputing, 0);
+        resizeAlignedFloatBufferOrThrow(tailReady, 0);
+        resizeAlignedFloatBufferOrThrow(tailJobInput, 0);
     }
 
-    sizeBuffer(stageInput, middleReady.size > 0 || tailReady.size > 0 ? T_ : 0);
+    resizeAlignedFloatBufferOrThrow(stageInput, middleReady.size > 0 || tailReady.size > 0 ? T_ : 0);
     clearStageBuffers();
     headBlockSize = h;
     tailBlockSize = T_;

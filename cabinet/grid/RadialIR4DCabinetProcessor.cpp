@@ -4,6 +4,7 @@
 #include "core/audio/Resample.h"
 #include "core/misc/Assert.h"
 #include "core/misc/Decibels.h"
+#include "core/misc/PowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +15,6 @@ namespace
 {
 constexpr int32 filterPartition = 64;
 constexpr float speedOfSound = 343.1f;
-
-int32 powerOfTwoAtLeast(int32 n) noexcept
-{
-    int32 p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
 } // namespace
 
 RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, float fs, float side, float left, float top)
@@ -52,7 +45,7 @@ RadialIR4DCabinetProcessor::~RadialIR4DCabinetProcessor()
 
 void RadialIR4DCabinetProcessor::growBuffers(int32 length)
 {
-    const int32 p = length > 0 ? powerOfTwoAtLeast(length) : 0;
+    const int32 p = length > 0 ? PowerOfTwo::atLeast(length) : 0;
     if (p > sumCapacity)
     {
         resizeAlignedFloatBuffer(sumBuffer, 0);
@@ -165,7 +158,7 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
         if (m + 1 > resampleBuffer.size)
         {
             resizeAlignedFloatBuffer(resampleBuffer, 0);
-            resizeAlignedFloatBuffer(resampleBuffer, powerOfTwoAtLeast(m + 2));
+            resizeAlignedFloatBuffer(resampleBuffer, PowerOfTwo::atLeast(m + 2));
         }
         resample(sumBuffer.data, length, resampleBuffer.data, m + 1, sr, fs);
         const float scale = 1.0f / ratio;

@@ -1,5 +1,7 @@
 #include "cabinet/ir/IRCabinetProcessor.h"
 
+#include "core/misc/PowerOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,14 +13,6 @@ constexpr float highPassDefaultHz = 10.0f;
 constexpr float lowPassDefaultHz = 22000.0f;
 constexpr int initialScratch = 512;
 constexpr float fadeMs = 10.0f;
-
-int nextPowerOfTwo(int n) noexcept
-{
-    int p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
 } // namespace
 
 template <typename T, int Channels>
@@ -153,7 +147,7 @@ void IRCabinetProcessor<T, Channels>::blockSizeChanged(int newFrames)
 {
     convolvers.rebuild(newFrames);
     if (scratch.size < newFrames)
-        resizeAlignedFloatBuffer(scratch, nextPowerOfTwo(newFrames));
+        resizeAlignedFloatBuffer(scratch, PowerOfTwo::atLeast(newFrames));
     delay.setMaximumBlockSize(newFrames);
 }
 

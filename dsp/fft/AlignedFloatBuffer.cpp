@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Corvane
 {
@@ -26,6 +27,22 @@ void resizeAlignedFloatBuffer(AlignedFloatBuffer& buffer, std::int32_t newSize)
 
     buffer.data = fresh;
     buffer.size = newSize;
+}
+
+void resizeAlignedFloatBufferOrThrow(AlignedFloatBuffer& buffer, std::int32_t newSize)
+{
+    resizeAlignedFloatBuffer(buffer, newSize);
+    if (newSize > 0 && buffer.data == nullptr)
+    {
+        buffer.size = 0;
+        throw std::bad_alloc();
+    }
+}
+
+void zeroAlignedFloatBuffer(AlignedFloatBuffer& buffer) noexcept
+{
+    if (buffer.data != nullptr)
+        std::memset(buffer.data, 0, static_cast<std::size_t>(buffer.size) * sizeof(float));
 }
 
 } // namespace Corvane

@@ -19,4 +19,11 @@ struct AlignedFloatBuffer
     0 or less leaves no storage. */
 void resizeAlignedFloatBuffer(AlignedFloatBuffer& buffer, std::int32_t newSize);
 
+/** As resizeAlignedFloatBuffer, but when no storage can be had the buffer is
+    left empty and std::bad_alloc is thrown. */
+void resizeAlignedFloatBufferOrThrow(AlignedFloatBuffer& buffer, std::int32_t newSize);
+
+/** Sets every sample to 0. */
+void zeroAlignedFloatBuffer(AlignedFloatBuffer& buffer) noexcept;
+
 } // namespace Corvane
