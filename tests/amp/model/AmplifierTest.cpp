@@ -1,5 +1,6 @@
 #include "amp/model/BrelanzaTollanOverdrive.h"
 #include "framework/processors/ProcessingMode.h"
+#include "support/BlockRunner.h"
 #include "support/SignalMeasurements.h"
 #include "support/TestSignals.h"
 
@@ -38,13 +39,7 @@ std::vector<double> pluck(double hz, double amplitude, double fs, int n)
 
 std::vector<double> run(Amp& amp, const std::vector<double>& in, int block = 256)
 {
-    std::vector<double> out(in.size());
-    for (size_t i = 0; i < in.size(); i += block)
-    {
-        const int n = static_cast<int>(std::min<size_t>(block, in.size() - i));
-        amp.processMono(in.data() + i, out.data() + i, n);
-    }
-    return out;
+    return test::processInBlocks(in, block, [&](const double* x, double* y, int n) { amp.processMono(x, y, n); });
 }
 
 /** Total harmonic distortion of a steady tone by direct correlation with its harmonics. */

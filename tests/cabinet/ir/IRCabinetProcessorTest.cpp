@@ -1,6 +1,7 @@
 #include "cabinet/ir/IRCabinetProcessor.h"
 #include "cabinet/ConvolutionReference.h"
 #include "cabinet/SineMeasurement.h"
+#include "support/BlockRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ using Channel = IRCabinetProcessor<float, 1>;
 
 std::vector<float> run(Channel& c, const std::vector<float>& x, int block)
 {
-    std::vector<float> y(x.size());
-    for (std::size_t done = 0; done < x.size(); done += static_cast<std::size_t>(block))
-        c.processMono(x.data() + done, y.data() + done,
-                      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), x.size() - done)));
-    return y;
+    return Corvane::test::processInBlocks(x, block, [&](const float* in, float* out, int n) { c.processMono(in, out, n); });
 }
 
 // Sections off: only resonance, delay, gains and convolution remain.

@@ -1,6 +1,7 @@
 #include "cabinet/ir/Zenit.h"
 #include "cabinet/ConvolutionReference.h"
 #include "support/AudioFixtures.h"
+#include "support/BlockRunner.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,7 @@ std::vector<float> decaying(std::size_t n, float sign = 1.0f)
 
 std::vector<float> runMono(Cabinet& z, const std::vector<float>& x, int block = 128)
 {
-    std::vector<float> y(x.size());
-    for (std::size_t done = 0; done < x.size(); done += static_cast<std::size_t>(block))
-        z.processMono(x.data() + done, y.data() + done,
-                      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), x.size() - done)));
-    return y;
+    return Corvane::test::processInBlocks(x, block, [&](const float* in, float* out, int n) { z.processMono(in, out, n); });
 }
 
 std::string writeWav(const TempFolder& dir, const std::string& name, const std::vector<float>& interleaved,

@@ -1,4 +1,5 @@
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
+#include "support/BlockRunner.h"
 #include "support/SignalMeasurements.h"
 #include "support/TestSignals.h"
 
@@ -12,6 +13,7 @@
 
 using namespace Corvane;
 using Corvane::test::amplitudeAt;
+using Corvane::test::processInBlocks;
 using Corvane::test::uniformNoise;
 using Oversampler = PolyphaseIIROversamplerWrapper<double, 1>;
 
@@ -82,13 +84,7 @@ Rig makeRig(int factor, int blockSize, bool stereo = true)
 
 std::vector<double> runMono(Oversampler& o, const std::vector<double>& in, int block)
 {
-    std::vector<double> out(in.size());
-    for (std::size_t done = 0; done < in.size(); done += static_cast<std::size_t>(block))
-    {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), in.size() - done));
-        o.processMono(in.data() + done, out.data() + done, n);
-    }
-    return out;
+    return processInBlocks(in, block, [&](const double* x, double* y, int n) { o.processMono(x, y, n); });
 }
 } // namespace
 

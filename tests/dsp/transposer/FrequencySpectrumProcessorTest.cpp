@@ -1,4 +1,5 @@
 #include "dsp/transposer/FrequencySpectrumProcessor.h"
+#include "support/BlockRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,7 @@ std::vector<double> noise(int length)
 
 std::vector<double> run(IdentitySpectrum& p, const std::vector<double>& x, int blockSize)
 {
-    std::vector<double> y(x.size(), 0.0);
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; i += blockSize)
-        p.process(x.data() + i, y.data() + i, std::min(blockSize, n - i));
-    return y;
+    return Corvane::test::processInBlocks(x, blockSize, [&](const double* in, double* out, int n) { p.process(in, out, n); });
 }
 
 struct Sizes

@@ -1,5 +1,6 @@
 #include "dsp/transposer/PhaseLockedVocoder.h"
 #include "TransposerSignals.h"
+#include "support/BlockRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@ using namespace TransposerSignals;
 
 std::vector<double> run(PhaseLockedVocoder<double>& v, const std::vector<double>& x, int blockSize = 256)
 {
-    std::vector<double> y(x.size(), 0.0);
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; i += blockSize)
-        v.process(x.data() + i, y.data() + i, std::min(blockSize, n - i));
-    return y;
+    return Corvane::test::processInBlocks(x, blockSize, [&](const double* in, double* out, int n) { v.process(in, out, n); });
 }
 
 TEST(PhaseLockedVocoder, CentresAreEveryLowBinThenLogarithmic)

@@ -1,5 +1,6 @@
 #include "dsp/transposer/RollersPitchShifter.h"
 #include "TransposerSignals.h"
+#include "support/BlockRunner.h"
 #include "support/SignalMeasurements.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,9 @@ using Corvane::test::rms;
 
 std::vector<double> run(RollersPitchShifter& shifter, const std::vector<double>& input, int blockSize)
 {
-    std::vector<float> x(input.begin(), input.end());
-    std::vector<float> y(x.size());
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; i += blockSize)
-        shifter.process(x.data() + i, y.data() + i, std::min(blockSize, n - i));
+    const std::vector<float> y = Corvane::test::processInBlocks(
+        std::vector<float>(input.begin(), input.end()), blockSize,
+        [&](const float* in, float* out, int n) { shifter.process(in, out, n); });
     return std::vector<double>(y.begin(), y.end());
 }
 

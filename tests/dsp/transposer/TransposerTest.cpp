@@ -1,6 +1,7 @@
 #include "dsp/transposer/Transposer.h"
 #include "framework/processors/SynchronizedSpecializedAudioProcessorStereoWrapper.h"
 #include "TransposerSignals.h"
+#include "support/BlockRunner.h"
 
 #include "core/Result.h"
 
@@ -42,11 +43,7 @@ std::unique_ptr<Transposer> makeTransposer(const char* algorithm, float fs, int 
 
 std::vector<double> run(Transposer& t, const std::vector<double>& x, int blockSize)
 {
-    std::vector<double> y(x.size(), 0.0);
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; i += blockSize)
-        t.processMono(x.data() + i, y.data() + i, std::min(blockSize, n - i));
-    return y;
+    return Corvane::test::processInBlocks(x, blockSize, [&](const double* in, double* out, int n) { t.processMono(in, out, n); });
 }
 
 TEST(Transposer, SemitonesAndRatioFollowShiftAndMode)
