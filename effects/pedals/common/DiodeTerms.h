@@ -18,6 +18,18 @@ struct DiodeTerms
         di = p[0] * p[1] * e + p[2];
     }
 
+    /** Shockley diode {Is, k, g} for a clamp that mostly sits far in reverse:
+        where k u < -40 the exponential (below 4.3e-18) is left out. The current is
+        then -Is + g u and the slope g, bit for bit what the full law gives
+        whenever Is k is below 13 g, as for every clamp here. */
+    static void reverseBiasedShockley(const double* p, double u, double& i, double& di) noexcept
+    {
+        const double ku = p[1] * u;
+        const double e = ku < -40.0 ? 0.0 : std::exp(ku);
+        i = p[0] * (e - 1.0) + p[2] * u;
+        di = p[0] * p[1] * e + p[2];
+    }
+
     /** Symmetric Shockley pair {Is, k, g}: 2 (Is sinh(k u) + g u). */
     static void shockleyPair(const double* p, double u, double& i, double& di) noexcept
     {

@@ -1,5 +1,6 @@
 #include "effects/pedals/zuza/ZuzaOverdriveClippingStage.h"
 
+#include "effects/pedals/common/DiodeTerms.h"
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
 
@@ -36,11 +37,13 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     const double gC5 = 2.0 * branchCapacitance * sampleRate;
     const double u4 = previousInput - previous[c];
     const double u5 = previous[b] - previous[o];
-    const AntiparallelDiodesCurrentModel& pair = *diodePair.get();
-    const DiodeCurrentModel& clamp = *clampDiode.get();
+    const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
+    const ShockleyDiodeCurrentModel* clampModel = clampDiode;
     // A switched-out element carries no current; it need not be evaluated.
-    const bool pairIn = &pair != &ZuzaOverdriveDiodes::nullPair();
-    const bool clampsIn = &clamp != &ZuzaOverdriveDiodes::nullDiode();
+    const bool pairIn = pairModel != &ZuzaOverdriveDiodes::nullPair();
+    const bool clampsIn = clampModel != &ZuzaOverdriveDiodes::nullDiode();
+    const double* pair = pairModel->getParameters();
+    const double* clamp = clampModel->getParameters();
 
     double x[4];
     for (int k = 0; k < 4; ++k)
@@ -51,13 +54,17 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     const double kc = Gc * invCC;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
-        double iP = 0.0, dPo = 0.0, dPb = 0.0, iU = 0.0, dUp = 0.0, dUq = 0.0, iL = 0.0, dLp = 0.0, dLq = 0.0;
+        double iP = 0.0, dPo = 0.0, dPb = 0.0, iU = 0.0, dUq = 0.0, iL = 0.0, dLp = 0.0;
         if (pairIn)
-            pair.evaluateSymmetric(v[o], v[b], iP, dPo, dPb);
+        {
+            DiodeTerms::shockleyPair(pair, v[b] - v[o], iP, dPb);
+            dPo = -dPb;
+        }
         if (clampsIn)
         {
-            clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
-            clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
+            DiodeTerms::reverseBiasedShockley(clamp, v[o] - clampReference, iU, dUq);
+            DiodeTerms::reverseBiasedShockley(clamp, -clampReference - v[o], iL, dLp);
+            dLp = -dLp;
         }
         const double iC4 = gC4 * ((vin - v[c]) - u4) - historyInput;
         const double iC5 = gC5 * ((v[b] - v[o]) - u5) - historyBranch;

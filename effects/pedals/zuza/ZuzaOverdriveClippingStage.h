@@ -17,8 +17,8 @@ struct ZuzaOverdriveClippingStage
     double process(double vin) noexcept;
     void reset() noexcept;
 
-    RelaxedValue<const AntiparallelDiodesCurrentModel*> diodePair;
-    RelaxedValue<const DiodeCurrentModel*> clampDiode;
+    RelaxedValue<const ShockleyAntiparallelDiodesCurrentModel*> diodePair;
+    RelaxedValue<const ShockleyDiodeCurrentModel*> clampDiode;
     double sampleRate;
     double feedbackConductance = 1.0 / 220000.0;
     double branchConductance = 1.0 / 6800.0;

@@ -1,5 +1,6 @@
 #include "effects/pedals/zuza/ZuzaOverdriveGainStage.h"
 
+#include "effects/pedals/common/DiodeTerms.h"
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
 
@@ -37,7 +38,7 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
     const double u3 = previous[o] - previous[n];
     const double u2 = previous[A] - previous[B];
     const double u1 = previous[B];
-    const ShockleyDiodeCurrentModel& clamp = *clampDiode;
+    const double* clamp = clampDiode->getParameters();
 
     double x[4];
     for (int k = 0; k < 4; ++k)
@@ -56,9 +57,11 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
     const double nCore = nn + G3 * betaA + G2 * betaB;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[4], double (&d)[4]) {
-        double iU, dUp, dUq, iL, dLp, dLq;
-        clamp.evaluate(clampReference, v[o], iU, dUp, dUq);
-        clamp.evaluate(v[o], -clampReference, iL, dLp, dLq);
+        // The clamps sit between the output and +-2 V; at most one of them conducts.
+        double iU, dUq, iL, dLp;
+        DiodeTerms::reverseBiasedShockley(clamp, v[o] - clampReference, iU, dUq);
+        DiodeTerms::reverseBiasedShockley(clamp, -clampReference - v[o], iL, dLp);
+        dLp = -dLp;
         const double iC3 = gC3 * ((v[o] - v[n]) - u3) - historyFeedback;
         const double iC2 = gC2 * ((v[A] - v[B]) - u2) - historySeries;
         const double iC1 = gC1 * (v[B] - u1) - historyGround;

@@ -1,5 +1,6 @@
 #include "effects/pedals/zuza/ZuzaOverdriveToneStage.h"
 
+#include "effects/pedals/common/DiodeTerms.h"
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
 
@@ -37,9 +38,10 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     const double gCb = 2.0 * presenceCapacitance * sampleRate;
     const double uA = previous[C];
     const double uB = previous[E];
-    const AntiparallelDiodesCurrentModel& pair = *diodePair.get();
+    const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
     // A switched-out pair carries no current; it need not be evaluated.
-    const bool pairIn = &pair != &ZuzaOverdriveDiodes::nullPair();
+    const bool pairIn = pairModel != &ZuzaOverdriveDiodes::nullPair();
+    const double* pair = pairModel->getParameters();
 
     double x[5];
     for (int k = 0; k < 5; ++k)
@@ -51,11 +53,14 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     const double invEE = 1.0 / (-Ge - gCb);
     const double invDDe = 1.0 / ((-Gd - Ge - Gf) - Ge * Ge * invEE);
     const double linearCore = BB - Gc * Gc * invCC - Gd * Gd * invDDe;
+    // Without the pair the input node's pivot is fixed too.
+    const double linearInvAA = 1.0 / (-Ga - 0.0 - Gb);
+    const double linearFullCore = linearCore - Gb * Gb * linearInvAA;
 
     const bool solved = newtonSolve(x, settings, [&](const double (&v)[5], double (&d)[5]) {
-        double iS = 0.0, dSg = 0.0, dSa = 0.0;
+        double iS = 0.0, dSa = 0.0;
         if (pairIn)
-            pair.evaluateSymmetric(0.0, v[A], iS, dSg, dSa);
+            DiodeTerms::shockleyPair(pair, v[A], iS, dSa);
         const double iCa = gCa * (v[C] - uA) - historyTone;
         const double iCb = gCb * (v[E] - uB) - historyPresence;
         const double FA = Ga * (vin - v[A]) - iS - Gb * (v[A] - v[B]);
@@ -64,9 +69,9 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
         const double FD = Gd * (v[B] - v[D]) - Ge * (v[D] - v[E]) - Gf * v[D];
         const double FE = Ge * (v[D] - v[E]) - iCb;
 
-        const double invAA = 1.0 / (-Ga - dSa - Gb);
+        const double invAA = pairIn ? 1.0 / (-Ga - dSa - Gb) : linearInvAA;
         const double FDe = FD - Ge * FE * invEE;
-        const double core = linearCore - Gb * Gb * invAA;
+        const double core = pairIn ? linearCore - Gb * Gb * invAA : linearFullCore;
         if (!(core != 0.0) || !std::isfinite(core) || !std::isfinite(invAA))
             return false;
         d[B] = (FB - Gb * FA * invAA - Gc * FC * invCC - Gd * FDe * invDDe) / core;

@@ -15,7 +15,7 @@ struct ZuzaOverdriveToneStage
     double process(double vin) noexcept;
     void reset() noexcept;
 
-    RelaxedValue<const AntiparallelDiodesCurrentModel*> diodePair;
+    RelaxedValue<const ShockleyAntiparallelDiodesCurrentModel*> diodePair;
     double sampleRate;
     double seriesConductance = 1.0 / 1000.0;
     RelaxedValue<double> toneUpperConductance { 1.0 / 12501.0 };

@@ -39,5 +39,19 @@ TEST(DiodeTerms, MatchTheDeviceModelsExactly)
             EXPECT_EQ(td, d2) << V1 << " " << V2;
         }
 }
+TEST(DiodeTerms, ReverseBiasedClampLeavesOutOnlyWhatRoundsAway)
+{
+    // The clamp diode of the overdrive channels; k u = -40 falls at u = -2.2609 V.
+    const ShockleyDiodeCurrentModel clamp({2.2282239999999998e-8, 17.691988579516337, 1.92e-7});
+    for (double u = -6.0; u <= 1.0; u += 0.0137)
+        for (const double v : {u, -40.0 / 17.691988579516337 + u * 1e-9})
+        {
+            double i, d1, d2, ti, td;
+            clamp.evaluate(0.0, v, i, d1, d2);
+            DiodeTerms::reverseBiasedShockley(clamp.getParameters(), v, ti, td);
+            ASSERT_EQ(ti, i) << v;
+            ASSERT_EQ(td, d2) << v;
+        }
+}
 } // namespace
 } // namespace Corvane
