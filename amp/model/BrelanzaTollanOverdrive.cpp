@@ -247,7 +247,11 @@ void BrelanzaTollanOverdrive::processPowerAmp(const double* input, double* outpu
 {
     if (n <= 0)
         return;
-    stage3->processBlock(input, output, n);
+    // Alone, the power amplifier has no solver to catch a non-finite sample, and
+    // one would stay in its filters' state for good: it enters as silence.
+    for (int i = 0; i < n; ++i)
+        output[i] = std::isfinite(input[i]) ? input[i] : 0.0;
+    stage3->processBlock(output, output, n);
     powerAmp1->processBlock(output, output, n);
     pentodes->process(output, output, n);
     powerAmp2->processBlock(output, output, n);

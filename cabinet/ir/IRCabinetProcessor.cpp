@@ -89,6 +89,12 @@ template <typename T, int Channels>
 void IRCabinetProcessor<T, Channels>::processPiece(const float* in, float* out, int n,
                                                    FFTConvolver<float, 1>& convolver) noexcept
 {
+    // A non-finite sample would stay in the filters' and the convolver's state
+    // for good, so it enters as silence.
+    for (int i = 0; i < n; ++i)
+        out[i] = std::isfinite(in[i]) ? in[i] : 0.0f;
+    in = out;
+
     float* wet = scratch.data;
     resonanceFilter.processBlock(in, wet, n);
     const float mix = resonanceMix.load(std::memory_order_relaxed);

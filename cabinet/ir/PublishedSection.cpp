@@ -1,65 +1,52 @@
 #include "cabinet/ir/PublishedSection.h"
 
-#include "core/threads/ScopedLock.h"
-
 namespace Corvane
 {
 
-PublishedSection::PublishedSection(std::int32_t type, float frequency, float sampleRate)
-    : handOver(Coefficients { 0.0, 0.0, 1.0, 0.0, 0.0, 1.0f })
+PublishedSection::PublishedSection(std::int32_t type, float initialFrequency, float initialRate)
+    : frequency(initialFrequency), sampleRate(initialRate), handOver(Coefficients { 0.0, 0.0, 1.0, 0.0, 0.0, 1.0f })
 {
-    design.sampleRate = sampleRate;
-    design.frequency = frequency;
-    design.q = 0.70710677f;
-    design.gain = 1.0f;
-    design.outputGain = 1.0f;
-    design.mix = 1.0f;
-    design.type = type;
-    design.flag = false;
-    MatchedBiquad::computeCoefficients<float>(design);
-    running = design;
-    publishLocked();
+    shape.sampleRate = initialRate;
+    shape.frequency = initialFrequency;
+    shape.q = 0.70710677f;
+    shape.gain = 1.0f;
+    shape.outputGain = 1.0f;
+    shape.mix = 1.0f;
+    shape.type = type;
+    shape.flag = false;
+    running = getDesign();
+    publish();
     takeDesign();
 }
 
-void PublishedSection::set(float frequency, bool enabled)
+void PublishedSection::set(float newFrequency, bool filters) noexcept
 {
-    const ScopedLock hold(lock);
-    design.frequency = frequency;
+    frequency.store(newFrequency, std::memory_order_relaxed);
+    enabled.store(filters, std::memory_order_relaxed);
+    publish();
+}
+
+void PublishedSection::setSampleRate(float newRate) noexcept
+{
+    sampleRate.store(newRate, std::memory_order_relaxed);
+    publish();
+}
+
+MatchedBiquad PublishedSection::getDesign() const noexcept
+{
+    MatchedBiquad design = shape;
+    design.sampleRate = sampleRate.load(std::memory_order_relaxed);
+    design.frequency = frequency.load(std::memory_order_relaxed);
     MatchedBiquad::computeCoefficients<float>(design);
-    design.mix = enabled ? 1.0f : 0.0f;
-    publishLocked();
-}
-
-void PublishedSection::setSampleRate(float sampleRate)
-{
-    const ScopedLock hold(lock);
-    design.sampleRate = sampleRate;
-    MatchedBiquad::computeCoefficients<float>(design);
-    publishLocked();
-}
-
-float PublishedSection::getFrequency() const
-{
-    const ScopedLock hold(lock);
-    return design.frequency;
-}
-
-bool PublishedSection::isEnabled() const
-{
-    const ScopedLock hold(lock);
-    return design.mix != 0.0f;
-}
-
-MatchedBiquad PublishedSection::getDesign() const
-{
-    const ScopedLock hold(lock);
+    design.mix = enabled.load(std::memory_order_relaxed) ? 1.0f : 0.0f;
     return design;
 }
 
-void PublishedSection::publishLocked()
+// Two setters at once each publish a whole set; the later one wins.
+void PublishedSection::publish() noexcept
 {
-    handOver.publish(Coefficients { design.a1, design.a2, design.b0, design.b1, design.b2, design.mix });
+    const MatchedBiquad d = getDesign();
+    handOver.publish(Coefficients { d.a1, d.a2, d.b0, d.b1, d.b2, d.mix });
 }
 
 void PublishedSection::takeDesign() noexcept
