@@ -1,18 +1,20 @@
 #include "ProcessorSubject.h"
 #include "RealtimeSubject.h"
 
-#include "cabinet/WavFixture.h"
 #include "cabinet/archive/PraxelCabinet.h"
 #include "cabinet/grid/RadialIR4DCabinetProcessor.h"
 #include "cabinet/ir/Zenit.h"
 #include "cabinet/model/Azimut4.h"
 #include "cabinet/support/CabinetFixtures.h"
+#include "core/Result.h"
 #include "core/values/Variant.h"
+#include "support/AudioFixtures.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace RealtimeTest
 {
@@ -22,30 +24,33 @@ using Corvane::ChannelLayout;
 
 std::shared_ptr<PraxelCabinet> fixtureCabinet()
 {
-    auto zip = cabinet_test::openInMemory(cabinet_test::fixtureEntries());
+    auto zip = CabinetTest::openInMemory(CabinetTest::fixtureEntries());
     return std::make_shared<PraxelCabinet>(*zip);
 }
 
 // A 4000-sample response at 48 kHz, so loading resamples it and the
 // convolution runs several partitions.
-std::string writeResponse()
+std::vector<float> response()
 {
     std::vector<float> h(4000);
     for (std::size_t i = 0; i < h.size(); ++i)
         h[i] = std::exp(-static_cast<float>(i) / 600.0f) * std::cos(0.05f * static_cast<float>(i));
-    const auto path = std::filesystem::temp_directory_path()
-                      / ("realtime_ir_" + std::to_string(::getpid()) + ".wav");
-    std::ofstream(path, std::ios::binary) << CabinetTest::floatWav(h, 1, 48000);
-    return path.string();
+    return h;
 }
 
 std::unique_ptr<RealtimeSubject> zenit(int layout)
 {
     using Cabinet = Corvane::Zenit<float, 1, 1>;
     auto z = std::make_unique<Cabinet>("Convolver1L", 44100.0f);
-    const std::string path = writeResponse();
-    z->setMetadataValue(Cabinet::metadataKey(0), Corvane::Variant(Corvane::String(path.c_str())));
-    std::filesystem::remove(path);
+    {
+        // Read whole on load: the folder may go at once.
+        const Corvane::test::TempFolder folder;
+        const std::string path = folder / "cabinet.wav";
+        std::ofstream(path, std::ios::binary) << AudioFixtures::floatWav(response(), 1, 48000);
+        const Corvane::Result loaded =
+            z->setMetadataValue(Cabinet::metadataKey(0), Corvane::Variant(Corvane::String(path.c_str())));
+        EXPECT_TRUE(loaded.ok) << loaded.message.toStdString();
+    }
     ProcessorSubject::Options o;
     o.layout = layout;
     // Every setting is made and rendered on the setting thread.
