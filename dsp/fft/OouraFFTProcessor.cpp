@@ -3,6 +3,7 @@
 #include "core/memory/AlignedMemory.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cmath>
 #include <immintrin.h>
 #include <numbers>
@@ -94,6 +95,47 @@ void inverseStageSse(double* data, std::uint64_t points, std::uint64_t q, const 
     }
 }
 
+void forwardFirstQuarterSse(double* data, std::uint64_t q, std::uint64_t live, const double* w) noexcept
+{
+    double* x0 = data;
+    double* x1 = x0 + 2 * q;
+    double* x2 = x1 + 2 * q;
+    double* x3 = x2 + 2 * q;
+    std::uint64_t j = 0;
+    for (; j < live; ++j)
+    {
+        const Vec a = load(x0 + 2 * j);
+        store(x1 + 2 * j, times(a, w + 4 * q + 2 * j, w + 6 * q + 2 * j));
+        store(x2 + 2 * j, times(a, w + 2 * j, w + 2 * q + 2 * j));
+        store(x3 + 2 * j, times(a, w + 8 * q + 2 * j, w + 10 * q + 2 * j));
+    }
+    const Vec zero = _mm_setzero_pd();
+    for (; j < q; ++j)
+    {
+        store(x1 + 2 * j, zero);
+        store(x2 + 2 * j, zero);
+        store(x3 + 2 * j, zero);
+    }
+}
+
+void inverseFirstQuarterSse(const double* data, std::uint64_t q, std::uint64_t count, const double* w, double scale,
+                            double* output) noexcept
+{
+    const double* x0 = data;
+    const double* x1 = x0 + 2 * q;
+    const double* x2 = x1 + 2 * q;
+    const double* x3 = x2 + 2 * q;
+    const Vec s = _mm_set1_pd(scale);
+    for (std::uint64_t j = 0; j < count; ++j)
+    {
+        const Vec a = load(x0 + 2 * j);
+        const Vec b = timesConjugate(load(x1 + 2 * j), w + 4 * q + 2 * j, w + 6 * q + 2 * j);
+        const Vec c = timesConjugate(load(x2 + 2 * j), w + 2 * j, w + 2 * q + 2 * j);
+        const Vec d = timesConjugate(load(x3 + 2 * j), w + 8 * q + 2 * j, w + 10 * q + 2 * j);
+        _mm_storeu_pd(output + 2 * j, _mm_mul_pd(s, add(add(a, b), add(c, d))));
+    }
+}
+
 // The same stages two points at a time, where the processor has AVX. The
 // arithmetic is the same per lane, so both paths give the same results.
 #define CORVANE_AVX __attribute__((target("avx")))
@@ -162,6 +204,53 @@ CORVANE_AVX void inverseStageAvx(double* data, std::uint64_t points, std::uint64
             _mm256_store_pd(x1 + 2 * j, _mm256_add_pd(s1, timesI2(s3)));
             _mm256_store_pd(x3 + 2 * j, _mm256_add_pd(s1, timesMinusI2(s3)));
         }
+    }
+}
+
+// The longest forward stage when only the first of its four quarters holds
+// anything: each butterfly reduces to the point times its three twiddles.
+// Points from `live` on are zero. Adding the zero quarters would change
+// nothing, so the results are those of the full stage.
+CORVANE_AVX void forwardFirstQuarterAvx(double* data, std::uint64_t q, std::uint64_t live, const double* w) noexcept
+{
+    double* x0 = data;
+    double* x1 = x0 + 2 * q;
+    double* x2 = x1 + 2 * q;
+    double* x3 = x2 + 2 * q;
+    std::uint64_t j = 0;
+    for (; j < live; j += 2)
+    {
+        const Vec2 a = _mm256_load_pd(x0 + 2 * j);
+        _mm256_store_pd(x1 + 2 * j, times2(a, w + 4 * q + 2 * j, w + 6 * q + 2 * j));
+        _mm256_store_pd(x2 + 2 * j, times2(a, w + 2 * j, w + 2 * q + 2 * j));
+        _mm256_store_pd(x3 + 2 * j, times2(a, w + 8 * q + 2 * j, w + 10 * q + 2 * j));
+    }
+    const __m256d zero = _mm256_setzero_pd();
+    for (; j < q; j += 2)
+    {
+        _mm256_store_pd(x1 + 2 * j, zero);
+        _mm256_store_pd(x2 + 2 * j, zero);
+        _mm256_store_pd(x3 + 2 * j, zero);
+    }
+}
+
+// The first quarter of the last inverse stage, scaled, into output[0 .. 2 count).
+CORVANE_AVX void inverseFirstQuarterAvx(const double* data, std::uint64_t q, std::uint64_t count, const double* w,
+                                        double scale, double* output) noexcept
+{
+    const double* x0 = data;
+    const double* x1 = x0 + 2 * q;
+    const double* x2 = x1 + 2 * q;
+    const double* x3 = x2 + 2 * q;
+    const __m256d s = _mm256_set1_pd(scale);
+    for (std::uint64_t j = 0; j < count; j += 2)
+    {
+        const Vec2 a = _mm256_load_pd(x0 + 2 * j);
+        const Vec2 b = timesConjugate2(_mm256_load_pd(x1 + 2 * j), w + 4 * q + 2 * j, w + 6 * q + 2 * j);
+        const Vec2 c = timesConjugate2(_mm256_load_pd(x2 + 2 * j), w + 2 * j, w + 2 * q + 2 * j);
+        const Vec2 d = timesConjugate2(_mm256_load_pd(x3 + 2 * j), w + 8 * q + 2 * j, w + 10 * q + 2 * j);
+        _mm256_storeu_pd(output + 2 * j,
+                         _mm256_mul_pd(s, _mm256_add_pd(_mm256_add_pd(a, b), _mm256_add_pd(c, d))));
     }
 }
 #undef CORVANE_AVX
@@ -373,12 +462,12 @@ void OouraFFTProcessor::buildTables()
     work = allocateAligned<double>(size, 32);
 }
 
-void OouraFFTProcessor::complexForward() noexcept
+void OouraFFTProcessor::forwardStagesFrom(int firstStage) noexcept
 {
     const std::uint64_t points = size / 2;
     double* const data = work;
 
-    for (int s = numRadix4Stages - 1; s >= 0; --s)
+    for (int s = firstStage; s >= 0; --s)
     {
         const std::uint64_t length = stageLength(s, hasRadix2Stage);
         const std::uint64_t q = length / 4;
@@ -417,7 +506,7 @@ void OouraFFTProcessor::complexForward() noexcept
     }
 }
 
-void OouraFFTProcessor::complexInverse() noexcept
+void OouraFFTProcessor::inverseStagesTo(int endStage) noexcept
 {
     const std::uint64_t points = size / 2;
     double* const data = work;
@@ -433,7 +522,7 @@ void OouraFFTProcessor::complexInverse() noexcept
         }
     }
 
-    for (int s = 0; s < numRadix4Stages; ++s)
+    for (int s = 0; s < endStage; ++s)
     {
         const std::uint64_t length = stageLength(s, hasRadix2Stage);
         const std::uint64_t q = length / 4;
@@ -585,6 +674,83 @@ void OouraFFTProcessor::performRealInverseTransformInPlace(double* buffer)
     mergeSpectrum(InterleavedSource { buffer, size / 2 });
     complexInverse();
     inverse(buffer);
+}
+
+void OouraFFTProcessor::performRealForwardTransformZeroPadded(const double* input, std::uint64_t length, double* real,
+                                                              double* imaginary)
+{
+    assert(size != 0 && length <= size);
+    const std::uint64_t points = size / 2;
+    const std::uint64_t q = points / 4;
+    if (numRadix4Stages == 0 || q < 4 || length > points / 2)
+    {
+        for (std::uint64_t j = 0; j < length; ++j)
+            work[j] = input[j];
+        for (std::uint64_t j = length; j < size; ++j)
+            work[j] = 0.0;
+        complexForward();
+    }
+    else
+    {
+        // Whole pairs of points, so the wide kernel never runs past the data.
+        const std::uint64_t live = std::min(q, ((length + 3) / 4) * 2);
+        for (std::uint64_t j = 0; j < length; ++j)
+            work[j] = input[j];
+        for (std::uint64_t j = length; j < 2 * q; ++j)
+            work[j] = 0.0;
+        const int longest = numRadix4Stages - 1;
+        const double* const w = stageTwiddles + stageOffset[longest];
+        if (useAvx)
+            forwardFirstQuarterAvx(work, q, live, w);
+        else
+            forwardFirstQuarterSse(work, q, live, w);
+        forwardStagesFrom(longest - 1);
+    }
+    splitSpectrum(SplitSink<double> { real, imaginary, size / 2 });
+}
+
+void OouraFFTProcessor::performRealInverseTransformTruncated(double* output, std::uint64_t length, const double* real,
+                                                             const double* imaginary)
+{
+    assert(size != 0 && length <= size);
+    mergeSpectrum(SplitSource<double> { real, imaginary, size / 2 });
+    const std::uint64_t points = size / 2;
+    const std::uint64_t q = points / 4;
+    const double s = static_cast<double>(scale);
+    if (numRadix4Stages == 0 || q < 4 || length > points / 2)
+    {
+        complexInverse();
+        for (std::uint64_t j = 0; j < length; ++j)
+            output[j] = s * work[j];
+        return;
+    }
+    const int longest = numRadix4Stages - 1;
+    inverseStagesTo(longest);
+    const double* const w = stageTwiddles + stageOffset[longest];
+    // Whole pairs of points go straight to the output; an odd tail goes
+    // through the work buffer's unused second quarter.
+    const std::uint64_t whole = (length / 4) * 2;
+    if (useAvx)
+        inverseFirstQuarterAvx(work, q, whole, w, s, output);
+    else
+        inverseFirstQuarterSse(work, q, whole, w, s, output);
+    if (2 * whole < length)
+    {
+        double tail[4];
+        const Vec a = load(work + 2 * whole);
+        const Vec b = timesConjugate(load(work + 2 * q + 2 * whole), w + 4 * q + 2 * whole, w + 6 * q + 2 * whole);
+        const Vec c = timesConjugate(load(work + 4 * q + 2 * whole), w + 2 * whole, w + 2 * q + 2 * whole);
+        const Vec d = timesConjugate(load(work + 6 * q + 2 * whole), w + 8 * q + 2 * whole, w + 10 * q + 2 * whole);
+        const Vec a1 = load(work + 2 * whole + 2);
+        const Vec b1 = timesConjugate(load(work + 2 * q + 2 * whole + 2), w + 4 * q + 2 * whole + 2, w + 6 * q + 2 * whole + 2);
+        const Vec c1 = timesConjugate(load(work + 4 * q + 2 * whole + 2), w + 2 * whole + 2, w + 2 * q + 2 * whole + 2);
+        const Vec d1 = timesConjugate(load(work + 6 * q + 2 * whole + 2), w + 8 * q + 2 * whole + 2, w + 10 * q + 2 * whole + 2);
+        const Vec sv = _mm_set1_pd(s);
+        _mm_storeu_pd(tail, _mm_mul_pd(sv, add(add(a, b), add(c, d))));
+        _mm_storeu_pd(tail + 2, _mm_mul_pd(sv, add(add(a1, b1), add(c1, d1))));
+        for (std::uint64_t j = 2 * whole; j < length; ++j)
+            output[j] = tail[j - 2 * whole];
+    }
 }
 
 } // namespace Corvane

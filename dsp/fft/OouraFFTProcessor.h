@@ -44,6 +44,17 @@ public:
     void performRealInverseTransform(double* output, const double* real, const double* imaginary) override;
     void performRealInverseTransform(float* output, const float* real, const float* imaginary) override;
 
+    /** The forward transform of input[0 .. length) followed by zeros up to n;
+        nothing past length is read. Where length is at most n/4 the first
+        stage skips the zero quarters, with the same results. */
+    void performRealForwardTransformZeroPadded(const double* input, std::uint64_t length, double* real,
+                                               double* imaginary);
+    /** The inverse transform, writing only output[0 .. length). Where length
+        is at most n/4 the last stage works out that quarter alone, with the
+        same results. */
+    void performRealInverseTransformTruncated(double* output, std::uint64_t length, const double* real,
+                                              const double* imaginary);
+
     /** Lets tests and diagnostics keep to the two-lane kernels on processors
         with AVX. Read by setSize; both kernels give the same results. */
     static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
@@ -64,8 +75,10 @@ private:
     template <typename Source> void mergeSpectrum(Source&& source);
     template <typename T> void inverse(T* output) const;
 
-    void complexForward() noexcept;
-    void complexInverse() noexcept;
+    void complexForward() noexcept { forwardStagesFrom(numRadix4Stages - 1); }
+    void complexInverse() noexcept { inverseStagesTo(numRadix4Stages); }
+    void forwardStagesFrom(int firstStage) noexcept;
+    void inverseStagesTo(int endStage) noexcept;
 
     std::uint64_t size = 0;
     std::uint32_t* bitReversal = nullptr; // bit-reversed position of each of the n/2 points

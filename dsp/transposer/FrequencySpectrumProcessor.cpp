@@ -149,11 +149,13 @@ void FrequencySpectrumProcessor<T>::processHop(T* samples)
     const T* history = overlapAdd.getHistory();
     for (int32 i = 0; i < frameLength; ++i)
         frame[i] = history[i] * analysisWindow[i];
-    // frame[frameLength .. N) was zeroed when allocated and is never written.
-    fft.performRealForwardTransform(frame, inputSpectrum.re, inputSpectrum.im);
+    fft.performRealForwardTransformZeroPadded(frame, static_cast<std::uint64_t>(frameLength), inputSpectrum.re,
+                                              inputSpectrum.im);
     processSpectrum(inputSpectrum, outputSpectrum, bins);
     T* time = overlapAdd.getTime();
-    fft.performRealInverseTransform(time, outputSpectrum.re, outputSpectrum.im);
+    // Only the frame's own samples are overlap-added.
+    fft.performRealInverseTransformTruncated(time, static_cast<std::uint64_t>(frameLength), outputSpectrum.re,
+                                             outputSpectrum.im);
     for (int32 i = 0; i < frameLength; ++i)
         time[i] *= synthesisWindow[i];
 

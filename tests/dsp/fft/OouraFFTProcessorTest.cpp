@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -247,4 +248,47 @@ TEST(OouraFFTProcessor, resizingAndCopyingKeepEachProcessorWorking)
         for (std::size_t k = 0; k <= 16; ++k)
             EXPECT_NEAR(re[k], static_cast<double>(directBin(x, k).real()), 1e-13);
     }
+}
+
+// The padded forward and truncated inverse skip work on the zero quarters and
+// the unwanted output: they must give exactly what the full transforms give,
+// read nothing past the input's length and write nothing past the output's.
+TEST(OouraFFTProcessor, zeroPaddedForwardAndTruncatedInverseMatchTheFullTransforms)
+{
+    const std::size_t cases[][2] = {
+        // n, length: a quarter or less (the pruned stages), odd lengths, more than a quarter, all of it.
+        { 4096, 1024 }, { 4096, 1023 }, { 4096, 1021 }, { 4096, 1 }, { 4096, 2 }, { 4096, 3 },
+        { 16384, 2048 }, { 16384, 4095 }, { 4096, 1025 }, { 4096, 4096 }, { 32, 8 }, { 32, 5 }, { 8, 2 }, { 2, 1 },
+    };
+    for (const bool wide : { true, false })
+    {
+        OouraFFTProcessor::allowWideVectors(wide);
+        for (const auto& c : cases)
+        {
+            const std::size_t n = c[0], length = c[1];
+            OouraFFTProcessor fft(n);
+            std::vector<double> padded = uniformNoise<double>(n, 7u + static_cast<unsigned>(length));
+            std::fill(padded.begin() + static_cast<std::ptrdiff_t>(length), padded.end(), 0.0);
+            // Garbage past length must not be read.
+            std::vector<double> input(padded.begin(), padded.begin() + static_cast<std::ptrdiff_t>(length));
+            input.resize(n, std::nan(""));
+
+            std::vector<double> re(n / 2 + 1), im(n / 2 + 1), rePadded(n / 2 + 1), imPadded(n / 2 + 1);
+            fft.performRealForwardTransform(padded.data(), re.data(), im.data());
+            fft.performRealForwardTransformZeroPadded(input.data(), length, rePadded.data(), imPadded.data());
+            for (std::size_t k = 0; k <= n / 2; ++k)
+            {
+                ASSERT_EQ(rePadded[k], re[k]) << "n " << n << " length " << length << " wide " << wide << " bin " << k;
+                ASSERT_EQ(imPadded[k], im[k]) << "n " << n << " length " << length << " wide " << wide << " bin " << k;
+            }
+
+            std::vector<double> full(n), truncated(n, 42.0);
+            fft.performRealInverseTransform(full.data(), re.data(), im.data());
+            fft.performRealInverseTransformTruncated(truncated.data(), length, re.data(), im.data());
+            for (std::size_t j = 0; j < n; ++j)
+                ASSERT_EQ(truncated[j], j < length ? full[j] : 42.0)
+                    << "n " << n << " length " << length << " wide " << wide << " sample " << j;
+        }
+    }
+    OouraFFTProcessor::allowWideVectors(true);
 }
