@@ -33,10 +33,10 @@ void ConvolverHandOver::rebuild(int blockSize)
 
 void ConvolverHandOver::publishBuilt(const Convolver& built)
 {
-    convolvers[back] = built;
+    convolvers[slots.getBack()] = built;
     latestResponse.assign(built.getImpulseResponse(), built.getImpulseResponse() + built.getLength());
     latestBlockSize = built.getBlockSize();
-    back = middle.exchange(back | freshBit, std::memory_order_acq_rel) & indexMask;
+    slots.publish();
 }
 
 std::vector<float> ConvolverHandOver::getLatestResponse() const

@@ -2,8 +2,8 @@
 
 #include "cabinet/convolution/FFTConvolver.h"
 #include "core/threads/CriticalSection.h"
+#include "core/threads/TripleBufferSlots.h"
 
-#include <atomic>
 #include <vector>
 
 namespace Corvane
@@ -46,26 +46,16 @@ public:
 
     /** Audio thread, at a block start: takes the latest published convolver
         when there is one, and returns the one to run. */
-    Convolver& adopt() noexcept
-    {
-        if ((middle.load(std::memory_order_relaxed) & freshBit) != 0)
-            front = middle.exchange(front, std::memory_order_acq_rel) & indexMask;
-        return convolvers[front];
-    }
+    Convolver& adopt() noexcept { return convolvers[slots.adopt()]; }
 
     /** Audio thread, or while no block runs: the convolver last adopted. */
-    Convolver& getActive() noexcept { return convolvers[front]; }
+    Convolver& getActive() noexcept { return convolvers[slots.getFront()]; }
 
 private:
-    static constexpr unsigned freshBit = 4u;
-    static constexpr unsigned indexMask = 3u;
-
     void publishBuilt(const Convolver& built);
 
     Convolver convolvers[3];
-    unsigned front = 0;
-    std::atomic<unsigned> middle { 1u };
-    unsigned back = 2;
+    TripleBufferSlots slots;
     CriticalSection writerLock;
     std::vector<float> latestResponse;
     int latestBlockSize = 64;

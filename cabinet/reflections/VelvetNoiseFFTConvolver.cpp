@@ -42,7 +42,7 @@ void VelvetNoiseFFTConvolver<T>::setBlockSize(int n)
 template <typename T>
 void VelvetNoiseFFTConvolver<T>::reset()
 {
-    blocks[front].clearHistory();
+    blocks[slots.getFront()].clearHistory();
 }
 
 template <typename T>
@@ -64,8 +64,8 @@ std::vector<float> VelvetNoiseFFTConvolver<T>::getLatestResponse() const
 template <typename T>
 void VelvetNoiseFFTConvolver<T>::publishLatest()
 {
-    blocks[back].setup(headBlockSize, tailBlockSize, latestResponse.data(), static_cast<int>(latestResponse.size()));
-    back = middle.exchange(back | freshBit, std::memory_order_acq_rel) & indexMask;
+    blocks[slots.getBack()].setup(headBlockSize, tailBlockSize, latestResponse.data(), static_cast<int>(latestResponse.size()));
+    slots.publish();
 }
 
 template class VelvetNoiseFFTConvolver<float>;

@@ -4,8 +4,8 @@
 #include "cabinet/reflections/AbstractVelvetNoiseConvolver.h"
 #include "core/misc/IntTypes.h"
 #include "core/threads/CriticalSection.h"
+#include "core/threads/TripleBufferSlots.h"
 
-#include <atomic>
 #include <vector>
 
 namespace Corvane
@@ -33,12 +33,7 @@ public:
     void regenerate() override;
 
     // Audio thread, at a block start: the convolver to run.
-    FFTConvolverDualBlock<T, 1>& adopt() noexcept
-    {
-        if ((middle.load(std::memory_order_relaxed) & freshBit) != 0)
-            front = middle.exchange(front, std::memory_order_acq_rel) & indexMask;
-        return blocks[front];
-    }
+    FFTConvolverDualBlock<T, 1>& adopt() noexcept { return blocks[slots.adopt()]; }
 
     // Writer side: the response last generated.
     std::vector<float> getLatestResponse() const;
@@ -51,15 +46,10 @@ public:
     uint32 seed = 1;
 
 private:
-    static constexpr unsigned freshBit = 4u;
-    static constexpr unsigned indexMask = 3u;
-
     void publishLatest();
 
     FFTConvolverDualBlock<T, 1> blocks[3];
-    unsigned front = 0;
-    std::atomic<unsigned> middle { 1u };
-    unsigned back = 2;
+    TripleBufferSlots slots;
     CriticalSection writerLock;
     std::vector<float> latestResponse;
     int headBlockSize = 64;
