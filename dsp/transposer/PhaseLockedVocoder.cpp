@@ -315,6 +315,46 @@ inline double levelOf(double p) noexcept
 {
     return p < 1e-10 ? -100.0 : 4.342944819032518 * naturalLog(p);
 }
+
+// One region's bins: Y[j + d] += X[j] conj(R) |X(j + d - delta)| / |X[j]|, with
+// R the region's rotator. The phase turn is conjugated here rather than the
+// spectrum twice. Built twice, plain and for AVX, from the same arithmetic,
+// so both give the same results lane for lane.
+__attribute__((always_inline)) inline void moveRegionBody(const double* __restrict inRe, const double* __restrict inIm,
+                                                          const double* __restrict source,
+                                                          const double* __restrict inverse, double* __restrict outRe,
+                                                          double* __restrict outIm, int32 count, double f, double rRe,
+                                                          double rIm, double toUnit) noexcept
+{
+    for (int32 j = 0; j < count; ++j)
+    {
+        const double xRe = inRe[j];
+        const double xIm = inIm[j];
+        const double wanted = source[j] + f * (source[j + 1] - source[j]);
+        const double scale = wanted * inverse[j] * toUnit;
+        outRe[j] += (xRe * rRe + xIm * rIm) * scale;
+        outIm[j] += (xIm * rRe - xRe * rIm) * scale;
+    }
+}
+
+using RegionMover = void (*)(const double*, const double*, const double*, const double*, double*, double*, int32,
+                             double, double, double, double) noexcept;
+
+void moveRegionPortable(const double* inRe, const double* inIm, const double* source, const double* inverse,
+                        double* outRe, double* outIm, int32 count, double f, double rRe, double rIm,
+                        double toUnit) noexcept
+{
+    moveRegionBody(inRe, inIm, source, inverse, outRe, outIm, count, f, rRe, rIm, toUnit);
+}
+
+__attribute__((target("avx"))) void moveRegionAvx(const double* inRe, const double* inIm, const double* source,
+                                                   const double* inverse, double* outRe, double* outIm, int32 count,
+                                                   double f, double rRe, double rIm, double toUnit) noexcept
+{
+    moveRegionBody(inRe, inIm, source, inverse, outRe, outIm, count, f, rRe, rIm, toUnit);
+}
+
+const RegionMover moveRegion = __builtin_cpu_supports("avx") ? moveRegionAvx : moveRegionPortable;
 } // namespace
 
 template <typename T>
@@ -386,21 +426,9 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         const int32 last = std::min(end, bins - d);
         // A bin of zero magnitude gives Y = 0 whatever the scale.
         const double toUnit = regionLength > 0.0 ? 1.0 / regionLength : 0.0;
-        const double* __restrict source = magnitude + e;
-        const double* __restrict inverse = inverseMagnitude;
-        const T* __restrict inRe = in.re;
-        const T* __restrict inIm = in.im;
-        T* __restrict outRe = out.re + d;
-        T* __restrict outIm = out.im + d;
-        for (int32 j = first; j < last; ++j)
-        {
-            const double xRe = static_cast<double>(inRe[j]);
-            const double xIm = static_cast<double>(inIm[j]);
-            const double wanted = source[j] + f * (source[j + 1] - source[j]);
-            const double scale = wanted * inverse[j] * toUnit;
-            outRe[j] += static_cast<T>((xRe * regionRe - xIm * regionIm) * scale);
-            outIm[j] += static_cast<T>((xRe * regionIm + xIm * regionRe) * scale);
-        }
+        if (first < last)
+            moveRegion(in.re + first, in.im + first, magnitude + e + first, inverseMagnitude + first,
+                       out.re + d + first, out.im + d + first, last - first, f, regionRe, regionIm, toUnit);
         for (int32 j = start; j < end; ++j)
         {
             rotatorRe[j] = regionRe;
@@ -412,12 +440,8 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
 template <typename T>
 void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 bins)
 {
-    // Work on the conjugate spectrum: phases then advance with a negative sign.
     for (int32 k = 0; k < bins; ++k)
-    {
-        in.im[k] = -in.im[k];
         power[k] = static_cast<double>(in.re[k]) * in.re[k] + static_cast<double>(in.im[k]) * in.im[k];
-    }
     // Magnitudes and their inverses from one reciprocal square root: a
     // single-precision estimate refined twice by Newton's step in double
     // (about 1e-14 relative), instead of a square root and a division per bin.
@@ -449,8 +473,6 @@ void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 b
     refinePeaks(bins);
     synthesise(in, out, bins);
     frameCounter = (frameCounter + 1) % 20;
-    for (int32 k = 0; k < bins; ++k)
-        out.im[k] = -out.im[k];
 }
 
 template class PhaseLockedVocoder<double>;
