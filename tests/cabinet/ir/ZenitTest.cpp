@@ -395,7 +395,8 @@ TEST(Zenit, ConsolidationKeepsLongResponsesWhole)
     const std::size_t lastTap = static_cast<std::size_t>(19999.0 * 96000.0 / 44100.0) + 1920;
     ASSERT_GT(rendered.size(), lastTap);
     double late = 0.0;
-    for (std::size_t i = lastTap - 50; i < lastTap + 50; ++i)
+    // The stored response is trimmed after its last sound, so the window may reach past its end.
+    for (std::size_t i = lastTap - 50; i < std::min(rendered.size(), lastTap + 50); ++i)
         late = std::max(late, std::fabs(static_cast<double>(rendered[i])));
     EXPECT_GT(late, 0.05);
 }
