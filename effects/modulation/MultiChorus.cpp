@@ -276,42 +276,58 @@ void MultiChorus::advanceIdleVoices(int frames) noexcept
         voices[k].modulationLfo.advance(frames);
 }
 
-inline double MultiChorus::voiceSample(int k, double x, double gain) noexcept
+// The tremolo factors of voices first .. last - 1 over a block, row k - first
+// for voice k. The smoothing low-passes run side by side, so their recursions
+// overlap instead of waiting on each other.
+void MultiChorus::nextTremoloValues(int first, int last, double (*values)[chunk], int frames) noexcept
 {
-    const double w = voices[k].process(x) * gain;
-    return w * tremolos[k].getNextValue();
+    for (int k = first; k < last; ++k)
+        tremolos[k].nextRawValues(values[k - first], frames);
+    for (int i = 0; i < frames; ++i)
+        for (int k = first; k < last; ++k)
+            values[k - first][i] = MatchedBiquad::processSample(tremolos[k].smoothingFilter, values[k - first][i]);
 }
 
-// Voice by voice over a chunk: each voice's oscillators and line stay in
-// registers and cache, and the waveform branch is the same for the whole run.
+// One voice over a block, scaled by gain and, when given, by its tremolo factors.
+void MultiChorus::renderVoice(int k, const double* x, const double* tremolo, double gain, double* y,
+                              int frames) noexcept
+{
+    double sweep[chunk];
+    voices[k].sweepBlock(sweep, frames);
+    voices[k].processBlock(x, sweep, y, frames);
+    if (tremolo != nullptr)
+        for (int i = 0; i < frames; ++i)
+            y[i] = y[i] * gain * tremolo[i];
+    else
+    {
+        for (int i = 0; i < frames; ++i)
+            y[i] = y[i] * gain;
+        holdTremolo(k, frames);
+    }
+}
+
+// Voice by voice over a chunk, each stage a loop of its own: the sweeps and
+// tremolo sines vectorise, and the waveform branch is taken once per block.
 void MultiChorus::addVoices(int first, int last, const double* x, double* left, double* right, double gain,
                             double a, int frames) noexcept
 {
     const int n = voiceCount;
     const int half = n / 2;
+    const bool tremolo = appliedTremolo != 0.0;
+    double tremoloValues[maxVoices][chunk];
+    if (tremolo)
+        nextTremoloValues(first, last, tremoloValues, frames);
+    double v[chunk];
     for (int k = first; k < last; ++k)
     {
         const double g = static_cast<double>(k < half ? k : n - 1 - k) * a;
         const double toLeft = k < half ? 1.0 - g : g;
         const double toRight = k < half ? g : 1.0 - g;
-        if (appliedTremolo != 0.0)
+        renderVoice(k, x, tremolo ? tremoloValues[k - first] : nullptr, gain, v, frames);
+        for (int i = 0; i < frames; ++i)
         {
-            for (int i = 0; i < frames; ++i)
-            {
-                const double v = voiceSample(k, x[i], gain);
-                left[i] += toLeft * v;
-                right[i] += toRight * v;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < frames; ++i)
-            {
-                const double v = voices[k].process(x[i]) * gain;
-                left[i] += toLeft * v;
-                right[i] += toRight * v;
-            }
-            holdTremolo(k, frames);
+            left[i] += toLeft * v[i];
+            right[i] += toRight * v[i];
         }
     }
 }
@@ -341,19 +357,16 @@ void MultiChorus::processActiveMono(const double* input, double* output, int fra
             x[i] = finiteOrZero(input[start + i]);
             acc[i] = 0.0;
         }
+        const bool tremolo = appliedTremolo != 0.0;
+        double tremoloValues[maxVoices][chunk];
+        if (tremolo)
+            nextTremoloValues(0, n, tremoloValues, count);
+        double v[chunk];
         for (int k = 0; k < n; ++k)
         {
-            if (appliedTremolo != 0.0)
-            {
-                for (int i = 0; i < count; ++i)
-                    acc[i] += voiceSample(k, x[i], gain);
-            }
-            else
-            {
-                for (int i = 0; i < count; ++i)
-                    acc[i] += voices[k].process(x[i]) * gain;
-                holdTremolo(k, count);
-            }
+            renderVoice(k, x, tremolo ? tremoloValues[k] : nullptr, gain, v, count);
+            for (int i = 0; i < count; ++i)
+                acc[i] += v[i];
         }
         for (int i = 0; i < count; ++i)
         {

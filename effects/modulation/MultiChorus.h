@@ -69,18 +69,19 @@ public:
     const MatchedBiquad& getLowPass(int channel) const noexcept { return lowPassFilters[channel]; }
 
 private:
+    static constexpr int chunk = 128;
+
     void applyPendingChanges() noexcept;
     void setRate(double hz) noexcept;
     void spreadVoicePhases() noexcept;
     void designFilters() noexcept;
     void advanceIdleVoices(int frames) noexcept;
-    double voiceSample(int k, double x, double gain) noexcept;
+    void nextTremoloValues(int first, int last, double (*values)[chunk], int frames) noexcept;
+    void renderVoice(int k, const double* x, const double* tremolo, double gain, double* y, int frames) noexcept;
     void addVoices(int first, int last, const double* x, double* left, double* right, double gain, double a,
                    int frames) noexcept;
 
     void holdTremolo(int k, int frames) noexcept;
-
-    static constexpr int chunk = 128;
 
     PitchModulator<double> voices[maxVoices];
     SmoothedLFO tremolos[maxVoices];

@@ -2,6 +2,7 @@
 
 #include "core/misc/IntTypes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,38 @@ public:
     double getIncrement() const noexcept { return increment; }
     int32 getPeriodSamples() const noexcept { return periodSamples; }
     uint32 getRandomState() const noexcept { return randomState; }
+
+    /** sin(2 pi p) for p in [0, 1) by an odd polynomial on the folded quarter
+        wave, within 1e-11; branch-free, so loops over blocks of phases vectorise. */
+    static double sinOfTurns(double p) noexcept
+    {
+        // sin(2 pi p) = sin(2 pi h) with h = 0.5 - p in [-0.5, 0.5], folded onto
+        // [-0.25, 0.25] by sin(2 pi h) = sin(2 pi (sign(h) / 2 - h)).
+        const double h = 0.5 - p;
+        const double x = std::copysign(std::min(std::abs(h), 0.5 - std::abs(h)), h);
+        const double t = 6.283185307179586 * x;
+        const double t2 = t * t;
+        // Taylor terms up to t^15; the first omitted one is below 6e-12 at pi / 2.
+        double r = -1.0 / 1307674368000.0;
+        r = r * t2 + 1.0 / 6227020800.0;
+        r = r * t2 - 1.0 / 39916800.0;
+        r = r * t2 + 1.0 / 362880.0;
+        r = r * t2 - 1.0 / 5040.0;
+        r = r * t2 + 1.0 / 120.0;
+        r = r * t2 - 1.0 / 6.0;
+        r = r * t2 + 1.0;
+        return r * t;
+    }
+
+    /** The phases of the next n samples into p, stepping on as nextValue() would. */
+    void nextPhases(double* p, int32 n) noexcept
+    {
+        for (int32 i = 0; i < n; ++i)
+        {
+            p[i] = phase;
+            phase = wrap(phase + increment);
+        }
+    }
 
     static double wrap(double q) noexcept
     {

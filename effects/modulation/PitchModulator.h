@@ -37,6 +37,41 @@ public:
         return modulationLfo.getOffset();
     }
 
+    /** The next n sweep values into m, as sweep() gives them one by one but
+        with the sine by its polynomial (within 1e-11 of the library sine). */
+    void sweepBlock(double* m, int n) noexcept
+    {
+        const double amplitude = modulationLfo.getAmplitude();
+        const double offset = modulationLfo.getOffset();
+        const int32 waveform = modulationLfo.getWaveform();
+        if (amplitude == 0.0 && waveform != Oscillator<double>::Random)
+        {
+            modulationLfo.nextPhases(m, n);
+            for (int i = 0; i < n; ++i)
+                m[i] = offset;
+        }
+        else if (waveform == Oscillator<double>::Sine)
+        {
+            modulationLfo.nextPhases(m, n);
+            for (int i = 0; i < n; ++i)
+                m[i] = Oscillator<double>::sinOfTurns(m[i]) * amplitude + offset;
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                m[i] = modulationLfo.nextValue();
+    }
+
+    /** Runs n samples through the line read at the swept distances m (from sweepBlock). */
+    void processBlock(const double* x, const double* m, double* y, int n) noexcept
+    {
+        const double D = static_cast<double>(line.getDelayInSamples());
+        for (int i = 0; i < n; ++i)
+        {
+            line.processSample(x[i]);
+            y[i] = line.readInterpolated(D - (D - 1.0) * m[i]);
+        }
+    }
+
     virtual void onSampleRateChanged(float) {}
     virtual void onReset() {}
 

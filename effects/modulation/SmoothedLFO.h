@@ -27,28 +27,25 @@ struct SmoothedLFO
         return MatchedBiquad::processSample(smoothingFilter, v);
     }
 
-    /** sin(2 pi p) for p in [0, 1) by an odd polynomial on the folded quarter
-        wave, within 1e-11: one per voice and sample is the chorus's main cost. */
-    static double sinOfTurns(double p) noexcept
+    /** The next n values ahead of the low-pass into v: the sine by its
+        polynomial over the whole block, other waveforms one by one. */
+    void nextRawValues(double* v, int n) noexcept
     {
-        double x = 0.5 - p; // sin(2 pi p) = sin(2 pi (0.5 - p))
-        if (x > 0.25)
-            x = 0.5 - x;
-        else if (x < -0.25)
-            x = -0.5 - x;
-        const double t = 6.283185307179586 * x;
-        const double t2 = t * t;
-        // Taylor terms up to t^15; the first omitted one is below 6e-12 at pi / 2.
-        double r = -1.0 / 1307674368000.0;
-        r = r * t2 + 1.0 / 6227020800.0;
-        r = r * t2 - 1.0 / 39916800.0;
-        r = r * t2 + 1.0 / 362880.0;
-        r = r * t2 - 1.0 / 5040.0;
-        r = r * t2 + 1.0 / 120.0;
-        r = r * t2 - 1.0 / 6.0;
-        r = r * t2 + 1.0;
-        return r * t;
+        if (lfo.getWaveform() == Oscillator<double>::Sine)
+        {
+            const double offset = lfo.getOffset();
+            const double amplitude = lfo.getAmplitude();
+            lfo.nextPhases(v, n);
+            for (int i = 0; i < n; ++i)
+                v[i] = offset + amplitude * sinOfTurns(v[i]);
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                v[i] = lfo.nextValue();
     }
+
+    /** sin(2 pi p) for p in [0, 1), within 1e-11: one per voice and sample is the chorus's main cost. */
+    static double sinOfTurns(double p) noexcept { return Oscillator<double>::sinOfTurns(p); }
 
     void setSampleRate(float rate)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Corvane
@@ -91,6 +92,59 @@ TEST(PitchModulator, ResetSilencesTheLineAndRestartsTheSweep)
     for (int n = 0; n < 20; ++n)
         EXPECT_EQ(p.process(0.0), 0.0);
     EXPECT_NEAR(p.modulationLfo.getPhase(), 0.75 + 20.0 / 44100.0, 1e-12);
+}
+} // namespace
+} // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+// Block rendering (whole-block sweep, polynomial sine) against the one-sample
+// path on the library sine. The sweep's sine differs by at most 1e-11, so a
+// 1440-sample line moves by under 1e-8 samples: a unit 1 kHz sine at 48 kHz
+// changes by at most 0.14 per sample, hence 2e-9. Other waveforms run the same
+// arithmetic and must agree exactly.
+TEST(PitchModulator, BlockRenderingMatchesSampleBySampleForEveryWaveform)
+{
+    struct Case
+    {
+        int waveform;
+        double depth;
+        double tolerance;
+    };
+    const Case cases[] = {{Oscillator<double>::Sine, 0.5, 2e-9},     {Oscillator<double>::Sine, 0.0, 0.0},
+                          {Oscillator<double>::Square, 0.3, 0.0},    {Oscillator<double>::RampUp, 0.5, 0.0},
+                          {Oscillator<double>::Triangle, 0.25, 0.0}, {Oscillator<double>::Random, 0.5, 0.0}};
+    constexpr float fs = 48000.0f;
+    for (const auto& c : cases)
+    {
+        PitchModulator<double> one, block;
+        for (auto* p : {&one, &block})
+        {
+            p->setSampleRate(fs);
+            p->setDelayTime(30.0f);
+            p->modulationLfo.setWaveform(c.waveform);
+            p->modulationLfo.setFrequency(3.7);
+            p->modulationLfo.setAmplitude(c.depth);
+            p->modulationLfo.setOffset(0.5);
+            p->modulationLfo.setPhaseOffset(0.3);
+        }
+        constexpr int n = 128;
+        double x[n], m[n], y[n];
+        double worst = 0.0;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int i = 0; i < n; ++i)
+                x[i] = std::sin(2.0 * 3.141592653589793 * 1000.0 * (b * n + i) / fs);
+            block.sweepBlock(m, n);
+            block.processBlock(x, m, y, n);
+            for (int i = 0; i < n; ++i)
+                worst = std::max(worst, std::abs(one.process(x[i]) - y[i]));
+        }
+        EXPECT_LE(worst, c.tolerance) << "waveform " << c.waveform << " depth " << c.depth;
+        EXPECT_EQ(one.modulationLfo.getPhase(), block.modulationLfo.getPhase()) << c.waveform;
+    }
 }
 } // namespace
 } // namespace Corvane

@@ -67,3 +67,37 @@ TEST(SmoothedLFO, SquareCornersAreRoundedButSettleToTheLevels)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+// The chorus takes its tremolo a block at a time ahead of the low-pass; that
+// must be the same arithmetic as the sample-by-sample path.
+TEST(SmoothedLFO, BlockValuesThroughTheLowPassEqualTheSampleBySampleValues)
+{
+    for (int waveform : {Oscillator<double>::Sine, Oscillator<double>::Square, Oscillator<double>::Triangle})
+    {
+        SmoothedLFO one, block;
+        for (auto* s : {&one, &block})
+        {
+            s->lfo.setWaveform(waveform);
+            s->lfo.setFrequency(41.0);
+            s->lfo.setAmplitude(0.3);
+            s->lfo.setOffset(0.7);
+        }
+        double v[100];
+        for (int b = 0; b < 50; ++b)
+        {
+            block.nextRawValues(v, 100);
+            for (int i = 0; i < 100; ++i)
+            {
+                const double expected = one.getNextValue();
+                ASSERT_EQ(MatchedBiquad::processSample(block.smoothingFilter, v[i]), expected)
+                    << "waveform " << waveform << " sample " << b * 100 + i;
+            }
+        }
+    }
+}
+} // namespace
+} // namespace Corvane
