@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace Corvane
 {
@@ -71,6 +71,7 @@ void PhaseLockedVocoder<T>::allocate()
     release();
     const int32 bins = this->getNumBins();
     allocatedBins = bins;
+    wide = wideVectorsAllowed && __builtin_cpu_supports("avx");
     powerStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
     power = powerStorage + 2;
     magnitudeStorage = allocateAligned<double>(static_cast<std::size_t>(bins + 4));
@@ -337,8 +338,73 @@ __attribute__((always_inline)) inline void moveRegionBody(const double* __restri
     }
 }
 
-using RegionMover = void (*)(const double*, const double*, const double*, const double*, double*, double*, int32,
-                             double, double, double, double) noexcept;
+// Power, magnitude and 1 / magnitude (0 where the power is 0) per bin. Both
+// come from one reciprocal square root: a single-precision estimate refined
+// twice by Newton's step in double (about 1e-14 relative), instead of a
+// square root and a division per bin. The AVX form does the same per lane.
+void magnitudesTail(const double* re, const double* im, double* power, double* magnitude, double* inverse, int32 k,
+                    int32 bins) noexcept
+{
+    for (; k < bins; ++k)
+    {
+        power[k] = re[k] * re[k] + im[k] * im[k];
+        magnitude[k] = std::sqrt(power[k]);
+        inverse[k] = power[k] > 1e-300 ? 1.0 / magnitude[k] : 0.0;
+    }
+}
+
+void magnitudesPortable(const double* re, const double* im, double* power, double* magnitude, double* inverse,
+                        int32 bins) noexcept
+{
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d threeHalves = _mm_set1_pd(1.5);
+    const __m128d smallest = _mm_set1_pd(1e-300);
+    int32 k = 0;
+    for (; k + 2 <= bins; k += 2)
+    {
+        const __m128d r = _mm_loadu_pd(re + k);
+        const __m128d i = _mm_loadu_pd(im + k);
+        const __m128d p = _mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i));
+        _mm_storeu_pd(power + k, p);
+        const __m128d usable = _mm_cmpgt_pd(p, smallest);
+        const __m128d safe = _mm_or_pd(_mm_and_pd(usable, p), _mm_andnot_pd(usable, _mm_set1_pd(1.0)));
+        __m128d y = _mm_cvtps_pd(_mm_rsqrt_ps(_mm_cvtpd_ps(safe)));
+        const __m128d halfP = _mm_mul_pd(half, safe);
+        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
+        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
+        y = _mm_and_pd(usable, y);
+        _mm_storeu_pd(inverse + k, y);
+        _mm_storeu_pd(magnitude + k, _mm_mul_pd(p, y));
+    }
+    magnitudesTail(re, im, power, magnitude, inverse, k, bins);
+}
+
+__attribute__((target("avx"))) void magnitudesAvx(const double* re, const double* im, double* power,
+                                                  double* magnitude, double* inverse, int32 bins) noexcept
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d threeHalves = _mm256_set1_pd(1.5);
+    const __m256d smallest = _mm256_set1_pd(1e-300);
+    const __m256d one = _mm256_set1_pd(1.0);
+    int32 k = 0;
+    for (; k + 4 <= bins; k += 4)
+    {
+        const __m256d r = _mm256_loadu_pd(re + k);
+        const __m256d i = _mm256_loadu_pd(im + k);
+        const __m256d p = _mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(i, i));
+        _mm256_storeu_pd(power + k, p);
+        const __m256d usable = _mm256_cmp_pd(p, smallest, _CMP_GT_OQ);
+        const __m256d safe = _mm256_blendv_pd(one, p, usable);
+        __m256d y = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(safe)));
+        const __m256d halfP = _mm256_mul_pd(half, safe);
+        y = _mm256_mul_pd(y, _mm256_sub_pd(threeHalves, _mm256_mul_pd(halfP, _mm256_mul_pd(y, y))));
+        y = _mm256_mul_pd(y, _mm256_sub_pd(threeHalves, _mm256_mul_pd(halfP, _mm256_mul_pd(y, y))));
+        y = _mm256_and_pd(usable, y);
+        _mm256_storeu_pd(inverse + k, y);
+        _mm256_storeu_pd(magnitude + k, _mm256_mul_pd(p, y));
+    }
+    magnitudesTail(re, im, power, magnitude, inverse, k, bins);
+}
 
 void moveRegionPortable(const double* inRe, const double* inIm, const double* source, const double* inverse,
                         double* outRe, double* outIm, int32 count, double f, double rRe, double rIm,
@@ -353,8 +419,6 @@ __attribute__((target("avx"))) void moveRegionAvx(const double* inRe, const doub
 {
     moveRegionBody(inRe, inIm, source, inverse, outRe, outIm, count, f, rRe, rIm, toUnit);
 }
-
-const RegionMover moveRegion = __builtin_cpu_supports("avx") ? moveRegionAvx : moveRegionPortable;
 } // namespace
 
 template <typename T>
@@ -427,7 +491,7 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
         // A bin of zero magnitude gives Y = 0 whatever the scale.
         const double toUnit = regionLength > 0.0 ? 1.0 / regionLength : 0.0;
         if (first < last)
-            moveRegion(in.re + first, in.im + first, magnitude + e + first, inverseMagnitude + first,
+            (wide ? moveRegionAvx : moveRegionPortable)(in.re + first, in.im + first, magnitude + e + first, inverseMagnitude + first,
                        out.re + d + first, out.im + d + first, last - first, f, regionRe, regionIm, toUnit);
         for (int32 j = start; j < end; ++j)
         {
@@ -440,33 +504,7 @@ void PhaseLockedVocoder<T>::synthesise(const Spectrum& in, Spectrum& out, int32 
 template <typename T>
 void PhaseLockedVocoder<T>::processSpectrum(Spectrum& in, Spectrum& out, int32 bins)
 {
-    for (int32 k = 0; k < bins; ++k)
-        power[k] = static_cast<double>(in.re[k]) * in.re[k] + static_cast<double>(in.im[k]) * in.im[k];
-    // Magnitudes and their inverses from one reciprocal square root: a
-    // single-precision estimate refined twice by Newton's step in double
-    // (about 1e-14 relative), instead of a square root and a division per bin.
-    int32 k = 0;
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d threeHalves = _mm_set1_pd(1.5);
-    const __m128d smallest = _mm_set1_pd(1e-300);
-    for (; k + 2 <= bins; k += 2)
-    {
-        const __m128d p = _mm_loadu_pd(power + k);
-        const __m128d usable = _mm_cmpgt_pd(p, smallest);
-        const __m128d safe = _mm_or_pd(_mm_and_pd(usable, p), _mm_andnot_pd(usable, _mm_set1_pd(1.0)));
-        __m128d y = _mm_cvtps_pd(_mm_rsqrt_ps(_mm_cvtpd_ps(safe)));
-        const __m128d halfP = _mm_mul_pd(half, safe);
-        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
-        y = _mm_mul_pd(y, _mm_sub_pd(threeHalves, _mm_mul_pd(halfP, _mm_mul_pd(y, y))));
-        y = _mm_and_pd(usable, y);
-        _mm_storeu_pd(inverseMagnitude + k, y);
-        _mm_storeu_pd(magnitude + k, _mm_mul_pd(p, y));
-    }
-    for (; k < bins; ++k)
-    {
-        magnitude[k] = std::sqrt(power[k]);
-        inverseMagnitude[k] = power[k] > 1e-300 ? 1.0 / magnitude[k] : 0.0;
-    }
+    (wide ? magnitudesAvx : magnitudesPortable)(in.re, in.im, power, magnitude, inverseMagnitude, bins);
     findRegions(bins);
     climbToPeaks(bins);
     mergeRegions(bins);

@@ -40,7 +40,13 @@ public:
         (room for centreTarget entries); returns their count. */
     static int32 layOutCentres(int32 bins, int32* centres) noexcept;
 
+    /** Lets tests keep to the two-lane kernels on processors with AVX. Read
+        when the buffers are built; both kernels give the same results. */
+    static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
+
 private:
+    static inline bool wideVectorsAllowed = true;
+
     void allocate();
     void release() noexcept;
     void findRegions(int32 bins) noexcept;
@@ -54,6 +60,7 @@ private:
     int32 regionEnd(int32 i, int32 lastEnd) const noexcept { return i < numCentres - 1 ? regionEnds[i] : lastEnd; }
     void setEnds(int32 first, int32 last, int32 value) noexcept;
 
+    bool wide = false;
     double ratio = 0.5;
     double phaseStep = 0.0;
     int32 numCentres = 0;

@@ -1,6 +1,7 @@
 #include "dsp/transposer/PhaseLockedVocoder.h"
 #include "TransposerSignals.h"
 #include "support/BlockRunner.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -106,3 +107,33 @@ TEST(PhaseLockedVocoder, ResetReturnsToTheStartingState)
     EXPECT_EQ(run(a, x), run(b, x));
 }
 } // namespace
+
+// The four-lane kernels must give what the two-lane ones give, bit for bit:
+// partials, noise, and silence (zero-magnitude bins), at both sizes the
+// transposer runs and ratios either side of one.
+TEST(PhaseLockedVocoder, WideAndNarrowKernelsGiveTheSameOutput)
+{
+    auto x = sines({ 196.0, 523.25, 3000.0 }, 44100.0, 22050, 0.3);
+    const auto noise = Corvane::test::uniformNoise<double>(x.size(), 5u);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = i >= 8000 && i < 12000 ? 0.0 : x[i] + 0.05 * noise[i];
+    struct Case
+    {
+        int frame, hop;
+        double ratio;
+    };
+    for (const Case& c : { Case { 1024, 128, 1.4983 }, Case { 2048, 256, 0.7071 } })
+    {
+        std::vector<double> outputs[2];
+        for (const bool wide : { false, true })
+        {
+            PhaseLockedVocoder<double>::allowWideVectors(wide);
+            PhaseLockedVocoder<double> vocoder(c.frame, c.hop, 4, 44100.0f);
+            vocoder.setRatio(c.ratio);
+            outputs[wide] = run(vocoder, x);
+        }
+        PhaseLockedVocoder<double>::allowWideVectors(true);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(outputs[1][i], outputs[0][i]) << "frame " << c.frame << " sample " << i;
+    }
+}
