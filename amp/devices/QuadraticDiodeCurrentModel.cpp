@@ -1,5 +1,7 @@
 #include "amp/devices/QuadraticDiodeCurrentModel.h"
 
+#include "amp/devices/DiodeTerms.h"
+
 namespace Corvane
 {
 QuadraticDiodeCurrentModel::QuadraticDiodeCurrentModel(const QuadraticDiodeRecord& record) noexcept
@@ -28,17 +30,7 @@ double QuadraticDiodeCurrentModel::dCurrentdV2(double V1, double V2) const noexc
 
 void QuadraticDiodeCurrentModel::evaluate(double V1, double V2, double& i, double& dV1, double& dV2) const noexcept
 {
-    const double w = (V2 - V1) - params[3];
-    if (w > 0.0)
-    {
-        i = (params[0] * w + params[1]) * w + params[2];
-        dV2 = 2.0 * params[0] * w + params[1];
-    }
-    else
-    {
-        i = params[2];
-        dV2 = 0.0;
-    }
+    DiodeTerms::quadratic(params, V2 - V1, i, dV2);
     dV1 = -dV2;
 }
 } // namespace Corvane

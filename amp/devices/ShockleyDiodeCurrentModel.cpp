@@ -1,6 +1,6 @@
 #include "amp/devices/ShockleyDiodeCurrentModel.h"
 
-#include <cmath>
+#include "amp/devices/DiodeTerms.h"
 
 namespace Corvane
 {
@@ -28,10 +28,7 @@ double ShockleyDiodeCurrentModel::dCurrentdV2(double V1, double V2) const noexce
 
 void ShockleyDiodeCurrentModel::evaluate(double V1, double V2, double& i, double& dV1, double& dV2) const noexcept
 {
-    const double u = V2 - V1;
-    const double e = std::exp(params[1] * u);
-    i = params[0] * (e - 1.0) + params[2] * u;
-    dV2 = params[0] * params[1] * e + params[2];
+    DiodeTerms::shockley(params, V2 - V1, i, dV2);
     dV1 = -dV2;
 }
 } // namespace Corvane

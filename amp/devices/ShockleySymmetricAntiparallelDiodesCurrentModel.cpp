@@ -1,6 +1,6 @@
 #include "amp/devices/ShockleySymmetricAntiparallelDiodesCurrentModel.h"
 
-#include <cmath>
+#include "amp/devices/DiodeTerms.h"
 
 namespace Corvane
 {
@@ -30,13 +30,7 @@ double ShockleySymmetricAntiparallelDiodesCurrentModel::dCurrentdV2(double V1, d
 void ShockleySymmetricAntiparallelDiodesCurrentModel::evaluate(double V1, double V2, double& i, double& dV1,
                                                                 double& dV2) const noexcept
 {
-    const double u = V2 - V1;
-    const double e = std::exp(params[1] * u);
-    const double r = 1.0 / e;
-    const double sinhKu = (e - r) * 0.5;
-    const double coshKu = (e + r) * 0.5;
-    i = 2.0 * (params[0] * sinhKu + params[2] * u);
-    dV2 = 2.0 * (params[0] * params[1] * coshKu + params[2]);
+    DiodeTerms::shockleyPair(params, V2 - V1, i, dV2);
     dV1 = -dV2;
 }
 } // namespace Corvane

@@ -1,6 +1,6 @@
 #include "effects/pedals/zuza/ZuzaOverdriveToneStage.h"
 
-#include "effects/pedals/common/DiodeTerms.h"
+#include "amp/devices/DiodeTerms.h"
 #include "effects/pedals/common/NewtonSolve.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
 

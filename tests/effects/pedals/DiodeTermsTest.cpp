@@ -1,4 +1,4 @@
-#include "effects/pedals/common/DiodeTerms.h"
+#include "amp/devices/DiodeTerms.h"
 
 #include "amp/devices/QuadraticDiodeCurrentModel.h"
 #include "amp/devices/ShockleyDiodeCurrentModel.h"

@@ -4,9 +4,9 @@
 
 namespace Corvane
 {
-/** The diode laws of amp/devices evaluated inline from a model's parameter array,
-    with the same arithmetic, so a circuit's Newton update makes no virtual call
-    for them. Each gives the current from terminal 2 to terminal 1 for u = V2 - V1
+/** The diode laws evaluated inline from a model's parameter array: the diode
+    models call them, and a circuit's Newton update calls them directly so it makes
+    no virtual call for them. Each gives the current from terminal 2 to terminal 1 for u = V2 - V1
     and its derivative by V2 (the one by V1 is its negative). */
 struct DiodeTerms
 {
