@@ -253,6 +253,70 @@ CORVANE_AVX void inverseFirstQuarterAvx(const double* data, std::uint64_t q, std
                          _mm256_mul_pd(s, _mm256_add_pd(_mm256_add_pd(a, b), _mm256_add_pd(c, d))));
     }
 }
+
+// splitSpectrum and mergeSpectrum for split double spectra, bins k and k + 1
+// (and their mirrors m - k, m - k - 1) per step, for 1 <= k < k + 1 < m / 2.
+// The same arithmetic per lane as the one-bin forms. Return the first k left.
+CORVANE_AVX inline Vec2 pairOf(Vec lo, Vec hi) noexcept
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
+}
+
+CORVANE_AVX std::uint64_t splitPairsAvx(const double* z, const std::uint32_t* rev, const double* tw,
+                                        std::uint64_t points, double* real, double* imaginary) noexcept
+{
+    const Vec2 half = _mm256_set1_pd(0.5);
+    const Vec2 conjugateMask = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    std::uint64_t k = 1;
+    for (; k + 1 < points / 2; k += 2)
+    {
+        const std::uint64_t c = points - k;
+        const Vec2 zk = pairOf(load(z + 2 * rev[k]), load(z + 2 * rev[k + 1]));
+        const Vec2 zc = _mm256_xor_pd(pairOf(load(z + 2 * rev[c]), load(z + 2 * rev[c - 1])), conjugateMask);
+        const Vec2 e = _mm256_mul_pd(half, _mm256_add_pd(zk, zc));
+        const Vec2 o = _mm256_mul_pd(half, timesMinusI2(_mm256_sub_pd(zk, zc)));
+        const Vec2 twRe = pairOf(load(tw + 4 * k), load(tw + 4 * k + 4));
+        const Vec2 twIm = pairOf(load(tw + 4 * k + 2), load(tw + 4 * k + 6));
+        const Vec2 p = _mm256_add_pd(_mm256_mul_pd(o, twRe), _mm256_mul_pd(swapParts2(o), twIm));
+        const Vec2 a = _mm256_add_pd(e, p);
+        const Vec2 b = _mm256_xor_pd(_mm256_sub_pd(e, p), conjugateMask);
+        const Vec a0 = _mm256_castpd256_pd128(a), a1 = _mm256_extractf128_pd(a, 1);
+        const Vec b0 = _mm256_castpd256_pd128(b), b1 = _mm256_extractf128_pd(b, 1);
+        _mm_storeu_pd(real + k, _mm_unpacklo_pd(a0, a1));
+        _mm_storeu_pd(imaginary + k, _mm_unpackhi_pd(a0, a1));
+        _mm_storeu_pd(real + c - 1, _mm_unpacklo_pd(b1, b0));
+        _mm_storeu_pd(imaginary + c - 1, _mm_unpackhi_pd(b1, b0));
+    }
+    return k;
+}
+
+CORVANE_AVX std::uint64_t mergePairsAvx(double* z, const std::uint32_t* rev, const double* tw, std::uint64_t points,
+                                        const double* real, const double* imaginary) noexcept
+{
+    const Vec2 half = _mm256_set1_pd(0.5);
+    const Vec2 conjugateMask = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    std::uint64_t k = 1;
+    for (; k + 1 < points / 2; k += 2)
+    {
+        const std::uint64_t c = points - k;
+        const Vec reK = _mm_loadu_pd(real + k), imK = _mm_loadu_pd(imaginary + k);
+        const Vec reC = _mm_loadu_pd(real + c - 1), imC = _mm_loadu_pd(imaginary + c - 1);
+        const Vec2 xk = pairOf(_mm_unpacklo_pd(reK, imK), _mm_unpackhi_pd(reK, imK));
+        const Vec2 xc = _mm256_xor_pd(pairOf(_mm_unpackhi_pd(reC, imC), _mm_unpacklo_pd(reC, imC)), conjugateMask);
+        const Vec2 e = _mm256_mul_pd(half, _mm256_add_pd(xk, xc));
+        const Vec2 d = _mm256_mul_pd(half, _mm256_sub_pd(xk, xc));
+        const Vec2 twRe = pairOf(load(tw + 4 * k), load(tw + 4 * k + 4));
+        const Vec2 twIm = pairOf(load(tw + 4 * k + 2), load(tw + 4 * k + 6));
+        const Vec2 o = _mm256_sub_pd(_mm256_mul_pd(d, twRe), _mm256_mul_pd(swapParts2(d), twIm));
+        const Vec2 low = _mm256_add_pd(e, timesI2(o));
+        const Vec2 high = _mm256_add_pd(_mm256_xor_pd(e, conjugateMask), timesI2(_mm256_xor_pd(o, conjugateMask)));
+        store(z + 2 * rev[k], _mm256_castpd256_pd128(low));
+        store(z + 2 * rev[k + 1], _mm256_extractf128_pd(low, 1));
+        store(z + 2 * rev[c], _mm256_castpd256_pd128(high));
+        store(z + 2 * rev[c - 1], _mm256_extractf128_pd(high, 1));
+    }
+    return k;
+}
 #undef CORVANE_AVX
 
 int log2Of(std::uint64_t n) noexcept
@@ -561,7 +625,11 @@ void OouraFFTProcessor::splitSpectrum(Sink&& sink) const
     const Vec half = _mm_set1_pd(0.5);
 
     sink.edges(z[0] + z[1], z[0] - z[1]);
-    for (std::uint64_t k = 1; k <= points / 2; ++k)
+    std::uint64_t k = 1;
+    if constexpr (std::is_same_v<std::decay_t<Sink>, SplitSink<double>>)
+        if (useAvx)
+            k = splitPairsAvx(z, rev, splitTwiddles, points, sink.real, sink.imaginary);
+    for (; k <= points / 2; ++k)
     {
         const Vec zk = load(z + 2 * rev[k]);
         const Vec zc = conjugate(load(z + 2 * rev[points - k]));
@@ -588,7 +656,11 @@ void OouraFFTProcessor::mergeSpectrum(Source&& source)
     const double last = source.last();
     z[0] = 0.5 * (first + last);
     z[1] = 0.5 * (first - last);
-    for (std::uint64_t k = 1; k <= points / 2; ++k)
+    std::uint64_t k = 1;
+    if constexpr (std::is_same_v<std::decay_t<Source>, SplitSource<double>>)
+        if (useAvx)
+            k = mergePairsAvx(z, rev, splitTwiddles, points, source.real, source.imaginary);
+    for (; k <= points / 2; ++k)
     {
         const std::uint64_t c = points - k;
         const Vec xk = source.get(k);

@@ -292,3 +292,28 @@ TEST(OouraFFTProcessor, zeroPaddedForwardAndTruncatedInverseMatchTheFullTransfor
     }
     OouraFFTProcessor::allowWideVectors(true);
 }
+
+// The two-lane and four-lane kernels (butterflies, split and merge) must agree
+// bit for bit, so results never depend on the machine.
+TEST(OouraFFTProcessor, wideAndNarrowKernelsGiveTheSameResults)
+{
+    for (const std::size_t n : { 8u, 16u, 32u, 64u, 2048u, 4096u, 8192u })
+    {
+        const auto x = uniformNoise<double>(n, 3u + static_cast<unsigned>(n));
+        std::vector<double> re[2], im[2], back[2];
+        for (const bool wide : { false, true })
+        {
+            OouraFFTProcessor::allowWideVectors(wide);
+            OouraFFTProcessor fft(n);
+            re[wide].resize(n / 2 + 1);
+            im[wide].resize(n / 2 + 1);
+            back[wide].resize(n);
+            fft.performRealForwardTransform(x.data(), re[wide].data(), im[wide].data());
+            fft.performRealInverseTransform(back[wide].data(), re[wide].data(), im[wide].data());
+        }
+        OouraFFTProcessor::allowWideVectors(true);
+        EXPECT_EQ(re[1], re[0]) << n;
+        EXPECT_EQ(im[1], im[0]) << n;
+        EXPECT_EQ(back[1], back[0]) << n;
+    }
+}
