@@ -276,16 +276,69 @@ void MultiChorus::advanceIdleVoices(int frames) noexcept
         voices[k].modulationLfo.advance(frames);
 }
 
+namespace
+{
+// M smoothing low-passes over a block, side by side: their state sits in
+// registers and their recursions overlap. The arithmetic is MatchedBiquad's own.
+template <int M, int C>
+void smoothSideBySide(SmoothedLFO* t, double (*values)[C], int frames) noexcept
+{
+    double b0[M], b1[M], b2[M], a1[M], a2[M], mix[M], x1[M], x2[M], y1[M], y2[M];
+    for (int k = 0; k < M; ++k)
+    {
+        const auto& f = t[k].smoothingFilter;
+        b0[k] = f.b0;
+        b1[k] = f.b1;
+        b2[k] = f.b2;
+        a1[k] = f.a1;
+        a2[k] = f.a2;
+        mix[k] = static_cast<double>(f.mix);
+        x1[k] = f.x1;
+        x2[k] = f.x2;
+        y1[k] = f.y1;
+        y2[k] = f.y2;
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int k = 0; k < M; ++k)
+        {
+            const double in = values[k][i];
+            const double y = b2[k] * x2[k] + (b0[k] * in + b1[k] * x1[k]) - a1[k] * y1[k] - a2[k] * y2[k];
+            y2[k] = y1[k];
+            y1[k] = y;
+            x2[k] = x1[k];
+            x1[k] = in;
+            values[k][i] = mix[k] * y + (1.0 - mix[k]) * in;
+        }
+    for (int k = 0; k < M; ++k)
+    {
+        auto& f = t[k].smoothingFilter;
+        f.x1 = x1[k];
+        f.x2 = x2[k];
+        f.y1 = y1[k];
+        f.y2 = y2[k];
+    }
+}
+} // namespace
+
 // The tremolo factors of voices first .. last - 1 over a block, row k - first
-// for voice k. The smoothing low-passes run side by side, so their recursions
-// overlap instead of waiting on each other.
+// for voice k.
 void MultiChorus::nextTremoloValues(int first, int last, double (*values)[chunk], int frames) noexcept
 {
     for (int k = first; k < last; ++k)
         tremolos[k].nextRawValues(values[k - first], frames);
-    for (int i = 0; i < frames; ++i)
-        for (int k = first; k < last; ++k)
-            values[k - first][i] = MatchedBiquad::processSample(tremolos[k].smoothingFilter, values[k - first][i]);
+    switch (last - first)
+    {
+        case 1: smoothSideBySide<1>(tremolos + first, values, frames); break;
+        case 2: smoothSideBySide<2>(tremolos + first, values, frames); break;
+        case 4: smoothSideBySide<4>(tremolos + first, values, frames); break;
+        case 8: smoothSideBySide<8>(tremolos + first, values, frames); break;
+        default:
+            for (int i = 0; i < frames; ++i)
+                for (int k = first; k < last; ++k)
+                    values[k - first][i] =
+                        MatchedBiquad::processSample(tremolos[k].smoothingFilter, values[k - first][i]);
+            break;
+    }
 }
 
 // One voice over a block, scaled by gain and, when given, by its tremolo factors.
