@@ -27,6 +27,7 @@ RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, fl
       handler(nullptr),
       handlerSlot(grid),
       channel(fs),
+      rebuildRate(fs),
       positionRequest(Position { micX, micY, 0.0f, 0.0f }),
       requestedHandler(grid),
       rendering(Rendering { 1.0f, 0.0f })
@@ -147,7 +148,7 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
     filterConvolver.clearHistory();
     filterConvolver.process(sumBuffer.data, sumBuffer.data, length);
 
-    const float fs = getSampleRate();
+    const float fs = rebuildRate;
     const float sr = handler->sampleRate;
     const float* response = sumBuffer.data;
     int32 count = length;
@@ -223,6 +224,7 @@ void RadialIR4DCabinetProcessor::sampleRateChanged(float newRate)
 {
     channel.setSampleRate(newRate);
     const std::lock_guard<std::mutex> hold(rebuildLock);
+    rebuildRate = newRate;
     rebuildImpulseResponse();
 }
 

@@ -108,6 +108,9 @@ private:
     // Guards the rebuild state (placement, buffers, filter, handler) among
     // the worker and the caller's thread; the audio thread never takes it.
     std::mutex rebuildLock;
+    // The rate rebuilds resample to, under rebuildLock: the processor's own
+    // rate changes before sampleRateChanged can take the lock.
+    float rebuildRate;
     ConcurrentObject<Position> positionRequest;
     std::atomic<const IRHandler*> handlerRequest { nullptr };
     // Audio thread: the grid last handed to the worker.
