@@ -59,6 +59,16 @@ public:
             return gain * v + delayedGain * d;
         }
 
+        /** processSample of this element with first then second in series in
+            its loop, each with a pass-through inside: the network build() makes,
+            run without a virtual call. */
+        double processAround(double x, AllPassElement& first, AllPassElement& second) noexcept
+        {
+            const double v = x - gain * delayLine.read();
+            const double d = delayLine.processSample(second.tick(first.tick(v)));
+            return gain * v + delayedGain * d;
+        }
+
         void setSampleRate(float rate) override { AllPassFilter<double>::setSampleRate(rate); }
         void reset() override { AllPassFilter<double>::reset(); }
     };
@@ -92,12 +102,12 @@ public:
 
     double processLeft(double x) noexcept
     {
-        return diffusionMix * leftElements[0]->processSample(x) + (1.0 - diffusionMix) * x;
+        return diffusionMix * leftOuter->processAround(x, *leftFirst, *leftSecond) + (1.0 - diffusionMix) * x;
     }
 
     double processRight(double x) noexcept
     {
-        return diffusionMix * rightElements[0]->processSample(x) + (1.0 - diffusionMix) * x;
+        return diffusionMix * rightOuter->processAround(x, *rightFirst, *rightSecond) + (1.0 - diffusionMix) * x;
     }
 
     void setSampleRate(float sampleRate);

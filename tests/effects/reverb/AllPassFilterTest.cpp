@@ -113,5 +113,20 @@ TEST(NestedAllPassFilterChain, RateChangeKeepsTheTimesInMilliseconds)
     chain.reset();
     EXPECT_EQ(chain.processLeft(0.0), 0.0);
 }
+// The sides run their network without going through the element graph; they
+// must compute what the graph's outer element does, sample for sample.
+TEST(NestedAllPassFilterChain, SidesEqualTheirElementGraph)
+{
+    NestedAllPassFilterChain<double> direct(48000.0f);
+    NestedAllPassFilterChain<double> graph(48000.0f);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const double x = u(random);
+        ASSERT_EQ(direct.processLeft(x), graph.leftElements[0]->processSample(x)) << i;
+        ASSERT_EQ(direct.processRight(-x), graph.rightElements[0]->processSample(-x)) << i;
+    }
+}
 } // namespace
 } // namespace Corvane
