@@ -3,6 +3,8 @@
 #include "core/Result.h"
 #include "framework/components/ParametricComponent.h"
 
+#include <atomic>
+
 namespace Corvane
 {
 class ProgramBackwardCompatibilityHandler;
@@ -67,7 +69,8 @@ private:
     String model;
     String name;
     String author;
-    bool modified = false;
+    // A crossfader's audio thread and a parameter thread may both mark one program.
+    std::atomic<bool> modified { false };
     bool readOnly = false;
     bool temporary = false;
     bool copyable = true;
