@@ -33,13 +33,6 @@ std::unique_ptr<RealtimeSubject> dualDelay(int layout)
     o.passesInputThrough = true;
     return makeProcessorSubject(std::make_unique<Corvane::DualDelay>("Dual Delay", 44100.0f), o);
 }
-
-const char* const dualDelaySettingsFault =
-    "a feedback change looks the \"Model\" metadata up by a String built on the audio thread "
-    "(DualDelay::applyFeedback), which allocates";
-
-const char* const dualDelayNonFiniteFault =
-    "a NaN that reaches the delay lines circulates in the feedback path and is heard in every repeat";
 } // namespace
 
 std::vector<SubjectRow> effectsRows()
@@ -51,8 +44,8 @@ std::vector<SubjectRow> effectsRows()
         { "RU7", [] { return effect<RU7>(ChannelLayout::Mono, true, "RU7", 44100.0f); } },
         { "SimpleCompressor", [] { return effect<SimpleCompressor>(ChannelLayout::Mono, true, "Compressor", 44100.0f); } },
         { "GraphicEQ", [] { return effect<BrelanzaGEQ9>(ChannelLayout::Mono, true, "EQ", 44100.0f); } },
-        { "DualDelay", [] { return dualDelay(ChannelLayout::Stereo); }, dualDelaySettingsFault, dualDelayNonFiniteFault },
-        { "DualDelayMonoToStereo", [] { return dualDelay(ChannelLayout::MonoToStereo); }, dualDelaySettingsFault, dualDelayNonFiniteFault },
+        { "DualDelay", [] { return dualDelay(ChannelLayout::Stereo); } },
+        { "DualDelayMonoToStereo", [] { return dualDelay(ChannelLayout::MonoToStereo); } },
         { "Chorus", [] { return effect<MultiChorus>(ChannelLayout::Stereo, true, "Chorus", 44100.0f); } },
         { "RoomReverb", [] { return effect<FDNRoomReverbV1>(ChannelLayout::Stereo, true, 8, "Room", 44100.0f); } },
         { "RoomReverbMonoToStereo",

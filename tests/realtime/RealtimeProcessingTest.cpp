@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 using namespace RealtimeTest;
@@ -152,10 +153,15 @@ TEST_P(AudioThread, NeverAllocatesLocksOrOutputsNonFinite)
 {
     const SubjectRow& row = allRows()[std::get<0>(GetParam())];
     const Situation& situation = situations[std::get<1>(GetParam())];
-    if (situation.settingsOnAudioThread && ! row.settingsFault.empty())
-        GTEST_SKIP() << row.settingsFault;
-    if (situation.run == nonFiniteInput && ! row.nonFiniteFault.empty())
-        GTEST_SKIP() << row.nonFiniteFault;
+    // REALTIME_TEST_KNOWN_FAULTS=1 runs the cases of known faults too, to see whether they are mended.
+    const char* runKnown = std::getenv("REALTIME_TEST_KNOWN_FAULTS");
+    if (runKnown == nullptr || runKnown[0] != '1')
+    {
+        if (situation.settingsOnAudioThread && ! row.settingsFault.empty())
+            GTEST_SKIP() << row.settingsFault;
+        if (situation.run == nonFiniteInput && ! row.nonFiniteFault.empty())
+            GTEST_SKIP() << row.nonFiniteFault;
+    }
 
     const auto subject = row.make();
     SubjectRunner runner(*subject, situation.rate, situation.announced);
