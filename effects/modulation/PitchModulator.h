@@ -2,6 +2,7 @@
 
 #include "dsp/delay/DelayLine.h"
 #include "effects/modulation/LFO.h"
+#include "effects/modulation/SineBlock.h"
 
 namespace Corvane
 {
@@ -53,8 +54,7 @@ public:
         else if (waveform == Oscillator<double>::Sine)
         {
             modulationLfo.nextPhases(m, n);
-            for (int i = 0; i < n; ++i)
-                m[i] = Oscillator<double>::sinOfTurns(m[i]) * amplitude + offset;
+            SineBlock::fill(m, n, amplitude, offset);
         }
         else
             for (int i = 0; i < n; ++i)

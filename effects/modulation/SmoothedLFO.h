@@ -2,6 +2,7 @@
 
 #include "dsp/filters/MatchedBiquad.h"
 #include "effects/modulation/LFO.h"
+#include "effects/modulation/SineBlock.h"
 
 namespace Corvane
 {
@@ -36,8 +37,7 @@ struct SmoothedLFO
             const double offset = lfo.getOffset();
             const double amplitude = lfo.getAmplitude();
             lfo.nextPhases(v, n);
-            for (int i = 0; i < n; ++i)
-                v[i] = offset + amplitude * sinOfTurns(v[i]);
+            SineBlock::fill(v, n, amplitude, offset);
         }
         else
             for (int i = 0; i < n; ++i)
