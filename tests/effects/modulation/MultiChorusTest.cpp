@@ -229,5 +229,52 @@ TEST(MultiChorus, RateChangeKeepsTheVoiceDelayInMilliseconds)
         EXPECT_EQ(c->getVoice(k).line.getDelayInSamples(), 1442);
     EXPECT_FLOAT_EQ(c->getLowPass(1).sampleRate, 48000.0f);
 }
+// The chorus runs its voices' tremolos and sweeps a block at a time, the
+// tremolo low-passes side by side; each must end a block where the voice's own
+// oscillators, stepped one sample at a time, would. Voice counts 2, 4 and 8
+// take the one-, two- and four-wide paths; the mono path runs all voices.
+TEST(MultiChorus, BlockwiseTremolosAndSweepsEndWhereSampleBySampleOnesWould)
+{
+    constexpr int frames = 300; // several inner chunks, the last one partial
+    const auto x = test::sine(0.5, 440.0, fs, frames);
+    std::vector<double> l(frames), r(frames);
+    for (float voices : {0.0f, 0.5f, 1.0f})
+        for (bool mono : {false, true})
+        {
+            auto c = makeChorus();
+            c->setParameterValue(MultiChorus::voicesParameter, voices);
+            c->setParameterValue(MultiChorus::tremoloParameter, 0.6f);
+            c->setParameterValue(MultiChorus::waveformParameter, 0.0f);
+            c->setParameterValue(MultiChorus::depthParameter, 0.4f);
+            c->processStereo(x.data(), x.data(), l.data(), r.data(), frames);
+            const int n = c->getVoiceCount();
+            std::vector<SmoothedLFO> tremolos;
+            std::vector<LFO<double>> sweeps;
+            for (int k = 0; k < n; ++k)
+            {
+                tremolos.push_back(c->getTremolo(k));
+                sweeps.push_back(c->getVoice(k).modulationLfo);
+            }
+            if (mono)
+                c->processMono(x.data(), l.data(), frames);
+            else
+                c->processStereo(x.data(), x.data(), l.data(), r.data(), frames);
+            for (int k = 0; k < n; ++k)
+            {
+                double last = 0.0;
+                for (int i = 0; i < frames; ++i)
+                {
+                    last = tremolos[static_cast<std::size_t>(k)].getNextValue();
+                    sweeps[static_cast<std::size_t>(k)].nextValue();
+                }
+                const auto& t = c->getTremolo(k);
+                EXPECT_EQ(t.smoothingFilter.y1, last) << n << " voices, voice " << k << " mono " << mono;
+                EXPECT_EQ(t.smoothingFilter.y2, tremolos[static_cast<std::size_t>(k)].smoothingFilter.y2) << k;
+                EXPECT_EQ(t.smoothingFilter.x1, tremolos[static_cast<std::size_t>(k)].smoothingFilter.x1) << k;
+                EXPECT_EQ(t.lfo.getPhase(), tremolos[static_cast<std::size_t>(k)].lfo.getPhase()) << k;
+                EXPECT_EQ(c->getVoice(k).modulationLfo.getPhase(), sweeps[static_cast<std::size_t>(k)].getPhase()) << k;
+            }
+        }
+}
 } // namespace
 } // namespace Corvane
