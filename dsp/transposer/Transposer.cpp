@@ -76,10 +76,12 @@ void Transposer::metadataChanged(const String& key, const Variant& value)
     if (!(key == String("Algorithm")) || !value.isString())
         return;
     const String text = value.getString();
+    algorithmKnown = false;
     for (int i = 0; i < 4; ++i)
         if (text == String(algorithmNames[i]))
         {
             engine = algorithmRoutines[i];
+            algorithmKnown = true;
             updateCopyDelay();
         }
     selectProcessRoutine();
@@ -95,14 +97,10 @@ void Transposer::selectProcessRoutine()
         routine = copyRoutine;
         return;
     }
-    const String text = getMetadataValue("Algorithm").isString() ? getMetadataValue("Algorithm").getString()
-                                                                  : String();
-    for (int i = 0; i < 4; ++i)
-        if (text == String(algorithmNames[i]))
-        {
-            routine = algorithmRoutines[i];
-            return;
-        }
+    // Shift and Status changes may come from a MIDI binding on the audio thread,
+    // so the algorithm is the one its metadata change matched, not looked up by name.
+    if (algorithmKnown)
+        routine = engine;
 }
 
 void Transposer::updatePitchRatio()

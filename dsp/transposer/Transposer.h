@@ -81,6 +81,9 @@ private:
     DelayLine<double> copyDelay;
     Routine routine = copyRoutine;
     Routine engine = filterBankRoutine;
+    // Whether the current "Algorithm" text names one of the engines; an unknown
+    // name leaves the running routine as it is.
+    bool algorithmKnown = true;
     float ratio = 1.0f;
 };
 } // namespace Corvane

@@ -213,9 +213,6 @@ ProcessorSubject::Options passingThrough(int layout)
     return o;
 }
 
-const char* const transposerSettingsFault =
-    "a Shift or Status change looks the \"Algorithm\" metadata up by a String built on the audio thread "
-    "(Transposer::selectProcessRoutine), which allocates";
 } // namespace
 
 std::vector<SubjectRow> dspRows()
@@ -228,10 +225,10 @@ std::vector<SubjectRow> dspRows()
         { "Metronome",
           [] { return makeProcessorSubject(std::make_unique<Corvane::Metronome>("Metronome", 44100.0f), passingThrough(ChannelLayout::Stereo)); } },
         { "TapTempo", [] { return std::make_unique<TapTempoSubject>(); } },
-        { "TransposerHoldtoneLQ", [] { return transposer("Holdtone LQ / LL"); }, transposerSettingsFault },
-        { "TransposerHoldtoneMQ", [] { return transposer("Holdtone MQ / ML"); }, transposerSettingsFault },
-        { "TransposerHoldtoneHQ", [] { return transposer("Holdtone HQ / HL"); }, transposerSettingsFault },
-        { "TransposerShredline", [] { return transposer("Shredline LQ / LL"); }, transposerSettingsFault },
+        { "TransposerHoldtoneLQ", [] { return transposer("Holdtone LQ / LL"); } },
+        { "TransposerHoldtoneMQ", [] { return transposer("Holdtone MQ / ML"); } },
+        { "TransposerHoldtoneHQ", [] { return transposer("Holdtone HQ / HL"); } },
+        { "TransposerShredline", [] { return transposer("Shredline LQ / LL"); } },
         { "OversampledDistortion", oversampledDistortion },
         { "DelayCrossfader", [] { return std::make_unique<CrossfaderSubject>(); } },
         { "IIRFilter", [] { return std::make_unique<IIRFilterSubject>(); } },
