@@ -1,4 +1,5 @@
 #include "effects/delay/DualDelay.h"
+#include "effects/common/TailSpillover.h"
 
 #include "core/Result.h"
 #include "core/values/Variant.h"
@@ -101,16 +102,13 @@ void DualDelay::parameterChanged(int index, float v)
     switch (index)
     {
         case statusParameter:
-            if (v >= 0.5f)
-                setProcessingMode(ProcessingMode::Process);
-            else if (getParameterValue(tailSpilloverParameter) >= 0.5f)
-                setProcessingMode(ProcessingMode::TailOut);
-            else
-            {
-                setProcessingMode(ProcessingMode::Bypass);
+        {
+            bool needsReset = false;
+            setProcessingMode(TailSpillover::modeForStatus(v, getParameterValue(tailSpilloverParameter), needsReset));
+            if (needsReset)
                 reset();
-            }
             break;
+        }
         case modeParameter:
         {
             LabDelayV2* next = v >= 0.5f ? &engineDual : &engineSingle;

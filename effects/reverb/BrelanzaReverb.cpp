@@ -1,4 +1,5 @@
 #include "effects/reverb/BrelanzaReverb.h"
+#include "effects/common/TailSpillover.h"
 
 #include "framework/processors/ProcessingMode.h"
 
@@ -146,15 +147,10 @@ void BrelanzaReverb::parameterChanged(int index, float value)
     }
     if (index == statusParameter)
     {
-        if (value >= 0.5f)
-            setProcessingMode(ProcessingMode::Process);
-        else if (getParameterValue(tailSpilloverParameter) >= 0.5f)
-            setProcessingMode(ProcessingMode::TailOut);
-        else
-        {
-            setProcessingMode(ProcessingMode::Bypass);
+        bool needsReset = false;
+        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
+        if (needsReset)
             scheduleResetOfAllCores();
-        }
     }
 }
 

@@ -1,7 +1,7 @@
 #include "effects/reverb/FDNRoomReverbV1.h"
 
 #include "effects/reverb/PrimeLengths.h"
-#include "framework/processors/ProcessingMode.h"
+#include "effects/common/TailSpillover.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,15 +153,10 @@ void FDNRoomReverbV1::parameterChanged(int index, float value)
 {
     if (index == statusParameter)
     {
-        if (value >= 0.5f)
-            setProcessingMode(ProcessingMode::Process);
-        else if (getParameterValue(tailSpilloverParameter) >= 0.5f)
-            setProcessingMode(ProcessingMode::TailOut);
-        else
-        {
-            setProcessingMode(ProcessingMode::Bypass);
+        bool needsReset = false;
+        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
+        if (needsReset)
             scheduleReset();
-        }
         return;
     }
     if (index > statusParameter && index < numParameters)
@@ -172,7 +167,7 @@ void FDNRoomReverbV1::onForcedProcessingModeChanging(int newMode, bool immediate
 {
     if (newMode != ProcessingMode::Bypass)
         return;
-    if (immediate || getParameterValue(tailSpilloverParameter) < 0.5f)
+    if (TailSpillover::forcedBypassCutsTail(immediate, getParameterValue(tailSpilloverParameter)))
         scheduleReset();
     else
         setProcessingMode(ProcessingMode::TailOut);

@@ -1,6 +1,6 @@
 #include "effects/reverb/PlateReverb.h"
 
-#include "framework/processors/ProcessingMode.h"
+#include "effects/common/TailSpillover.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,15 +69,10 @@ void PlateReverb::parameterChanged(int index, float value)
 {
     if (index == statusParameter)
     {
-        if (value >= 0.5f)
-            setProcessingMode(ProcessingMode::Process);
-        else if (getParameterValue(tailSpilloverParameter) >= 0.5f)
-            setProcessingMode(ProcessingMode::TailOut);
-        else
-        {
-            setProcessingMode(ProcessingMode::Bypass);
+        bool needsReset = false;
+        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
+        if (needsReset)
             scheduleReset();
-        }
         return;
     }
     if (index > statusParameter && index < tailSpilloverParameter)
@@ -88,7 +83,7 @@ void PlateReverb::onForcedProcessingModeChanging(int newMode, bool immediate)
 {
     if (newMode != ProcessingMode::Bypass)
         return;
-    if (immediate || getParameterValue(tailSpilloverParameter) < 0.5f)
+    if (TailSpillover::forcedBypassCutsTail(immediate, getParameterValue(tailSpilloverParameter)))
         scheduleReset();
     else
         setProcessingMode(ProcessingMode::TailOut);
