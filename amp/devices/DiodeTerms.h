@@ -41,6 +41,19 @@ struct DiodeTerms
         di = 2.0 * (p[0] * p[1] * coshKu + p[2]);
     }
 
+    /** The symmetric Shockley pair with exp(-k u) as a second exponential instead
+        of the reciprocal of the first: the two are independent, so a Newton chain
+        waits for one exponential rather than an exponential and a division. Equal
+        to shockleyPair up to rounding. */
+    static void shockleyPairByTwoExps(const double* p, double u, double& i, double& di) noexcept
+    {
+        const double ku = p[1] * u;
+        const double e = std::exp(ku);
+        const double r = std::exp(-ku);
+        i = 2.0 * (p[0] * ((e - r) * 0.5) + p[2] * u);
+        di = 2.0 * (p[0] * p[1] * ((e + r) * 0.5) + p[2]);
+    }
+
     /** Quadratic soft knee {a, b, c, Vt}. */
     static void quadratic(const double* p, double u, double& i, double& di) noexcept
     {

@@ -1,6 +1,8 @@
 #include "amp/stages/OpAmpDiodeClipper.h"
 
-#include <cmath>
+#include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
+
+#include <typeinfo>
 
 namespace Corvane
 {
@@ -14,7 +16,10 @@ OpAmpDiodeClipper::OpAmpDiodeClipper(const AntiparallelDiodesCurrentModel& d, do
       invR2(1.0 / groundResistance),
       C1(groundCapacitance),
       C2(feedbackCapacitance),
-      fs(sampleRate)
+      fs(sampleRate),
+      diodeParameters(d.getParameters()),
+      // Only the exact type: a subclass may evaluate the pair differently.
+      inlineShockleyPair(typeid(d) == typeid(ShockleyAntiparallelDiodesCurrentModel))
 {
     updateCoefficients();
 }
@@ -24,6 +29,7 @@ void OpAmpDiodeClipper::updateCoefficients() noexcept
     g1 = 2.0 * fs * C1;
     g2 = 2.0 * fs * C2;
     kC = 1.0 / (g1 + invR2);
+    linearConductance = invR1 + g2;
 }
 
 void OpAmpDiodeClipper::setSampleRate(double sampleRate) noexcept
@@ -55,39 +61,5 @@ void OpAmpDiodeClipper::setGroundCapacitance(double C) noexcept
 void OpAmpDiodeClipper::reset() noexcept
 {
     vC = Vin1 = Vout1 = i2 = i1 = Vout2 = 0.0;
-}
-
-double OpAmpDiodeClipper::processSample(double x) noexcept
-{
-    const double vCNew = (x * invR2 + g1 * vC + i1) * kC;
-    double V = 2.0 * Vout1 - Vout2;
-    solve(vCNew, x, V);
-    if (!std::isfinite(V))
-    {
-        reset();
-        return 0.0;
-    }
-    i2 = g2 * ((V - x) - (Vout1 - Vin1)) - i2;
-    i1 = g1 * (vCNew - vC) - i1;
-    Vout2 = Vout1;
-    vC = vCNew;
-    Vin1 = x;
-    Vout1 = V;
-    return V;
-}
-
-void OpAmpDiodeClipper::solve(double vCNew, double x, double& V) const noexcept
-{
-    for (int evaluation = 0; evaluation < 100; ++evaluation)
-    {
-        double Id, dV1, dV2;
-        diodes.evaluateSymmetric(x, V, Id, dV1, dV2);
-        const double F = (vCNew - x) * invR2 + (V - x) * invR1 + g2 * ((V - x) - (Vout1 - Vin1)) - i2 + Id;
-        const double slope = g2 + dV2 + invR1;
-        const double step = F / slope;
-        V -= step;
-        if (!(std::abs(step) > 1e-6))
-            break;
-    }
 }
 } // namespace Corvane

@@ -99,3 +99,99 @@ TEST(OpAmpDiodeClipper, NonFiniteSolutionGivesSilenceAndRestartsFromRest)
     EXPECT_EQ(c.processSample(std::numeric_limits<double>::infinity()), 0.0);
     EXPECT_EQ(c.processSample(0.0), 0.0);
 }
+
+namespace
+{
+// The clipper's Newton iteration written out from the circuit: the node current
+// at the inverting input term by term, the pair through its model.
+struct DirectClipper
+{
+    const AntiparallelDiodesCurrentModel& diodes;
+    double R1, R2, C1, C2, fs;
+    double vC = 0, Vin1 = 0, Vout1 = 0, i2 = 0, i1 = 0, Vout2 = 0;
+    int unconverged = 0;
+
+    double processSample(double x)
+    {
+        const double g1 = 2 * fs * C1, g2 = 2 * fs * C2;
+        const double vCNew = (x / R2 + g1 * vC + i1) / (g1 + 1 / R2);
+        double V = 2 * Vout1 - Vout2;
+        ++unconverged;
+        for (int n = 0; n < 100; ++n)
+        {
+            double Id, d1, d2;
+            diodes.evaluateSymmetric(x, V, Id, d1, d2);
+            const double F = (vCNew - x) / R2 + (V - x) / R1 + g2 * ((V - x) - (Vout1 - Vin1)) - i2 + Id;
+            const double step = F / (g2 + d2 + 1 / R1);
+            V -= step;
+            if (!(std::abs(step) > 1e-6))
+            {
+                --unconverged;
+                break;
+            }
+        }
+        i2 = g2 * ((V - x) - (Vout1 - Vin1)) - i2;
+        i1 = g1 * (vCNew - vC) - i1;
+        Vout2 = Vout1;
+        vC = vCNew;
+        Vin1 = x;
+        Vout1 = V;
+        return V;
+    }
+};
+
+// A pair the clipper cannot recognise, so it evaluates it through the model.
+class WrappedPair : public AntiparallelDiodesCurrentModel
+{
+public:
+    explicit WrappedPair(const AntiparallelDiodesCurrentModel& m) : model(m) {}
+    const double* getParameters() const noexcept override { return model.getParameters(); }
+    void evaluateSymmetric(double V1, double V2, double& i, double& dV1, double& dV2) const noexcept override
+    {
+        model.evaluateSymmetric(V1, V2, i, dV1, dV2);
+    }
+    void evaluateAsymmetric(double V1, double V2, double& i, double& dV1, double& dV2) const noexcept override
+    {
+        model.evaluateAsymmetric(V1, V2, i, dV1, dV2);
+    }
+
+private:
+    const AntiparallelDiodesCurrentModel& model;
+};
+} // namespace
+
+TEST(OpAmpDiodeClipper, FollowsTheCircuitsNewtonIterationUpToRounding)
+{
+    // Both evaluate the same law and stop on the same steps; the grouping of the
+    // node current and exp(-k u) for 1/exp(k u) differ only by rounding. Converged
+    // iterates agree far within 1e-9 V, even when a step lands near the stop
+    // threshold and one of the two takes one more step. Every case stays where
+    // the iteration converges: where it runs into its limit, the iterate it ends
+    // on is no solution and the two may part by more.
+    const ShockleyAntiparallelDiodesCurrentModel shockley(kDiode);
+    const WrappedPair wrapped(shockley);
+    struct Case
+    {
+        const char* name;
+        const AntiparallelDiodesCurrentModel& diodes;
+        double R1, R2, C1, fs, amplitude, hz;
+    };
+    const Case cases[] = {
+        {"inline, 192 kHz, hard clipping", shockley, 451000, 4700, 4.7e-8, 192000, 0.3, 110},
+        {"inline, 44.1 kHz, hot leg", shockley, 551000, 1000, 4.7e-7, 44100, 0.2, 700},
+        {"inline, 48 kHz, low drive", shockley, 51000, 4700, 4.7e-8, 48000, 0.05, 440},
+        {"through the model, 96 kHz", wrapped, 301000, 4700, 4.7e-8, 96000, 0.5, 880},
+    };
+    for (const Case& c : cases)
+    {
+        OpAmpDiodeClipper clipper(c.diodes, c.R1, c.R2, c.C1, kC2, c.fs);
+        DirectClipper direct { shockley, c.R1, c.R2, c.C1, kC2, c.fs };
+        const int n = int(c.fs / 10);
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = c.amplitude * std::sin(2 * M_PI * c.hz * i / c.fs) * (1 + (i % 7) * 0.01);
+            ASSERT_NEAR(clipper.processSample(x), direct.processSample(x), 1e-9) << c.name << " sample " << i;
+        }
+        EXPECT_EQ(direct.unconverged, 0) << c.name;
+    }
+}

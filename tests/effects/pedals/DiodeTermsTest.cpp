@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace Corvane
 {
 namespace
@@ -39,6 +42,26 @@ TEST(DiodeTerms, MatchTheDeviceModelsExactly)
             EXPECT_EQ(td, d2) << V1 << " " << V2;
         }
 }
+TEST(DiodeTerms, PairByTwoExponentialsDiffersFromTheModelOnlyByRounding)
+{
+    // exp(-k u) and 1/exp(k u) each lie within about an ulp of e^-ku, so the two
+    // forms differ by a few ulps of Is e^k|u| (which also bounds the cancellation
+    // in the sinh near 0) plus a few ulps of the result.
+    const ShockleyDiodeRecord shockley {2.2282239999999998e-8, 17.691988579516337, 1.92e-7};
+    const ShockleySymmetricAntiparallelDiodesCurrentModel pair(shockley);
+    const double eps = std::numeric_limits<double>::epsilon();
+    for (const double u : voltages)
+        for (const double v : {u, -u, u * 0.37})
+        {
+            double i, d1, d2, ti, td;
+            pair.evaluate(0.0, v, i, d1, d2);
+            DiodeTerms::shockleyPairByTwoExps(pair.getParameters(), v, ti, td);
+            const double scale = shockley.Is * std::exp(shockley.k * std::abs(v));
+            EXPECT_NEAR(ti, i, 8 * eps * (scale + std::abs(i))) << v;
+            EXPECT_NEAR(td, d2, 8 * eps * (scale * shockley.k + std::abs(d2))) << v;
+        }
+}
+
 TEST(DiodeTerms, ReverseBiasedClampLeavesOutOnlyWhatRoundsAway)
 {
     // The clamp diode of the overdrive channels; k u = -40 falls at u = -2.2609 V.
