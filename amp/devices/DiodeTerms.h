@@ -1,9 +1,57 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Corvane
 {
+namespace detail
+{
+/** 2^(j/64) for j = 0 .. 63, the table of junctionExp. */
+struct JunctionExpTable
+{
+    double v[64];
+
+    JunctionExpTable() noexcept
+    {
+        for (int j = 0; j < 64; ++j)
+            v[j] = std::exp2(j / 64.0);
+    }
+};
+
+inline const JunctionExpTable junctionExpTable;
+} // namespace detail
+
+/** exp for the Newton loops of the junction laws, inlined so that a loop with
+    several junctions keeps its values in registers and their exponentials
+    overlap. For |x| <= 708 it is within 1e-15 of std::exp relatively; outside
+    (overflow, results below the normal range, infinities, NaN) it is std::exp.
+    x = (64 m + j) ln2/64 + r with |r| <= ln2/128, so
+    e^x = 2^m 2^(j/64) e^r, e^r by its Taylor polynomial to r^5 (truncation
+    below 4e-17). */
+inline double junctionExp(double x) noexcept
+{
+    if (!(std::abs(x) <= 708.0)) [[unlikely]]
+        return std::exp(x);
+    constexpr double invStep = 92.33248261689366; // 64 / ln2
+    // ln2/64 in two parts; the first has 36 significant bits, so its product
+    // with the integer n (|n| < 2^17) is exact.
+    constexpr double stepHigh = 0x1.62e42fefa0000p-7;
+    constexpr double stepLow = 2.572804622327669e-14;
+    // Adding 1.5 2^52 rounds to an integer, which lands in the low mantissa bits.
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = x * invStep + shifter;
+    const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(shifter));
+    const double nd = shifted - shifter;
+    const double r = (x - nd * stepHigh) - nd * stepLow;
+    const double r2 = r * r;
+    const double p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+    const std::uint64_t exponent = static_cast<std::uint64_t>(n >> 6) << 52;
+    const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n & 63]) + exponent);
+    return scale * p;
+}
+
 /** The diode laws evaluated inline from a model's parameter array: the diode
     models call them, and a circuit's Newton update calls them directly so it makes
     no virtual call for them. Each gives the current from terminal 2 to terminal 1 for u = V2 - V1
@@ -48,8 +96,8 @@ struct DiodeTerms
     static void shockleyPairByTwoExps(const double* p, double u, double& i, double& di) noexcept
     {
         const double ku = p[1] * u;
-        const double e = std::exp(ku);
-        const double r = std::exp(-ku);
+        const double e = junctionExp(ku);
+        const double r = junctionExp(-ku);
         i = 2.0 * (p[0] * ((e - r) * 0.5) + p[2] * u);
         di = 2.0 * (p[0] * p[1] * ((e + r) * 0.5) + p[2]);
     }

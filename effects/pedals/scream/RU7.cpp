@@ -99,13 +99,75 @@ void RU7::applyClipperSettings() noexcept
 void RU7::processActiveMono(const double* input, double* output, int frames)
 {
     applyClipperSettings();
-    for (int i = 0; i < frames; ++i)
+    // A wavefront over the three Newton solves: loop step t solves the input
+    // buffer for sample t, the clipper for sample t - 1 and the output buffer for
+    // sample t - 2. The three solves do not depend on each other, so their
+    // iterations run side by side in the processor instead of one after another;
+    // each stage still takes its samples in order and computes what it would one
+    // sample at a time. The wave fills and drains inside the block: no latency.
+    double clipperInput = 0.0;
+    double outputBufferInput = 0.0;
+    for (int t = 0; t < frames + 2; ++t)
     {
-        const double s1 = inputBuffer.process(input[i]);
-        const double s2 = couplingHighPass.processSample(s1);
-        const double s3 = clipper.processSample(s2);
-        const double s4 = toneLevelStage.processSample(s3) + bias;
-        output[i] = outputBuffer.process(s4);
+        const bool inputStage = t < frames;
+        const bool clipperStage = t >= 1 && t <= frames;
+        const bool outputStage = t >= 2;
+
+        RU7InputBuffer::Sample a {};
+        OpAmpDiodeClipper::Sample b {};
+        RU7OutputBuffer::Sample c {};
+        double inputEmitter = 0.0, inputDelta = 0.0;
+        double V = 0.0;
+        double outputEmitter = 0.0, outputDelta = 0.0;
+        if (inputStage)
+        {
+            a = inputBuffer.beginSample(input[t]);
+            inputEmitter = inputBuffer.startEmitter(a);
+        }
+        if (clipperStage)
+        {
+            b = clipper.beginSample(clipperInput);
+            V = clipper.startValue();
+        }
+        if (outputStage)
+        {
+            c = outputBuffer.beginSample(outputBufferInput);
+            outputEmitter = outputBuffer.startEmitter(c);
+        }
+
+        bool inputDone = !inputStage, clipperDone = !clipperStage, outputDone = !outputStage;
+        // Every stage allows itself the same number of steps, counted from the
+        // same start, so one counter serves all three.
+        for (int n = 0; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
+        {
+            static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
+                          RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
+            if (!inputDone)
+            {
+                inputDelta = inputBuffer.newtonStep(a, inputEmitter);
+                inputEmitter -= inputDelta;
+                inputDone = RU7InputBuffer::converged(inputDelta);
+            }
+            if (!clipperDone)
+            {
+                const double step = clipper.newtonStep(b, V);
+                V -= step;
+                clipperDone = OpAmpDiodeClipper::converged(step);
+            }
+            if (!outputDone)
+            {
+                outputDelta = outputBuffer.newtonStep(c, outputEmitter);
+                outputEmitter -= outputDelta;
+                outputDone = RU7OutputBuffer::converged(outputDelta);
+            }
+        }
+
+        if (outputStage)
+            output[t - 2] = outputBuffer.finishSample(c, outputEmitter, outputDelta);
+        if (clipperStage)
+            outputBufferInput = toneLevelStage.processSample(clipper.finishSample(b, V)) + bias;
+        if (inputStage)
+            clipperInput = couplingHighPass.processSample(inputBuffer.finishSample(a, inputEmitter, inputDelta));
     }
 }
 } // namespace Corvane

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "amp/devices/DiodeTerms.h"
+#include "effects/pedals/scream/RU7JunctionStart.h"
+
+#include <cmath>
+
 namespace Corvane
 {
 /** The "Scream" input buffer: an emitter follower biased at 4.5 V, with coupling
@@ -9,11 +14,99 @@ struct RU7InputBuffer
     // The junction voltage at rest: the static start value's at a 4.5 V base.
     static constexpr double restBaseEmitter = 4.5 - (((-0.001072 * 4.5 + 0.01882) * 4.5 + 0.8821) * 4.5 - 0.3925);
 
+    static constexpr int maxSteps = 100;
+
+    /** What stays fixed while one sample's emitter is iterated. */
+    struct Sample
+    {
+        double x;
+        double vCin;
+        double b;
+        double mNew;
+        double vCout;
+        // The output node is linear in the emitter: o = oFixed + outputSlope e.
+        double outputSlope;
+        double oFixed;
+        double fixedCurrent;
+        double emitterConductance;
+    };
+
     explicit RU7InputBuffer(double fs) noexcept;
 
-    double process(double x) noexcept;
+    double process(double x) noexcept
+    {
+        const Sample s = beginSample(x);
+        double emitter = startEmitter(s);
+        double delta = 0.0;
+        for (int step = 0; step < maxSteps; ++step)
+        {
+            delta = newtonStep(s, emitter);
+            emitter -= delta;
+            if (converged(delta))
+                break;
+        }
+        return finishSample(s, emitter, delta);
+    }
+
     void reset() noexcept;
     void setSampleRate(double fs) noexcept;
+
+    // One sample in pieces, so that the pedal can interleave this solve with its
+    // other stages': beginSample, then from startEmitter newtonStep until
+    // converged or maxSteps, then finishSample with the last step.
+    Sample beginSample(double x) const noexcept
+    {
+        Sample s;
+        s.x = x;
+        s.vCin = previousInput - m;
+        s.b = (Kin * Gs * (x - s.vCin) - Gs * inputCapacitorCurrent + Gb * Vbias * (Gs + Kin)) / baseDenominator;
+        s.mNew = Rs * ((Gs + Gb) * s.b - Gb * Vbias);
+        s.vCout = e - o;
+        s.outputSlope = Kout * invOutputSum;
+        s.oFixed = (Gout * Vbias - Kout * s.vCout - outputCapacitorCurrent) * invOutputSum;
+        s.fixedCurrent = Is + Gout * (s.oFixed - Vbias);
+        s.emitterConductance = Ge + Gout * s.outputSlope;
+        return s;
+    }
+
+    /** The junction voltage moves little and smoothly from one sample to the
+        next, so its extrapolation is a closer start than the static fit. */
+    double startEmitter(const Sample& s) const noexcept
+    {
+        return s.b - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
+    }
+
+    /** The Newton step at the emitter voltage: the next iterate is it minus the step. */
+    double newtonStep(const Sample& s, double emitter) const noexcept
+    {
+        const double ex = Is * junctionExp(k * (s.b - emitter));
+        const double f = ex - s.fixedCurrent - s.emitterConductance * emitter;
+        const double slope = -k * ex - s.emitterConductance;
+        return f / slope;
+    }
+
+    static bool converged(double delta) noexcept { return std::abs(delta) <= 1e-6; }
+
+    /** Stores the solved sample and returns the output node; a non-finite last
+        step or emitter returns the buffer to rest and gives its rest output. */
+    double finishSample(const Sample& s, double emitter, double delta) noexcept
+    {
+        if (!std::isfinite(delta) || !std::isfinite(emitter))
+        {
+            reset();
+            return 4.5;
+        }
+        const double oNew = s.oFixed + s.outputSlope * emitter;
+        inputCapacitorCurrent = Kin * ((s.x - s.mNew) - s.vCin) - inputCapacitorCurrent;
+        outputCapacitorCurrent = Kout * ((emitter - oNew) - s.vCout) - outputCapacitorCurrent;
+        previousInput = s.x;
+        m = s.mNew;
+        e = emitter;
+        o = oNew;
+        previousBaseEmitter = baseEmitter;
+        baseEmitter = s.b - emitter;
+        return oNew;
+    }
 
     double Is = 6.7e-15;
     double k = 38.7596899;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "amp/devices/DiodeTerms.h"
+#include "effects/pedals/scream/RU7JunctionStart.h"
+
+#include <cmath>
+
 namespace Corvane
 {
 /** The "Scream" output buffer: an emitter follower whose emitter drives the
@@ -9,11 +14,85 @@ struct RU7OutputBuffer
     // The junction voltage at rest: the static start value's at a 4.5 V base.
     static constexpr double restBaseEmitter = 4.5 - (((-0.001114 * 4.5 + 0.01836) * 4.5 + 0.8893) * 4.5 - 0.4114);
 
+    static constexpr int maxSteps = 100;
+
+    /** What stays fixed while one sample's emitter is iterated. */
+    struct Sample
+    {
+        double u;
+        double vC;
+        // The output is linear in the emitter: r = rFixed + loadSlope e.
+        double loadSlope;
+        double rFixed;
+        double fixedCurrent;
+        double emitterConductance;
+    };
+
     explicit RU7OutputBuffer(double fs) noexcept;
 
-    double process(double u) noexcept;
+    double process(double u) noexcept
+    {
+        const Sample s = beginSample(u);
+        double emitter = startEmitter(s);
+        double delta = 0.0;
+        for (int step = 0; step < maxSteps; ++step)
+        {
+            delta = newtonStep(s, emitter);
+            emitter -= delta;
+            if (converged(delta))
+                break;
+        }
+        return finishSample(s, emitter, delta);
+    }
+
     void reset() noexcept;
     void setSampleRate(double fs) noexcept;
+
+    // One sample in pieces, as in the input buffer.
+    Sample beginSample(double u) const noexcept
+    {
+        Sample s;
+        s.u = u;
+        s.vC = p - r;
+        s.loadSlope = G6 * Kc * invLoadDenominator;
+        s.rFixed = -G6 * (Kc * s.vC + capacitorCurrent) * invLoadDenominator;
+        s.fixedCurrent = Is + GL * s.rFixed;
+        s.emitterConductance = 1.0 / Re2 + GL * s.loadSlope;
+        return s;
+    }
+
+    /** As in the input buffer: the extrapolated junction voltage is the closer start. */
+    double startEmitter(const Sample& s) const noexcept
+    {
+        return s.u - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
+    }
+
+    double newtonStep(const Sample& s, double emitter) const noexcept
+    {
+        const double ex = Is * junctionExp(k * (s.u - emitter));
+        const double f = ex - s.fixedCurrent - s.emitterConductance * emitter;
+        const double slope = -k * ex - s.emitterConductance;
+        return f / slope;
+    }
+
+    static bool converged(double delta) noexcept { return std::abs(delta) <= 1e-6; }
+
+    /** Stores the solved sample and returns the output; a non-finite last step
+        or emitter returns the buffer to rest and gives 0. */
+    double finishSample(const Sample& s, double emitter, double delta) noexcept
+    {
+        if (!std::isfinite(delta) || !std::isfinite(emitter))
+        {
+            reset();
+            return 0.0;
+        }
+        previousBaseEmitter = baseEmitter;
+        baseEmitter = s.u - emitter;
+        r = s.rFixed + s.loadSlope * emitter;
+        p = emitter - r * GL / G6;
+        capacitorCurrent = Kc * ((p - r) - s.vC) - capacitorCurrent;
+        return r;
+    }
 
     double Is = 6.7e-15;
     double k = 38.7596899;

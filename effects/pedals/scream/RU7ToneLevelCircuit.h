@@ -7,7 +7,7 @@ namespace Corvane
 /** The "Scream" tone and level section: an op-amp tone stage followed by the
     passive level network, as one fourth-order filter of the knob positions
     "Tone", "Level" and "Hot" (which changes the input shunt capacitor). */
-class RU7ToneLevelCircuit : public ParametricIIRFilter<double, 4, 3, TDFII, 0>
+class RU7ToneLevelCircuit final : public ParametricIIRFilter<double, 4, 3, TDFII, 0>
 {
 public:
     enum Parameters

@@ -62,6 +62,39 @@ TEST(DiodeTerms, PairByTwoExponentialsDiffersFromTheModelOnlyByRounding)
         }
 }
 
+TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
+{
+    // Stated bound: relative error at most 1e-15 for |x| <= 708, std::exp itself
+    // beyond. Swept densely over the whole reduced range, finely around 0 (where
+    // the junctions sit) and at the table's steps, where the reduction switches.
+    double worst = 0.0, worstAt = 0.0;
+    auto check = [&](double x) {
+        const double expected = std::exp(x);
+        const double error = std::abs(junctionExp(x) - expected) / expected;
+        if (!(error <= worst))
+        {
+            worst = error;
+            worstAt = x;
+        }
+    };
+    for (int i = 0; i <= 4000000; ++i)
+        check(-708.0 + 1416.0 * i / 4000000.0);
+    for (int i = -200000; i <= 200000; ++i)
+        check(i * 1e-5);
+    const double step = std::log(2.0) / 64.0;
+    for (int n = -65000; n <= 65000; n += 7)
+        for (const double offset : {-0.5, -0.4999999, 0.0, 0.4999999, 0.5})
+            check((n + offset) * step);
+    check(708.0);
+    check(-708.0);
+    EXPECT_LE(worst, 1e-15) << "at " << worstAt;
+
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double x : {708.5, 709.7, 709.8, 710.0, 1e300, inf, -708.5, -720.0, -745.0, -746.0, -1e300, -inf})
+        EXPECT_EQ(junctionExp(x), std::exp(x)) << x;
+    EXPECT_TRUE(std::isnan(junctionExp(std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST(DiodeTerms, ReverseBiasedClampLeavesOutOnlyWhatRoundsAway)
 {
     // The clamp diode of the overdrive channels; k u = -40 falls at u = -2.2609 V.

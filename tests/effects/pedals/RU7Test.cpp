@@ -1,11 +1,14 @@
 #include "effects/pedals/scream/RU7.h"
 
+#include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
+
 #include "effects/PedalTestSupport.h"
 #include "effects/pedals/NodalReference.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace Corvane
 {
@@ -314,4 +317,96 @@ TEST(RU7, RateChangeKeepsTheGlideInterval)
     EXPECT_EQ(p.getToneLevelStage().getSampleRate(), 192000.0f);
 }
 } // namespace
+} // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+// The pedal's chain one sample at a time through each stage's own entry point:
+// the order the pedal must keep however it schedules the stages in a block.
+struct StageByStageChain
+{
+    explicit StageByStageChain(double fs)
+        : input(fs), highPass(15.915494309189533, fs), clipper(diodes, 51000.0, 4700.0, 4.7e-8, 5.1e-11, fs),
+          tone(std::make_unique<RU7ToneLevelCircuit>(static_cast<float>(fs)), 0.001f, 0.01f), output(fs)
+    {
+        highPass.setState(4.5, 0.0, true);
+        set({0.0f, 0.5f, 0.5f, 0.0f});
+    }
+
+    void set(const Setting& s)
+    {
+        const float u = s.drive <= 0.5f ? (s.drive + s.drive) * 0.1f : (s.drive - 0.5f) * 1.8f + 0.1f;
+        clipper.setFeedbackResistance(51000.0 + static_cast<double>(u) * 500000.0);
+        clipper.setGroundCapacitance(s.hot >= 0.5f ? 4.7e-7 : 4.7e-8);
+        clipper.setGroundResistance(s.hot >= 0.5f ? 1000.0 : 4700.0);
+        tone.setTarget(RU7ToneLevelCircuit::toneParameter, s.tone);
+        tone.setTarget(RU7ToneLevelCircuit::levelParameter, s.level);
+        tone.setTarget(RU7ToneLevelCircuit::hotParameter, s.hot);
+    }
+
+    double process(double x)
+    {
+        const double s2 = highPass.processSample(input.process(x));
+        return output.process(tone.processSample(clipper.processSample(s2)) + 4.5);
+    }
+
+    ShockleyAntiparallelDiodesCurrentModel diodes {{2.2282239999999998e-8, 17.691988579516337, 1.92e-7}};
+    RU7InputBuffer input;
+    OnePoleHighPassFilter highPass;
+    OpAmpDiodeClipper clipper;
+    FilterParameterChangeSmoother<double, RU7ToneLevelCircuit> tone;
+    RU7OutputBuffer output;
+};
+} // namespace
+
+TEST(RU7, BlocksComputeWhatTheStagesComputeOneSampleAtATime)
+{
+    // Both run the same operations in the same order per stage, so they agree to
+    // rounding; 1e-12 V is far below any scheduling fault (a sample handed to
+    // the wrong stage, a stage state advanced twice), which is volts.
+    struct Case
+    {
+        const char* name;
+        double fs;
+        int block;
+        Setting first, second;
+    };
+    const Case cases[] = {
+        {"192 kHz, 256-sample blocks, drive up, hot on", 192000.0, 256, {0.8f, 0.5f, 0.5f, 0.0f}, {1.0f, 0.2f, 0.9f, 1.0f}},
+        {"44.1 kHz, single samples", 44100.0, 1, {0.3f, 0.7f, 0.6f, 1.0f}, {0.0f, 0.5f, 0.5f, 0.0f}},
+        {"48 kHz, 2-sample blocks", 48000.0, 2, {0.6f, 0.1f, 0.3f, 0.0f}, {0.9f, 0.9f, 0.1f, 0.0f}},
+        {"96 kHz, 3-sample blocks", 96000.0, 3, {1.0f, 0.5f, 1.0f, 1.0f}, {0.5f, 0.0f, 0.5f, 0.0f}},
+        {"176.4 kHz, 67-sample blocks", 176400.0, 67, {0.5f, 1.0f, 0.0f, 0.0f}, {0.2f, 0.4f, 0.8f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        RU7 pedal("Scream", static_cast<float>(c.fs));
+        StageByStageChain chain(c.fs);
+        apply(pedal, c.first);
+        chain.set(c.first);
+        pedal.setBlockSize(c.block);
+        auto x = test::sine(0.4, 220.0, c.fs, 6000);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] *= 1.0 + 0.5 * std::sin(0.003 * static_cast<double>(i));
+        // Failures inside a block: each stage recovers on its own sample.
+        x[1000] = std::numeric_limits<double>::quiet_NaN();
+        x[1001] = 30.0;
+        x[2001] = -std::numeric_limits<double>::infinity();
+        std::vector<double> y(static_cast<std::size_t>(c.block));
+        for (int start = 0; start + c.block <= static_cast<int>(x.size()); start += c.block)
+        {
+            if (start >= 3000 && start - c.block < 3000)
+            {
+                apply(pedal, c.second);
+                chain.set(c.second);
+            }
+            pedal.processMono(x.data() + start, y.data(), c.block);
+            for (int i = 0; i < c.block; ++i)
+                ASSERT_NEAR(y[static_cast<std::size_t>(i)], chain.process(x[static_cast<std::size_t>(start + i)]), 1e-12)
+                    << c.name << ", sample " << start + i;
+        }
+    }
+}
 } // namespace Corvane
