@@ -62,7 +62,8 @@ void RattusDistortion::parameterChanged(int index, float value)
 
 void RattusDistortion::processActiveMono(const double* input, double* output, int frames)
 {
+    circuit.processBlock(input, output, frames);
     for (int i = 0; i < frames; ++i)
-        output[i] = outputStage.processSample(circuit.process(input[i]));
+        output[i] = outputStage.processSample(output[i]);
 }
 } // namespace Corvane

@@ -3,6 +3,7 @@
 #include "amp/devices/QuadraticDiodeCurrentModel.h"
 #include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
 #include "effects/pedals/common/RelaxedValue.h"
+#include "effects/pedals/rattus/RattusDistortionLinearPart.h"
 
 namespace Corvane
 {
@@ -15,6 +16,8 @@ struct RattusDistortionCircuit
     explicit RattusDistortionCircuit(double fs) noexcept;
 
     double process(double x) noexcept;
+    /** process() for each sample in order; output may be input. */
+    void processBlock(const double* input, double* output, int count) noexcept;
     void reset() noexcept;
 
     const QuadraticDiodeCurrentModel* railDiode;
@@ -39,5 +42,9 @@ struct RattusDistortionCircuit
     double historyGroundB = 0.0;
     double historyFilter = 0.0;
     RelaxedValue<double> inputGain { 1.0 };
+
+    // The linear part inverted for the component values above, redone on the
+    // audio thread whenever one of them or the rate has changed.
+    RattusDistortionLinearPart linearPart;
 };
 } // namespace Corvane
