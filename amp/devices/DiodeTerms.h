@@ -46,7 +46,7 @@ inline double junctionExp(double x) noexcept
     const double nd = shifted - shifter;
     const double r = (x - nd * stepHigh) - nd * stepLow;
     const double r2 = r * r;
-    const double p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+    const double p = (1.0 + r) + (r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * ((1.0 / 24.0) + r * (1.0 / 120.0)));
     const std::uint64_t exponent = static_cast<std::uint64_t>(n >> 6) << 52;
     const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n & 63]) + exponent);
     return scale * p;
@@ -98,8 +98,10 @@ struct DiodeTerms
         const double ku = p[1] * u;
         const double e = junctionExp(ku);
         const double r = junctionExp(-ku);
-        i = 2.0 * (p[0] * ((e - r) * 0.5) + p[2] * u);
-        di = 2.0 * (p[0] * p[1] * ((e + r) * 0.5) + p[2]);
+        // Scaling by 2 and 0.5 is exact, so leaving the halvings out keeps the
+        // values and shortens the chain.
+        i = p[0] * (e - r) + (2.0 * p[2]) * u;
+        di = (p[0] * p[1]) * (e + r) + 2.0 * p[2];
     }
 
     /** Quadratic soft knee {a, b, c, Vt}. */
