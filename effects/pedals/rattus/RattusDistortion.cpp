@@ -1,5 +1,6 @@
 #include "effects/pedals/rattus/RattusDistortion.h"
 
+#include "effects/pedals/rattus/RattusDistortionBlockSolver.h"
 #include "effects/pedals/rattus/RattusDistortionTaper.h"
 #include "framework/processors/ProcessingMode.h"
 
@@ -7,6 +8,23 @@
 
 namespace Corvane
 {
+namespace
+{
+// The circuit and the output stage in one loop: the output stage's recurrence
+// does not feed the circuit's, so the processor works on both at once.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void runBlock(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage, const double* input,
+              double* output, int frames) noexcept
+{
+    RattusDistortionBlockSolver solver(circuit);
+    for (int i = 0; i < frames; ++i)
+        output[i] = outputStage.RattusDistortion::OutputStage::processSample(solver.process(input[i]));
+    solver.store(circuit);
+}
+} // namespace
+
 RattusDistortion::RattusDistortion(const String& name, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<double>(1, 1, sampleRate, name, numParameters),
       circuit(sampleRate),
@@ -62,8 +80,7 @@ void RattusDistortion::parameterChanged(int index, float value)
 
 void RattusDistortion::processActiveMono(const double* input, double* output, int frames)
 {
-    circuit.processBlock(input, output, frames);
-    for (int i = 0; i < frames; ++i)
-        output[i] = outputStage.processSample(output[i]);
+    circuit.prepare();
+    runBlock(circuit, outputStage, input, output, frames);
 }
 } // namespace Corvane

@@ -19,6 +19,9 @@ struct RattusDistortionCircuit
     /** process() for each sample in order; output may be input. */
     void processBlock(const double* input, double* output, int count) noexcept;
     void reset() noexcept;
+    /** Redesigns the linear part if a component value or the rate changed since;
+        a RattusDistortionBlockSolver needs it done before it loads. */
+    void prepare() noexcept;
 
     const QuadraticDiodeCurrentModel* railDiode;
     const ShockleyAntiparallelDiodesCurrentModel* diodePair;

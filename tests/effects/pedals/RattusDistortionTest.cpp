@@ -245,6 +245,41 @@ TEST(RattusDistortion, EveryParameterSweptStaysFiniteAndBounded)
     }
 }
 
+// The pedal runs the circuit and the output stage in one loop over each block;
+// blocks of any size must give the circuit's samples through the gliding output
+// stage, one after the other (up to rounding). The "Volume" glide takes the
+// first 2476 samples here.
+TEST(RattusDistortion, BlocksGiveTheCircuitThenTheOutputStage)
+{
+    const float fs = 192000.0f;
+    RattusDistortion p("Rattus", fs);
+    p.setParameterValue(RattusDistortion::distortionParameter, 0.8f);
+    p.setParameterValue(RattusDistortion::filterParameter, 0.3f);
+    p.setParameterValue(RattusDistortion::volumeParameter, 1.0f);
+
+    RattusDistortionCircuit circuit(fs);
+    circuit.feedbackConductance = p.getCircuit().feedbackConductance.get();
+    circuit.filterConductance = p.getCircuit().filterConductance.get();
+    circuit.inputGain = p.getCircuit().inputGain.get();
+    RattusDistortion::OutputStage stage(std::make_unique<RattusDistortionOutputFilter>(fs), 0.001f, 0.01f);
+    stage.setTarget(0, 0.5f);
+    stage.setTarget(0, 1.0f);
+
+    const auto x = test::sine(0.4, 110.0, fs, 12000);
+    std::size_t at = 0;
+    for (int i = 0; at < x.size(); ++i)
+    {
+        const std::size_t chunk = std::min<std::size_t>(std::vector<std::size_t> {1, 5, 64, 256, 700}[i % 5], x.size() - at);
+        const auto y = test::run(p, std::vector<double>(x.begin() + at, x.begin() + at + chunk));
+        for (std::size_t j = 0; j < chunk; ++j)
+        {
+            const double expected = stage.processSample(circuit.process(x[at + j]));
+            ASSERT_NEAR(y[j], expected, 1e-9) << at + j;
+        }
+        at += chunk;
+    }
+}
+
 TEST(RattusDistortion, RateChangeKeepsTheCircuitState)
 {
     RattusDistortion p("Rattus", 176400.0f);
