@@ -1,6 +1,7 @@
 #include "effects/pedals/zuza/ZuzaOverdrive.h"
 
 #include "effects/pedals/zuza/ZuzaOverdriveDiodes.h"
+#include "effects/pedals/zuza/ZuzaOverdriveWavefront.h"
 #include "framework/processors/ProcessingMode.h"
 
 #include <cmath>
@@ -144,7 +145,7 @@ double ZuzaOverdrive::processActiveSample(double x) noexcept
 
 void ZuzaOverdrive::processActiveMono(const double* input, double* output, int frames)
 {
-    for (int i = 0; i < frames; ++i)
-        output[i] = processActiveSample(input[i]);
+    ZuzaOverdrive* const self[] = {this};
+    ZuzaOverdriveWavefront::run(self, 1, input, output, frames);
 }
 } // namespace Corvane

@@ -49,6 +49,8 @@ public:
     double getLevelCompensation() const noexcept { return levelCompensation; }
 
 private:
+    friend class ZuzaOverdriveWavefront;
+
     void updateGain();
     void updateLevelCompensation();
 

@@ -104,3 +104,48 @@ double ZuzaOverdriveClippingStage::process(double vin) noexcept
     return x[o];
 }
 } // namespace Corvane
+
+namespace Corvane
+{
+OneDiodeCircuit ZuzaOverdriveClippingStage::circuit() const noexcept
+{
+    OneDiodeCircuit net(4);
+    net.addCapacitor(OneDiodeCircuit::input, c, 2.0 * inputCapacitance * sampleRate);
+    net.conductance(c, n, inputConductance);
+    net.opAmp(OneDiodeCircuit::ground, n, o, openLoopGain, outputConductance);
+    net.conductance(o, n, feedbackConductance);
+    net.conductance(n, b, branchConductance);
+    net.addCapacitor(b, o, 2.0 * branchCapacitance * sampleRate);
+    // "Switch 1" puts in either the pair (current from b to o) or the clamps on o, never both.
+    const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
+    const ShockleyDiodeCurrentModel* clampModel = clampDiode;
+    if (pairModel != &ZuzaOverdriveDiodes::nullPair())
+    {
+        const double* pair = pairModel->getParameters();
+        net.law = {pair[0], pair[1], 0.0, 2.0 * pair[2]};
+        net.lawRows[o] = 1.0;
+        net.lawRows[b] = -1.0;
+        net.lawControl[b] = 1.0;
+        net.lawControl[o] = -1.0;
+    }
+    else if (clampModel != &ZuzaOverdriveDiodes::nullDiode())
+    {
+        const double* clamp = clampModel->getParameters();
+        net.law = {clamp[0], clamp[1], clampReference * clamp[1], 2.0 * clamp[2]};
+        net.lawRows[o] = -1.0;
+        net.lawControl[o] = 1.0;
+    }
+    net.outputNode = o;
+    return net;
+}
+
+const OneDiodeDesign& ZuzaOverdriveClippingStage::blockDesign() noexcept
+{
+    return design.of(circuit());
+}
+
+OneDiodeLanes::StageState ZuzaOverdriveClippingStage::laneState() noexcept
+{
+    return {previous, beforePrevious, {&historyInput, &historyBranch, nullptr}, &previousInput};
+}
+} // namespace Corvane

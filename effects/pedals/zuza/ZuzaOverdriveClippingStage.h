@@ -2,6 +2,8 @@
 
 #include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
 #include "amp/devices/ShockleyDiodeCurrentModel.h"
+#include "effects/pedals/common/OneDiodeBlockDesign.h"
+#include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/common/RelaxedValue.h"
 
 namespace Corvane
@@ -16,6 +18,13 @@ struct ZuzaOverdriveClippingStage
 
     double process(double vin) noexcept;
     void reset() noexcept;
+
+    /** The circuit at the present component values, diodes and rate, for the block solver. */
+    OneDiodeCircuit circuit() const noexcept;
+    /** The block solver's design of circuit(), made again only when something it depends on changed. */
+    const OneDiodeDesign& blockDesign() noexcept;
+    /** Where the block solver finds and leaves this record's state. */
+    OneDiodeLanes::StageState laneState() noexcept;
 
     RelaxedValue<const ShockleyAntiparallelDiodesCurrentModel*> diodePair;
     RelaxedValue<const ShockleyDiodeCurrentModel*> clampDiode;
@@ -33,5 +42,7 @@ struct ZuzaOverdriveClippingStage
     double beforePrevious[4] = {};
     double historyInput = 0.0;
     double historyBranch = 0.0;
+
+    OneDiodeBlockDesign design;
 };
 } // namespace Corvane

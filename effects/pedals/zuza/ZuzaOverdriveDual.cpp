@@ -1,5 +1,7 @@
 #include "effects/pedals/zuza/ZuzaOverdriveDual.h"
 
+#include "effects/pedals/zuza/ZuzaOverdriveWavefront.h"
+
 namespace Corvane
 {
 namespace
@@ -49,9 +51,9 @@ void ZuzaOverdriveDual::processActiveMono(const double* input, double* output, i
 {
     if (channelA.runsActive() && channelB.runsActive())
     {
-        // Both circuits in one loop: B's solve of one sample overlaps A's solve of the next.
-        for (int i = 0; i < frames; ++i)
-            output[i] = channelB.processActiveSample(channelA.processActiveSample(input[i]));
+        // Both circuits in one wave: B's stages overlap A's.
+        ZuzaOverdrive* const both[] = {&channelA, &channelB};
+        ZuzaOverdriveWavefront::run(both, 2, input, output, frames);
         return;
     }
     channelA.processMono(input, output, frames);

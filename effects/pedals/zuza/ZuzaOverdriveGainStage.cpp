@@ -96,3 +96,35 @@ double ZuzaOverdriveGainStage::process(double vin) noexcept
     return x[o];
 }
 } // namespace Corvane
+
+namespace Corvane
+{
+OneDiodeCircuit ZuzaOverdriveGainStage::circuit() const noexcept
+{
+    OneDiodeCircuit net(4);
+    net.opAmp(OneDiodeCircuit::input, n, o, openLoopGain, outputConductance);
+    net.conductance(o, n, feedbackConductance);
+    net.addCapacitor(o, n, 2.0 * feedbackCapacitance * sampleRate);
+    net.conductance(n, B, groundConductanceB);
+    net.conductance(n, A, groundConductanceA);
+    net.addCapacitor(A, B, 2.0 * seriesCapacitance * sampleRate);
+    net.addCapacitor(B, OneDiodeCircuit::ground, 2.0 * groundCapacitance * sampleRate);
+    // The clamps' current into o is minus the law of o.
+    const double* clamp = clampDiode->getParameters();
+    net.law = {clamp[0], clamp[1], clampReference * clamp[1], 2.0 * clamp[2]};
+    net.lawRows[o] = -1.0;
+    net.lawControl[o] = 1.0;
+    net.outputNode = o;
+    return net;
+}
+
+const OneDiodeDesign& ZuzaOverdriveGainStage::blockDesign() noexcept
+{
+    return design.of(circuit());
+}
+
+OneDiodeLanes::StageState ZuzaOverdriveGainStage::laneState() noexcept
+{
+    return {previous, beforePrevious, {&historyFeedback, &historySeries, &historyGround}, nullptr};
+}
+} // namespace Corvane

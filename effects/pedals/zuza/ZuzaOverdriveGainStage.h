@@ -1,6 +1,8 @@
 #pragma once
 
 #include "amp/devices/ShockleyDiodeCurrentModel.h"
+#include "effects/pedals/common/OneDiodeBlockDesign.h"
+#include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/common/RelaxedValue.h"
 
 namespace Corvane
@@ -14,6 +16,13 @@ struct ZuzaOverdriveGainStage
 
     double process(double vin) noexcept;
     void reset() noexcept;
+
+    /** The circuit at the present component values, diodes and rate, for the block solver. */
+    OneDiodeCircuit circuit() const noexcept;
+    /** The block solver's design of circuit(), made again only when something it depends on changed. */
+    const OneDiodeDesign& blockDesign() noexcept;
+    /** Where the block solver finds and leaves this record's state. */
+    OneDiodeLanes::StageState laneState() noexcept;
 
     const ShockleyDiodeCurrentModel* clampDiode;
     double sampleRate;
@@ -31,5 +40,7 @@ struct ZuzaOverdriveGainStage
     double historyFeedback = 0.0;
     double historySeries = 0.0;
     double historyGround = 0.0;
+
+    OneDiodeBlockDesign design;
 };
 } // namespace Corvane

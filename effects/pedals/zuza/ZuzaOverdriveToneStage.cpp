@@ -97,3 +97,41 @@ double ZuzaOverdriveToneStage::process(double vin) noexcept
     return x[D] * outputGain;
 }
 } // namespace Corvane
+
+namespace Corvane
+{
+OneDiodeCircuit ZuzaOverdriveToneStage::circuit() const noexcept
+{
+    OneDiodeCircuit net(5);
+    net.conductance(OneDiodeCircuit::input, A, seriesConductance);
+    net.conductance(A, B, toneUpperConductance);
+    net.conductance(B, C, toneLowerConductance);
+    net.addCapacitor(C, OneDiodeCircuit::ground, 2.0 * toneCapacitance * sampleRate);
+    net.conductance(B, D, wiperConductance);
+    net.conductance(D, OneDiodeCircuit::ground, loadConductance);
+    net.conductance(D, E, presenceConductance);
+    net.addCapacitor(E, OneDiodeCircuit::ground, 2.0 * presenceCapacitance * sampleRate);
+    // The shunt pair's current leaves A.
+    const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
+    if (pairModel != &ZuzaOverdriveDiodes::nullPair())
+    {
+        const double* pair = pairModel->getParameters();
+        net.law = {pair[0], pair[1], 0.0, 2.0 * pair[2]};
+        net.lawRows[A] = -1.0;
+        net.lawControl[A] = 1.0;
+    }
+    net.outputNode = D;
+    net.outputScale = outputGain;
+    return net;
+}
+
+const OneDiodeDesign& ZuzaOverdriveToneStage::blockDesign() noexcept
+{
+    return design.of(circuit());
+}
+
+OneDiodeLanes::StageState ZuzaOverdriveToneStage::laneState() noexcept
+{
+    return {previous, beforePrevious, {&historyTone, &historyPresence, nullptr}, nullptr};
+}
+} // namespace Corvane

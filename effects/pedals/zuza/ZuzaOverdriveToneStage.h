@@ -1,6 +1,8 @@
 #pragma once
 
 #include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
+#include "effects/pedals/common/OneDiodeBlockDesign.h"
+#include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/common/RelaxedValue.h"
 
 namespace Corvane
@@ -14,6 +16,13 @@ struct ZuzaOverdriveToneStage
 
     double process(double vin) noexcept;
     void reset() noexcept;
+
+    /** The circuit at the present component values, diodes and rate, for the block solver. */
+    OneDiodeCircuit circuit() const noexcept;
+    /** The block solver's design of circuit(), made again only when something it depends on changed. */
+    const OneDiodeDesign& blockDesign() noexcept;
+    /** Where the block solver finds and leaves this record's state. */
+    OneDiodeLanes::StageState laneState() noexcept;
 
     RelaxedValue<const ShockleyAntiparallelDiodesCurrentModel*> diodePair;
     double sampleRate;
@@ -32,5 +41,7 @@ struct ZuzaOverdriveToneStage
     double historyTone = 0.0;
     double historyPresence = 0.0;
     RelaxedValue<double> outputGain { 1.0 };
+
+    OneDiodeBlockDesign design;
 };
 } // namespace Corvane

@@ -1,0 +1,79 @@
+#include "effects/pedals/common/OneDiodeLanes.h"
+
+#include <limits>
+
+namespace Corvane
+{
+void OneDiodeLanes::setLane(int l, const OneDiodeDesign& d) noexcept
+{
+    // A circuit that could not be designed fails every sample, as its solve would.
+    const double bad = d.valid ? 1.0 : std::numeric_limits<double>::quiet_NaN();
+    for (int e = 0; e < N; ++e)
+    {
+        for (int k = 0; k < K; ++k)
+            open[e][k][l] = d.open[e][k] * bad;
+        response[e][l] = d.response[e];
+    }
+    for (int k = 0; k < K; ++k)
+        openControl[k][l] = d.openControl[k] * bad;
+    negControlResponse[l] = -d.controlResponse;
+    largestResponse[l] = d.largestResponse;
+    for (int j = 0; j < J; ++j)
+    {
+        for (int k = 0; k < K; ++k)
+            capacitorOpen[j][k][l] = d.capacitorOpen[j][k];
+        capacitorResponse[j][l] = d.capacitorResponse[j];
+        companion[j][l] = d.companion[j];
+    }
+    exponent[l] = d.law.exponent;
+    shift[l] = d.law.shift;
+    saturation[l] = d.law.saturation;
+    saturationSlope[l] = d.law.saturation * d.law.exponent;
+    lawConductance[l] = d.law.conductance;
+    outputScale[l] = d.outputScale;
+}
+
+void OneDiodeLanes::loadLane(int l, const OneDiodeDesign& d, const StageState& from) noexcept
+{
+    const double lastInput = from.previousInput != nullptr ? *from.previousInput : 0.0;
+    double control = 0.0, controlBefore = 0.0;
+    for (int e = 0; e < N; ++e)
+    {
+        const int i = d.circuitNode[e];
+        const double p = i >= 0 ? from.previous[i] : 0.0;
+        const double b = i >= 0 ? from.beforePrevious[i] : 0.0;
+        state.previous[e][l] = p;
+        state.beforePrevious[e][l] = b;
+        control += d.control[e] * p;
+        controlBefore += d.control[e] * b;
+    }
+    state.control[l] = control;
+    state.controlBefore[l] = controlBefore;
+    for (int j = 0; j < J; ++j)
+    {
+        double u = d.capacitorInput[j] * lastInput;
+        for (int e = 0; e < N; ++e)
+            u += d.capacitorNodes[j][e] * state.previous[e][l];
+        state.capacitorVoltage[j][l] = u;
+        state.history[j][l] = from.histories[j] != nullptr ? *from.histories[j] : 0.0;
+    }
+    state.input[l] = lastInput;
+}
+
+void OneDiodeLanes::storeLane(int l, const OneDiodeDesign& d, const StageState& to) const noexcept
+{
+    for (int e = 0; e < N; ++e)
+    {
+        const int i = d.circuitNode[e];
+        if (i < 0)
+            continue;
+        to.previous[i] = state.previous[e][l];
+        to.beforePrevious[i] = state.beforePrevious[e][l];
+    }
+    for (int j = 0; j < J; ++j)
+        if (to.histories[j] != nullptr)
+            *to.histories[j] = state.history[j][l];
+    if (to.previousInput != nullptr)
+        *to.previousInput = state.input[l];
+}
+} // namespace Corvane

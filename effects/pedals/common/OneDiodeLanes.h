@@ -1,0 +1,178 @@
+#pragma once
+
+#include "effects/pedals/common/OneDiodeDesign.h"
+#include "effects/pedals/common/PedalLanes.h"
+
+namespace Corvane
+{
+/** Up to four one-diode circuit stages solved side by side, one per lane, one sample per
+    step: the lanes' Newton iterations run in lockstep, each lane held where it converged, so
+    every lane computes what it would alone. An owner that chains stages feeds each lane
+    the output the previous lane gave one step before (a wavefront), so the stages of a
+    pedal overlap instead of waiting for each other. Newton procedure per lane: start at
+    every node's 2 v[n-1] - v[n-2], stop when every node's update is within 1e-4 V, give up
+    after 199 updates or on a value that is not finite; a lane that gives up returns to
+    rest and outputs 0. Unused lanes hold an empty circuit and stay at 0. */
+struct OneDiodeLanes
+{
+    static constexpr int lanes = 4;
+    static constexpr int N = OneDiodeDesign::nodes;
+    static constexpr int K = OneDiodeDesign::sources;
+    static constexpr int J = OneDiodeDesign::capacitors;
+    static constexpr int maxUpdates = 199;
+
+    /** A stage's state as its record keeps it: node voltages in the circuit's order, the
+        capacitors' history currents, and the input of the previous sample. */
+    struct StageState
+    {
+        double* previous;
+        double* beforePrevious;
+        double* histories[J];
+        double* previousInput;
+    };
+
+    void setLane(int lane, const OneDiodeDesign& design) noexcept;
+    void loadLane(int lane, const OneDiodeDesign& design, const StageState& state) noexcept;
+    void storeLane(int lane, const OneDiodeDesign& design, const StageState& state) const noexcept;
+
+    /** One sample in every lane; Masked keeps the state of lanes outside live unchanged. */
+    template <bool Wide, bool Masked>
+    __attribute__((always_inline)) PedalLanes step(PedalLanes input, PedalLaneMask live) noexcept;
+
+    struct State
+    {
+        PedalLanes previous[N], beforePrevious[N];
+        PedalLanes control, controlBefore;  // t.v at the two previous samples
+        PedalLanes capacitorVoltage[J], history[J];
+        PedalLanes input;
+    };
+
+    PedalLanes open[N][K] = {}, response[N] = {}, openControl[K] = {}, negControlResponse = {},
+               largestResponse = {}, capacitorOpen[J][K] = {}, capacitorResponse[J] = {}, companion[J] = {},
+               exponent = {}, shift = {}, saturation = {}, saturationSlope = {}, lawConductance = {},
+               outputScale = {};
+    State state = {};
+};
+
+template <bool Wide, bool Masked>
+__attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes in, PedalLaneMask live) noexcept
+{
+    using V = PedalLanes;
+    const V tolerance = splatPedalLanes(1e-4);
+    const V largest = splatPedalLanes(1.7976931348623157e308);
+    State before;
+    if constexpr (Masked)
+        before = state;
+    State& s = state;
+
+    V q[K];
+    q[0] = in;
+    for (int j = 0; j < J; ++j)
+        q[1 + j] = mulAdd<Wide>(companion[j], s.capacitorVoltage[j], s.history[j]);
+    const V a = mulAdd<Wide>(openControl[1], q[1], openControl[0] * q[0])
+                + mulAdd<Wide>(openControl[3], q[3], openControl[2] * q[2]);
+    V v0[N], offset[N];
+    for (int e = 0; e < N; ++e)
+    {
+        v0[e] = mulAdd<Wide>(open[e][1], q[1], open[e][0] * q[0]) + mulAdd<Wide>(open[e][3], q[3], open[e][2] * q[2]);
+        offset[e] = (s.previous[e] + s.previous[e] - s.beforePrevious[e]) - v0[e];
+    }
+
+    // One Newton step of the control voltage from y; c is the law's current linearised at y
+    // and taken at the new y, which is what the nodes follow.
+    const auto update = [&](V y, V& yNext, V& c) __attribute__((always_inline)) {
+        const V ky = exponent * y;
+        const V e1 = expPedalLanes<Wide>(ky - shift);
+        const V e2 = expPedalLanes<Wide>((V {} - ky) - shift);
+        const V g = mulAdd<Wide>(saturation, e1 - e2, lawConductance * y);
+        const V slope = mulAdd<Wide>(saturationSlope, e1 + e2, lawConductance);
+        const V residual = mulAdd<Wide>(negControlResponse, g, y - a);
+        const V derivative = mulAdd<Wide>(negControlResponse, slope, splatPedalLanes(1.0));
+        yNext = y - residual / derivative;
+        c = mulAdd<Wide>(slope, yNext - y, g);
+    };
+
+    V y, c;
+    update(s.control + s.control - s.controlBefore, y, c);
+    PedalLaneMask converged = (PedalLaneMask) (V {} == V {});
+    for (int e = 0; e < N; ++e)
+        converged &= absPedalLanes(mulAdd<Wide>(response[e], V {} - c, offset[e])) <= tolerance;
+    PedalLaneMask failed = ~(absPedalLanes(y) <= largest);
+    PedalLaneMask active = ~converged & ~failed;
+    for (int updates = 1; pedalLaneBits<Wide>(active) != 0; ++updates)
+    {
+        if (updates == maxUpdates)
+        {
+            failed |= active;
+            break;
+        }
+        V yNext, cNext;
+        update(y, yNext, cNext);
+        const PedalLaneMask settled = absPedalLanes(c - cNext) * largestResponse <= tolerance;
+        const PedalLaneMask bad = ~(absPedalLanes(yNext) <= largest);
+        y = selectPedalLanes(active, yNext, y);
+        c = selectPedalLanes(active, cNext, c);
+        failed |= active & bad;
+        active &= ~settled & ~bad;
+    }
+
+    V sum = {};
+    for (int e = 0; e < N; ++e)
+    {
+        s.beforePrevious[e] = s.previous[e];
+        s.previous[e] = mulAdd<Wide>(response[e], c, v0[e]);
+        sum += s.previous[e];
+    }
+    failed |= ~(absPedalLanes(sum) <= largest);
+    for (int j = 0; j < J; ++j)
+    {
+        const V u = mulAdd<Wide>(capacitorOpen[j][1], q[1], capacitorOpen[j][0] * q[0])
+                    + mulAdd<Wide>(capacitorOpen[j][3], q[3], mulAdd<Wide>(capacitorResponse[j], c, capacitorOpen[j][2] * q[2]));
+        s.history[j] = mulAdd<Wide>(companion[j], u, V {} - q[1 + j]);
+        s.capacitorVoltage[j] = u;
+    }
+    s.controlBefore = s.control;
+    s.control = y;
+    s.input = in;
+    V out = s.previous[0] * outputScale;
+
+    if (pedalLaneBits<Wide>(failed) != 0) [[unlikely]]
+    {
+        // A stage that gives up returns to rest and outputs 0 for this sample.
+        const auto rest = [&](V& x) __attribute__((always_inline)) { x = selectPedalLanes(failed, V {}, x); };
+        for (int e = 0; e < N; ++e)
+        {
+            rest(s.previous[e]);
+            rest(s.beforePrevious[e]);
+        }
+        rest(s.control);
+        rest(s.controlBefore);
+        for (int j = 0; j < J; ++j)
+        {
+            rest(s.capacitorVoltage[j]);
+            rest(s.history[j]);
+        }
+        rest(s.input);
+        rest(out);
+    }
+
+    if constexpr (Masked)
+    {
+        const auto keep = [&](V& x, V old) __attribute__((always_inline)) { x = selectPedalLanes(live, x, old); };
+        for (int e = 0; e < N; ++e)
+        {
+            keep(s.previous[e], before.previous[e]);
+            keep(s.beforePrevious[e], before.beforePrevious[e]);
+        }
+        keep(s.control, before.control);
+        keep(s.controlBefore, before.controlBefore);
+        for (int j = 0; j < J; ++j)
+        {
+            keep(s.capacitorVoltage[j], before.capacitorVoltage[j]);
+            keep(s.history[j], before.history[j]);
+        }
+        keep(s.input, before.input);
+    }
+    return out;
+}
+} // namespace Corvane
