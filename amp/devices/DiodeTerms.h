@@ -27,13 +27,15 @@ inline const JunctionExpTable junctionExpTable;
     several junctions keeps its values in registers and their exponentials
     overlap. For |x| <= 708 it is within 1e-15 of std::exp relatively; outside
     (overflow, results below the normal range, infinities, NaN) it is std::exp.
+    The result is multiplied by factor (the bound then holds wherever the
+    product is a normal number).
     x = (64 m + j) ln2/64 + r with |r| <= ln2/128, so
     e^x = 2^m 2^(j/64) e^r, e^r by its Taylor polynomial to r^5 (truncation
     below 4e-17). */
-inline double junctionExp(double x) noexcept
+inline double junctionExp(double x, double factor = 1.0) noexcept
 {
     if (!(std::abs(x) <= 708.0)) [[unlikely]]
-        return std::exp(x);
+        return factor * std::exp(x);
     constexpr double invStep = 92.33248261689366; // 64 / ln2
     // ln2/64 in two parts; the first has 36 significant bits, so its product
     // with the integer n (|n| < 2^17) is exact.
@@ -49,7 +51,56 @@ inline double junctionExp(double x) noexcept
     const double p = (1.0 + r) + (r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * ((1.0 / 24.0) + r * (1.0 / 120.0)));
     const std::uint64_t exponent = static_cast<std::uint64_t>(n >> 6) << 52;
     const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n & 63]) + exponent);
-    return scale * p;
+    // A factor (a saturation current, say) joins the scale, which is ready long
+    // before the polynomial, so it costs the chain nothing.
+    return (factor * scale) * p;
+}
+
+/** factor e^x and factor e^-x, as two junctionExp calls would give them (the
+    same bound wherever the results are normal numbers), sharing the range
+    reduction and the polynomial's even and odd parts. */
+inline void junctionExpPair(double x, double factor, double& plus, double& minus) noexcept
+{
+    if (!(std::abs(x) <= 708.0)) [[unlikely]]
+    {
+        plus = factor * std::exp(x);
+        minus = factor * std::exp(-x);
+        return;
+    }
+    constexpr double invStep = 92.33248261689366;
+    constexpr double stepHigh = 0x1.62e42fefa0000p-7;
+    constexpr double stepLow = 2.572804622327669e-14;
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = x * invStep + shifter;
+    const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(shifter));
+    const double nd = shifted - shifter;
+    const double r = (x - nd * stepHigh) - nd * stepLow;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double even = (1.0 + r2 * 0.5) + r4 * (1.0 / 24.0);
+    const double odd = (r + (r * r2) * (1.0 / 6.0)) + (r4 * r) * (1.0 / 120.0);
+    auto scaleOf = [](std::int64_t k) {
+        const std::uint64_t exponent = static_cast<std::uint64_t>(k >> 6) << 52;
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[k & 63]) + exponent);
+    };
+    plus = (factor * scaleOf(n)) * (even + odd);
+    minus = (factor * scaleOf(-n)) * (even - odd);
+}
+
+/** e^z and e^-z for |z| <= 1/64 by their even and odd Taylor parts (to z^7;
+    truncation below 2.5e-20 relatively): far fewer dependent operations than
+    junctionExp, for a Newton loop that carries its exponentials from one
+    iterate to the next by the step it took. */
+inline void smallExpPair(double z, double& plus, double& minus) noexcept
+{
+    const double z2 = z * z;
+    const double z3 = z * z2;
+    const double z4 = z2 * z2;
+    const double z5 = z3 * z2;
+    const double even = (1.0 + z2 * 0.5) + z4 * ((1.0 / 24.0) + z2 * (1.0 / 720.0));
+    const double odd = (z + z3 * (1.0 / 6.0)) + z5 * ((1.0 / 120.0) + z2 * (1.0 / 5040.0));
+    plus = even + odd;
+    minus = even - odd;
 }
 
 /** The diode laws evaluated inline from a model's parameter array: the diode

@@ -17,10 +17,16 @@ OpAmpDiodeClipper::OpAmpDiodeClipper(const AntiparallelDiodesCurrentModel& d, do
       C1(groundCapacitance),
       C2(feedbackCapacitance),
       fs(sampleRate),
-      diodeParameters(d.getParameters()),
       // Only the exact type: a subclass may evaluate the pair differently.
       inlineShockleyPair(typeid(d) == typeid(ShockleyAntiparallelDiodesCurrentModel))
 {
+    if (inlineShockleyPair)
+    {
+        const double* p = d.getParameters();
+        diodeIs = p[0];
+        diodeK = p[1];
+        diodeG = p[2];
+    }
     updateCoefficients();
 }
 
@@ -30,6 +36,7 @@ void OpAmpDiodeClipper::updateCoefficients() noexcept
     g2 = 2.0 * fs * C2;
     kC = 1.0 / (g1 + invR2);
     linearConductance = invR1 + g2;
+    conductanceWithPair = linearConductance + 2.0 * diodeG;
 }
 
 void OpAmpDiodeClipper::setSampleRate(double sampleRate) noexcept

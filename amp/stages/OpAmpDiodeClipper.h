@@ -23,6 +23,16 @@ public:
         double fixedCurrent;
     };
 
+    /** A Newton iterate: the output voltage and, once known, the pair's two
+        exponential currents Is e^(k u) and Is e^(-k u) at it. */
+    struct Iterate
+    {
+        double V;
+        double forward = 0.0;
+        double reverse = 0.0;
+        bool exponentialsKnown = false;
+    };
+
     static constexpr int maxEvaluations = 100;
 
     /** The diode pair is shared and must outlive the clipper. */
@@ -39,13 +49,18 @@ public:
     double processSample(double x) noexcept
     {
         const Sample s = beginSample(x);
-        double V = startValue();
-        solve(s, V);
-        return finishSample(s, V);
+        Iterate v { startValue() };
+        solve(s, v);
+        return finishSample(s, v.V);
     }
 
     /** Newton iteration on the output voltage V for the new node-C voltage vC. */
-    void solve(double vCNew, double x, double& V) const noexcept { solve(sampleFor(x, vCNew), V); }
+    void solve(double vCNew, double x, double& V) const noexcept
+    {
+        Iterate v { V };
+        solve(sampleFor(x, vCNew), v);
+        V = v.V;
+    }
 
     // The sample's solve in pieces, so that a pedal can interleave it with the
     // solves of its other stages: beginSample, then from startValue newtonStep
@@ -55,22 +70,40 @@ public:
     /** Linear prediction from the two previous outputs. */
     double startValue() const noexcept { return 2.0 * Vout1 - Vout2; }
 
-    /** The Newton step at V: the next iterate is V minus it. */
-    double newtonStep(const Sample& s, double V) const noexcept
+    /** One Newton step: moves the iterate and returns the step taken. */
+    double newtonStep(const Sample& s, Iterate& v) const noexcept
     {
-        const double u = V - s.x;
-        double Id, dId;
-        if (inlineShockleyPair)
+        const double u = v.V - s.x;
+        if (!inlineShockleyPair)
         {
-            DiodeTerms::shockleyPairByTwoExps(diodeParameters, u, Id, dId);
+            double Id, dV1, dId;
+            diodes.evaluateSymmetric(s.x, v.V, Id, dV1, dId);
+            const double step = (s.fixedCurrent + linearConductance * u + Id) / (linearConductance + dId);
+            v.V -= step;
+            return step;
         }
-        else
+        // The pair's current 2 (Is sinh(k u) + g u) is Is e^(k u) - Is e^(-k u)
+        // + 2 g u, its slope k (Is e^(k u) + Is e^(-k u)) + 2 g.
+        if (!v.exponentialsKnown)
         {
-            double dV1;
-            diodes.evaluateSymmetric(s.x, V, Id, dV1, dId);
+            junctionExpPair(diodeK * u, diodeIs, v.forward, v.reverse);
         }
-        const double F = s.fixedCurrent + linearConductance * u + Id;
-        return F / (linearConductance + dId);
+        const double F = (s.fixedCurrent + conductanceWithPair * u) + (v.forward - v.reverse);
+        const double step = F / (conductanceWithPair + diodeK * (v.forward + v.reverse));
+        v.V -= step;
+        // Steps after the first are mostly small: the exponentials then follow
+        // the iterate by e^(-k step) and e^(k step), which take far fewer
+        // dependent operations than two fresh exponentials.
+        const double z = diodeK * step;
+        v.exponentialsKnown = std::abs(z) <= 1.0 / 64.0;
+        if (v.exponentialsKnown)
+        {
+            double grow, shrink;
+            smallExpPair(z, grow, shrink);
+            v.forward *= shrink;
+            v.reverse *= grow;
+        }
+        return step;
     }
 
     /** A step that is not a number also ends the iteration. */
@@ -102,15 +135,11 @@ private:
         return { x, vCNew, (vCNew - x) * invR2 - g2 * (Vout1 - Vin1) - i2 };
     }
 
-    void solve(const Sample& s, double& V) const noexcept
+    void solve(const Sample& s, Iterate& v) const noexcept
     {
         for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation)
-        {
-            const double step = newtonStep(s, V);
-            V -= step;
-            if (converged(step))
+            if (converged(newtonStep(s, v)))
                 break;
-        }
     }
 
     const AntiparallelDiodesCurrentModel& diodes;
@@ -122,9 +151,11 @@ private:
     double g1 = 0.0, g2 = 0.0, kC = 0.0;
     // 1/R1 + g2: the conductance the output sees apart from the diodes.
     double linearConductance = 0.0;
-    // The Shockley pair is evaluated inline from its parameters, saving a
-    // virtual call per evaluation; any other pair through its model.
-    const double* diodeParameters;
+    // The Shockley pair {Is, k, g} is evaluated inline, saving a virtual call
+    // per evaluation; any other pair through its model.
     bool inlineShockleyPair;
+    double diodeIs = 0.0, diodeK = 0.0, diodeG = 0.0;
+    // linearConductance + 2 g: the conductance of R1, C2 and the pair's own parallel part.
+    double conductanceWithPair = 0.0;
 };
 } // namespace Corvane

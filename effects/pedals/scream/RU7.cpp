@@ -3,6 +3,7 @@
 #include "amp/devices/ShockleyAntiparallelDiodesCurrentModel.h"
 #include "framework/processors/ProcessingMode.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Corvane
@@ -12,6 +13,84 @@ namespace
 const ShockleyAntiparallelDiodesCurrentModel ru7ClipperDiodeModel({2.2282239999999998e-8, 17.691988579516337, 1.92e-7});
 constexpr double couplingCutoff = 15.915494309189533;
 constexpr double bias = 4.5;
+
+/** A wavefront over the pedal's three Newton solves: loop step t solves the
+    input buffer for sample t, the clipper for sample t - 1 and the output buffer
+    for sample t - 2. The three solves do not depend on each other, so their
+    iterations run side by side in the processor instead of one after another;
+    each stage still takes its samples in order and computes what it would one
+    sample at a time. The wave fills and drains inside the block: no latency. */
+struct Wavefront
+{
+    RU7InputBuffer& inputBuffer;
+    OnePoleHighPassFilter& couplingHighPass;
+    OpAmpDiodeClipper& clipper;
+    RU7::ToneLevelStage& toneLevelStage;
+    RU7OutputBuffer& outputBuffer;
+    // Each stage's result waiting for the next stage's turn.
+    double clipperInput = 0.0;
+    double outputBufferInput = 0.0;
+
+    template <bool allStages>
+    void step(const double* input, double* output, int t, int frames) noexcept
+    {
+        const bool inputStage = allStages || t < frames;
+        const bool clipperStage = allStages || (t >= 1 && t <= frames);
+        const bool outputStage = allStages || t >= 2;
+
+        RU7InputBuffer::Sample a;
+        OpAmpDiodeClipper::Sample b;
+        RU7OutputBuffer::Sample c;
+        double inputEmitter = 0.0, inputDelta = 0.0;
+        OpAmpDiodeClipper::Iterate V { 0.0 };
+        double outputEmitter = 0.0, outputDelta = 0.0;
+        if (inputStage)
+        {
+            a = inputBuffer.beginSample(input[t]);
+            inputEmitter = inputBuffer.startEmitter(a);
+        }
+        if (clipperStage)
+        {
+            b = clipper.beginSample(clipperInput);
+            V.V = clipper.startValue();
+        }
+        if (outputStage)
+        {
+            c = outputBuffer.beginSample(outputBufferInput);
+            outputEmitter = outputBuffer.startEmitter(c);
+        }
+
+        bool inputDone = !inputStage, clipperDone = !clipperStage, outputDone = !outputStage;
+        // Every stage allows itself the same number of steps, counted from the
+        // same start, so one counter serves all three.
+        static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
+                      RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
+        for (int n = 0; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
+        {
+            if (!inputDone)
+            {
+                inputDelta = inputBuffer.newtonStep(a, inputEmitter);
+                inputEmitter -= inputDelta;
+                inputDone = RU7InputBuffer::converged(inputDelta);
+            }
+            if (!clipperDone)
+                clipperDone = OpAmpDiodeClipper::converged(clipper.newtonStep(b, V));
+            if (!outputDone)
+            {
+                outputDelta = outputBuffer.newtonStep(c, outputEmitter);
+                outputEmitter -= outputDelta;
+                outputDone = RU7OutputBuffer::converged(outputDelta);
+            }
+        }
+
+        if (outputStage)
+            output[t - 2] = outputBuffer.finishSample(c, outputEmitter, outputDelta);
+        if (clipperStage)
+            outputBufferInput = toneLevelStage.processSample(clipper.finishSample(b, V.V)) + bias;
+        if (inputStage)
+            clipperInput = couplingHighPass.processSample(inputBuffer.finishSample(a, inputEmitter, inputDelta));
+    }
+};
 } // namespace
 
 RU7::RU7(const String& name, float sampleRate)
@@ -99,75 +178,15 @@ void RU7::applyClipperSettings() noexcept
 void RU7::processActiveMono(const double* input, double* output, int frames)
 {
     applyClipperSettings();
-    // A wavefront over the three Newton solves: loop step t solves the input
-    // buffer for sample t, the clipper for sample t - 1 and the output buffer for
-    // sample t - 2. The three solves do not depend on each other, so their
-    // iterations run side by side in the processor instead of one after another;
-    // each stage still takes its samples in order and computes what it would one
-    // sample at a time. The wave fills and drains inside the block: no latency.
-    double clipperInput = 0.0;
-    double outputBufferInput = 0.0;
-    for (int t = 0; t < frames + 2; ++t)
-    {
-        const bool inputStage = t < frames;
-        const bool clipperStage = t >= 1 && t <= frames;
-        const bool outputStage = t >= 2;
-
-        RU7InputBuffer::Sample a {};
-        OpAmpDiodeClipper::Sample b {};
-        RU7OutputBuffer::Sample c {};
-        double inputEmitter = 0.0, inputDelta = 0.0;
-        double V = 0.0;
-        double outputEmitter = 0.0, outputDelta = 0.0;
-        if (inputStage)
-        {
-            a = inputBuffer.beginSample(input[t]);
-            inputEmitter = inputBuffer.startEmitter(a);
-        }
-        if (clipperStage)
-        {
-            b = clipper.beginSample(clipperInput);
-            V = clipper.startValue();
-        }
-        if (outputStage)
-        {
-            c = outputBuffer.beginSample(outputBufferInput);
-            outputEmitter = outputBuffer.startEmitter(c);
-        }
-
-        bool inputDone = !inputStage, clipperDone = !clipperStage, outputDone = !outputStage;
-        // Every stage allows itself the same number of steps, counted from the
-        // same start, so one counter serves all three.
-        for (int n = 0; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
-        {
-            static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
-                          RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
-            if (!inputDone)
-            {
-                inputDelta = inputBuffer.newtonStep(a, inputEmitter);
-                inputEmitter -= inputDelta;
-                inputDone = RU7InputBuffer::converged(inputDelta);
-            }
-            if (!clipperDone)
-            {
-                const double step = clipper.newtonStep(b, V);
-                V -= step;
-                clipperDone = OpAmpDiodeClipper::converged(step);
-            }
-            if (!outputDone)
-            {
-                outputDelta = outputBuffer.newtonStep(c, outputEmitter);
-                outputEmitter -= outputDelta;
-                outputDone = RU7OutputBuffer::converged(outputDelta);
-            }
-        }
-
-        if (outputStage)
-            output[t - 2] = outputBuffer.finishSample(c, outputEmitter, outputDelta);
-        if (clipperStage)
-            outputBufferInput = toneLevelStage.processSample(clipper.finishSample(b, V)) + bias;
-        if (inputStage)
-            clipperInput = couplingHighPass.processSample(inputBuffer.finishSample(a, inputEmitter, inputDelta));
-    }
+    Wavefront wave { inputBuffer, couplingHighPass, clipper, toneLevelStage, outputBuffer };
+    // Filling and draining steps check which stages have a sample; the steps in
+    // between have all three.
+    int t = 0;
+    for (; t < std::min(2, frames + 2); ++t)
+        wave.step<false>(input, output, t, frames);
+    for (; t < frames; ++t)
+        wave.step<true>(input, output, t, frames);
+    for (; t < frames + 2; ++t)
+        wave.step<false>(input, output, t, frames);
 }
 } // namespace Corvane

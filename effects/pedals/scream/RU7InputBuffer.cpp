@@ -14,6 +14,14 @@ void RU7InputBuffer::setSampleRate(double fs) noexcept
     Kout = 2.0 * fs * Cout;
     baseDenominator = Kin * Gb + Gs * Gb + Kin * Gs;
     invOutputSum = 1.0 / (Kout + Gout);
+    baseGain = Kin * Gs / baseDenominator;
+    baseCurrentGain = Gs / baseDenominator;
+    baseOffset = Gb * Vbias * (Gs + Kin) / baseDenominator;
+    mGain = Rs * (Gs + Gb);
+    mOffset = Rs * Gb * Vbias;
+    outputSlope = Kout * invOutputSum;
+    oOffset = Gout * Vbias * invOutputSum;
+    emitterConductance = Ge + Gout * outputSlope;
 }
 
 void RU7InputBuffer::reset() noexcept

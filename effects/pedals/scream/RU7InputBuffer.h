@@ -25,10 +25,8 @@ struct RU7InputBuffer
         double mNew;
         double vCout;
         // The output node is linear in the emitter: o = oFixed + outputSlope e.
-        double outputSlope;
         double oFixed;
         double fixedCurrent;
-        double emitterConductance;
     };
 
     explicit RU7InputBuffer(double fs) noexcept;
@@ -59,13 +57,11 @@ struct RU7InputBuffer
         Sample s;
         s.x = x;
         s.vCin = previousInput - m;
-        s.b = (Kin * Gs * (x - s.vCin) - Gs * inputCapacitorCurrent + Gb * Vbias * (Gs + Kin)) / baseDenominator;
-        s.mNew = Rs * ((Gs + Gb) * s.b - Gb * Vbias);
+        s.b = (baseGain * (x - s.vCin) - baseCurrentGain * inputCapacitorCurrent) + baseOffset;
+        s.mNew = mGain * s.b - mOffset;
         s.vCout = e - o;
-        s.outputSlope = Kout * invOutputSum;
-        s.oFixed = (Gout * Vbias - Kout * s.vCout - outputCapacitorCurrent) * invOutputSum;
+        s.oFixed = (oOffset - outputSlope * s.vCout) - invOutputSum * outputCapacitorCurrent;
         s.fixedCurrent = Is + Gout * (s.oFixed - Vbias);
-        s.emitterConductance = Ge + Gout * s.outputSlope;
         return s;
     }
 
@@ -80,8 +76,8 @@ struct RU7InputBuffer
     double newtonStep(const Sample& s, double emitter) const noexcept
     {
         const double ex = Is * junctionExp(k * (s.b - emitter));
-        const double f = ex - s.fixedCurrent - s.emitterConductance * emitter;
-        const double slope = -k * ex - s.emitterConductance;
+        const double f = ex - s.fixedCurrent - emitterConductance * emitter;
+        const double slope = -k * ex - emitterConductance;
         return f / slope;
     }
 
@@ -96,7 +92,7 @@ struct RU7InputBuffer
             reset();
             return 4.5;
         }
-        const double oNew = s.oFixed + s.outputSlope * emitter;
+        const double oNew = s.oFixed + outputSlope * emitter;
         inputCapacitorCurrent = Kin * ((s.x - s.mNew) - s.vCin) - inputCapacitorCurrent;
         outputCapacitorCurrent = Kout * ((emitter - oNew) - s.vCout) - outputCapacitorCurrent;
         previousInput = s.x;
@@ -137,5 +133,16 @@ struct RU7InputBuffer
     double Kout = 0.0;
     double baseDenominator = 1.0;
     double invOutputSum = 1.0;
+    // The base b = baseGain (x - vCin) - baseCurrentGain iCin + baseOffset and
+    // m = mGain b - mOffset; o = oOffset - outputSlope vCout - invOutputSum iCout
+    // + outputSlope e; the emitter node's own conductance.
+    double baseGain = 0.0;
+    double baseCurrentGain = 0.0;
+    double baseOffset = 0.0;
+    double mGain = 0.0;
+    double mOffset = 0.0;
+    double oOffset = 0.0;
+    double outputSlope = 0.0;
+    double emitterConductance = 0.0;
 };
 } // namespace Corvane

@@ -13,6 +13,10 @@ void RU7OutputBuffer::setSampleRate(double fs) noexcept
     Kc = 2.0 * fs * C;
     loadDenominator = G6 * GL + Kc * GL + G6 * Kc;
     invLoadDenominator = 1.0 / loadDenominator;
+    loadSlope = G6 * Kc * invLoadDenominator;
+    loadCurrentGain = G6 * invLoadDenominator;
+    loadRatio = GL / G6;
+    emitterConductance = 1.0 / Re2 + GL * loadSlope;
 }
 
 void RU7OutputBuffer::reset() noexcept

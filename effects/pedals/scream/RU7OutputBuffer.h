@@ -22,10 +22,8 @@ struct RU7OutputBuffer
         double u;
         double vC;
         // The output is linear in the emitter: r = rFixed + loadSlope e.
-        double loadSlope;
         double rFixed;
         double fixedCurrent;
-        double emitterConductance;
     };
 
     explicit RU7OutputBuffer(double fs) noexcept;
@@ -54,10 +52,8 @@ struct RU7OutputBuffer
         Sample s;
         s.u = u;
         s.vC = p - r;
-        s.loadSlope = G6 * Kc * invLoadDenominator;
-        s.rFixed = -G6 * (Kc * s.vC + capacitorCurrent) * invLoadDenominator;
+        s.rFixed = -(loadSlope * s.vC + loadCurrentGain * capacitorCurrent);
         s.fixedCurrent = Is + GL * s.rFixed;
-        s.emitterConductance = 1.0 / Re2 + GL * s.loadSlope;
         return s;
     }
 
@@ -70,8 +66,8 @@ struct RU7OutputBuffer
     double newtonStep(const Sample& s, double emitter) const noexcept
     {
         const double ex = Is * junctionExp(k * (s.u - emitter));
-        const double f = ex - s.fixedCurrent - s.emitterConductance * emitter;
-        const double slope = -k * ex - s.emitterConductance;
+        const double f = ex - s.fixedCurrent - emitterConductance * emitter;
+        const double slope = -k * ex - emitterConductance;
         return f / slope;
     }
 
@@ -88,8 +84,8 @@ struct RU7OutputBuffer
         }
         previousBaseEmitter = baseEmitter;
         baseEmitter = s.u - emitter;
-        r = s.rFixed + s.loadSlope * emitter;
-        p = emitter - r * GL / G6;
+        r = s.rFixed + loadSlope * emitter;
+        p = emitter - r * loadRatio;
         capacitorCurrent = Kc * ((p - r) - s.vC) - capacitorCurrent;
         return r;
     }
@@ -106,6 +102,12 @@ struct RU7OutputBuffer
     double Kc = 0.0;
     double loadDenominator = 1.0;
     double invLoadDenominator = 1.0;
+    // r = -(loadSlope vC + loadCurrentGain iC) + loadSlope a; GL/G6; the
+    // emitter node's own conductance.
+    double loadSlope = 0.0;
+    double loadCurrentGain = 0.0;
+    double loadRatio = 0.0;
+    double emitterConductance = 0.0;
     double sampleRate;
     double p = 3.86075;
     double r = 0.0;

@@ -68,14 +68,25 @@ TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
     // beyond. Swept densely over the whole reduced range, finely around 0 (where
     // the junctions sit) and at the table's steps, where the reduction switches.
     double worst = 0.0, worstAt = 0.0;
-    auto check = [&](double x) {
-        const double expected = std::exp(x);
-        const double error = std::abs(junctionExp(x) - expected) / expected;
+    auto record = [&](double value, double expected, double x) {
+        if (expected < std::numeric_limits<double>::min())
+            return;
+        const double error = std::abs(value - expected) / expected;
         if (!(error <= worst))
         {
             worst = error;
             worstAt = x;
         }
+    };
+    // The pair, with a saturation current as its factor, is held to the same
+    // bound wherever its results are normal numbers.
+    const double Is = 2.2282239999999998e-8;
+    auto check = [&](double x) {
+        record(junctionExp(x), std::exp(x), x);
+        double plus, minus;
+        junctionExpPair(x, Is, plus, minus);
+        record(plus, Is * std::exp(x), x);
+        record(minus, Is * std::exp(-x), -x);
     };
     for (int i = 0; i <= 4000000; ++i)
         check(-708.0 + 1416.0 * i / 4000000.0);
@@ -91,8 +102,29 @@ TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
 
     const double inf = std::numeric_limits<double>::infinity();
     for (const double x : {708.5, 709.7, 709.8, 710.0, 1e300, inf, -708.5, -720.0, -745.0, -746.0, -1e300, -inf})
+    {
         EXPECT_EQ(junctionExp(x), std::exp(x)) << x;
+        double plus, minus;
+        junctionExpPair(x, Is, plus, minus);
+        EXPECT_EQ(plus, Is * std::exp(x)) << x;
+        EXPECT_EQ(minus, Is * std::exp(-x)) << x;
+    }
     EXPECT_TRUE(std::isnan(junctionExp(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(DiodeTerms, SmallExpPairWithinTwoUlpsOfStdExp)
+{
+    // Truncation is below 2.5e-20, so only the rounding of its few operations
+    // is left: within two ulps of 1 over the whole range |z| <= 1/64.
+    const double bound = 2 * std::numeric_limits<double>::epsilon();
+    for (int i = -100000; i <= 100000; ++i)
+    {
+        const double z = i / (64.0 * 100000.0);
+        double plus, minus;
+        smallExpPair(z, plus, minus);
+        ASSERT_NEAR(plus / std::exp(z), 1.0, bound) << z;
+        ASSERT_NEAR(minus / std::exp(-z), 1.0, bound) << z;
+    }
 }
 
 TEST(DiodeTerms, ReverseBiasedClampLeavesOutOnlyWhatRoundsAway)
