@@ -173,20 +173,20 @@ private:
         return v;
     }
 
-    __attribute__((always_inline)) static bool allWithin(LaneVector delta, double a, double b) noexcept
+    __attribute__((always_inline)) static bool allWithin(const LaneVector& delta, double a, double b) noexcept
     {
         const LaneVector t = splatLanes(tolerance);
         const LaneMask m = (delta < t) & (delta > -t);
         return (m[0] & m[1] & m[2] & m[3]) && std::abs(a) < tolerance && std::abs(b) < tolerance;
     }
 
-    __attribute__((always_inline)) static bool anyNaN(LaneVector delta, double a, double b) noexcept
+    __attribute__((always_inline)) static bool anyNaN(const LaneVector& delta, double a, double b) noexcept
     {
         const LaneMask m = delta != delta;
         return (m[0] | m[1] | m[2] | m[3]) || std::isnan(a) || std::isnan(b);
     }
 
-    __attribute__((always_inline)) static bool allFinite(LaneVector x, double a, double b) noexcept
+    __attribute__((always_inline)) static bool allFinite(const LaneVector& x, double a, double b) noexcept
     {
         const LaneMask m = (x - x) == splatLanes(0.0);
         return (m[0] & m[1] & m[2] & m[3]) && std::isfinite(a) && std::isfinite(b);
