@@ -56,6 +56,40 @@ inline double junctionExp(double x, double factor = 1.0) noexcept
     return (factor * scale) * p;
 }
 
+/** junctionExp of two independent arguments at once, in the two lanes of one
+    vector register: each lane runs junctionExp's operations, so the values are
+    the same. */
+inline void junctionExp2(double x0, double x1, double& e0, double& e1) noexcept
+{
+    if (!(std::abs(x0) <= 708.0) || !(std::abs(x1) <= 708.0)) [[unlikely]]
+    {
+        e0 = junctionExp(x0);
+        e1 = junctionExp(x1);
+        return;
+    }
+    using Doubles = double __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    constexpr double invStep = 92.33248261689366;
+    constexpr double stepHigh = 0x1.62e42fefa0000p-7;
+    constexpr double stepLow = 2.572804622327669e-14;
+    constexpr double shifter = 0x1.8p52;
+    const Doubles x = { x0, x1 };
+    const Doubles shifted = x * invStep + shifter;
+    const Words n = std::bit_cast<Words>(shifted) - std::bit_cast<std::uint64_t>(shifter);
+    const Doubles nd = shifted - shifter;
+    const Doubles r = (x - nd * stepHigh) - nd * stepLow;
+    const Doubles r2 = r * r;
+    const Doubles p = (1.0 + r) + (r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+    // (n >> 6) << 52 of the scalar form, with a logical shift SSE2 has.
+    const Words exponent = (n & ~std::uint64_t(63)) << 46;
+    const Words table = { std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[0] & 63]),
+                          std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[1] & 63]) };
+    const Words scaleBits = table + exponent;
+    const Doubles e = std::bit_cast<Doubles>(scaleBits) * p;
+    e0 = e[0];
+    e1 = e[1];
+}
+
 /** factor e^x and factor e^-x, as two junctionExp calls would give them (the
     same bound wherever the results are normal numbers), sharing the range
     reduction and the polynomial's even and odd parts. */

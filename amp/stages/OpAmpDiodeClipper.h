@@ -93,9 +93,10 @@ public:
         v.V -= step;
         // Steps after the first are mostly small: the exponentials then follow
         // the iterate by e^(-k step) and e^(k step), which take far fewer
-        // dependent operations than two fresh exponentials.
+        // dependent operations than two fresh exponentials. A step small
+        // enough to end the iteration needs no next evaluation.
         const double z = diodeK * step;
-        v.exponentialsKnown = std::abs(z) <= 1.0 / 64.0;
+        v.exponentialsKnown = std::abs(z) <= 1.0 / 64.0 && !converged(step);
         if (v.exponentialsKnown)
         {
             double grow, shrink;

@@ -65,7 +65,23 @@ struct Wavefront
         // same start, so one counter serves all three.
         static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
                       RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
-        for (int n = 0; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
+        int n = 0;
+        if constexpr (allStages)
+        {
+            // The buffers' first exponentials side by side in one register.
+            double inputExp, outputExp;
+            junctionExp2(inputBuffer.exponentArgument(a, inputEmitter),
+                         outputBuffer.exponentArgument(c, outputEmitter), inputExp, outputExp);
+            inputDelta = inputBuffer.newtonStepFrom(a, inputEmitter, inputExp);
+            inputEmitter -= inputDelta;
+            inputDone = RU7InputBuffer::converged(inputDelta);
+            clipperDone = OpAmpDiodeClipper::converged(clipper.newtonStep(b, V));
+            outputDelta = outputBuffer.newtonStepFrom(c, outputEmitter, outputExp);
+            outputEmitter -= outputDelta;
+            outputDone = RU7OutputBuffer::converged(outputDelta);
+            n = 1;
+        }
+        for (; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
         {
             if (!inputDone)
             {

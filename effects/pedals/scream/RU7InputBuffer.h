@@ -75,7 +75,16 @@ struct RU7InputBuffer
     /** The Newton step at the emitter voltage: the next iterate is it minus the step. */
     double newtonStep(const Sample& s, double emitter) const noexcept
     {
-        const double ex = Is * junctionExp(k * (s.b - emitter));
+        return newtonStepFrom(s, emitter, junctionExp(exponentArgument(s, emitter)));
+    }
+
+    /** The junction's exponent at the emitter voltage, and the step from its
+        exponential: newtonStep in two parts, for exponentials taken together. */
+    double exponentArgument(const Sample& s, double emitter) const noexcept { return k * (s.b - emitter); }
+
+    double newtonStepFrom(const Sample& s, double emitter, double exponential) const noexcept
+    {
+        const double ex = Is * exponential;
         const double f = ex - s.fixedCurrent - emitterConductance * emitter;
         const double slope = -k * ex - emitterConductance;
         return f / slope;

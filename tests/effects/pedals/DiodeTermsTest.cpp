@@ -81,8 +81,15 @@ TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
     // The pair, with a saturation current as its factor, is held to the same
     // bound wherever its results are normal numbers.
     const double Is = 2.2282239999999998e-8;
+    // The two-lane form must give junctionExp's values exactly, so a block that
+    // takes two exponentials together computes what single samples do.
+    int twoLaneMismatches = 0;
     auto check = [&](double x) {
         record(junctionExp(x), std::exp(x), x);
+        double a, b;
+        junctionExp2(x, -0.37 * x, a, b);
+        if (a != junctionExp(x) || b != junctionExp(-0.37 * x))
+            ++twoLaneMismatches;
         double plus, minus;
         junctionExpPair(x, Is, plus, minus);
         record(plus, Is * std::exp(x), x);
@@ -99,11 +106,16 @@ TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
     check(708.0);
     check(-708.0);
     EXPECT_LE(worst, 1e-15) << "at " << worstAt;
+    EXPECT_EQ(twoLaneMismatches, 0);
 
     const double inf = std::numeric_limits<double>::infinity();
     for (const double x : {708.5, 709.7, 709.8, 710.0, 1e300, inf, -708.5, -720.0, -745.0, -746.0, -1e300, -inf})
     {
         EXPECT_EQ(junctionExp(x), std::exp(x)) << x;
+        double a, b;
+        junctionExp2(0.5, x, a, b);
+        EXPECT_EQ(a, junctionExp(0.5)) << x;
+        EXPECT_EQ(b, std::exp(x)) << x;
         double plus, minus;
         junctionExpPair(x, Is, plus, minus);
         EXPECT_EQ(plus, Is * std::exp(x)) << x;
