@@ -22,7 +22,10 @@ namespace Corvane
     linear part with those currents injected. With the linear part inverted
     beforehand that is a 2 x 2 system in (o, c), and every other node follows
     from the two linearised currents. Each node's update is formed as the full
-    step forms it, for the convergence test. */
+    step forms it, for the convergence test. The solution without diode currents
+    (the input and the capacitors' known parts through the linear part) is
+    carried from each sample to the next, so that a sample waits only for the
+    previous sample's diode currents, not for its capacitor updates. */
 class RattusDistortionBlockSolver
 {
     using Linear = RattusDistortionLinearPart;
@@ -45,6 +48,8 @@ public:
           fromIn(lanes(s.linearPart, Linear::input)),
           fromRails(lanes(s.linearPart, Linear::swingLimits)),
           fromPair(lanes(s.linearPart, Linear::clippingPair)),
+          fromRailsOnNext(lanes(s.linearPart, Linear::swingLimitsOnNext)),
+          fromPairOnNext(lanes(s.linearPart, Linear::clippingPairOnNext)),
           d(s.linearPart.diodeNodes),
           capacitors {s.linearPart.capacitorFeedback, s.linearPart.capacitorA, s.linearPart.capacitorB,
                       s.linearPart.capacitorFilter},
@@ -56,6 +61,14 @@ public:
           qO(s.beforePrevious[o]),
           qC(s.beforePrevious[c])
     {
+        if (s.carriedBaseValid)
+        {
+            carried = LaneVector {s.carriedBase[n], s.carriedBase[A], s.carriedBase[B], s.carriedBase[f]};
+            carriedO = s.carriedBase[o];
+            carriedC = s.carriedBase[c];
+        }
+        else
+            follow(capacitors * (p * towardsN + pO * firstLane) + h, carried, carriedO, carriedC);
     }
 
     __attribute__((always_inline)) void store(RattusDistortionCircuit& s) const noexcept
@@ -76,6 +89,13 @@ public:
         s.historyGroundA = h[1];
         s.historyGroundB = h[2];
         s.historyFilter = h[3];
+        s.carriedBase[n] = carried[0];
+        s.carriedBase[A] = carried[1];
+        s.carriedBase[B] = carried[2];
+        s.carriedBase[f] = carried[3];
+        s.carriedBase[o] = carriedO;
+        s.carriedBase[c] = carriedC;
+        s.carriedBaseValid = true;
     }
 
     /** One input sample (before the input gain) to the filter node's voltage. */
@@ -87,14 +107,16 @@ public:
         // C2 (B) and C4 (f).
         const LaneVector u = p * towardsN + pO * firstLane;
         const LaneVector known = capacitors * u + h;
-        const double k3 = known[0], k1 = known[1], k2 = known[2], k4 = known[3];
-        const LaneVector base = (fromH3 * k3 + fromH1 * k1) + (fromH2 * k2 + fromH4 * k4) + fromIn * vin;
-        const double baseO = (d[Linear::feedbackHistory][0] * k3 + d[Linear::groundAHistory][0] * k1) +
-                             (d[Linear::groundBHistory][0] * k2 + d[Linear::filterHistory][0] * k4) +
-                             d[Linear::input][0] * vin;
-        const double baseC = (d[Linear::feedbackHistory][1] * k3 + d[Linear::groundAHistory][1] * k1) +
-                             (d[Linear::groundBHistory][1] * k2 + d[Linear::filterHistory][1] * k4) +
-                             d[Linear::input][1] * vin;
+        // The solution without diode currents.
+        const LaneVector base = carried + fromIn * vin;
+        const double baseO = carriedO + d[Linear::input][0] * vin;
+        const double baseC = carriedC + d[Linear::input][1] * vin;
+        // The next sample's known parts are 2 gC u - known with this sample's
+        // voltages u; everything of them but the diode currents' share is known
+        // already, and is formed while the Newton steps run.
+        LaneVector nextBase;
+        double nextBaseO, nextBaseC;
+        follow((2.0 * capacitors) * (base * towardsN + baseO * firstLane) - known, nextBase, nextBaseO, nextBaseC);
         const double Poo = d[Linear::swingLimits][0], Pco = d[Linear::swingLimits][1];
         const double Poc = d[Linear::clippingPair][0], Pcc = d[Linear::clippingPair][1];
 
@@ -103,6 +125,7 @@ public:
         double xO = 2.0 * pO - qO;
         double xC = 2.0 * pC - qC;
         bool solved = false;
+        double currentO = 0.0, currentC = 0.0;
         for (int iteration = 0; iteration < maxIterations; ++iteration)
         {
             xC = std::clamp(xC, -nodeLimit, nodeLimit);
@@ -130,9 +153,10 @@ public:
             const double bC = baseC + (Pco * wO + Pcc * wC);
             const double nextO = (bO * a11 - a01 * bC) / det;
             const double nextC = (a00 * bC - a10 * bO) / det;
-            const double currentO = wO + slopeO * nextO;
-            const double currentC = wC + slopeC * nextC;
+            currentO = wO + slopeO * nextO;
+            currentC = wC + slopeC * nextC;
             const LaneVector next = base + (fromRails * currentO + fromPair * currentC);
+
 
             const LaneVector delta = x - next;
             const double deltaO = xO - nextO;
@@ -151,11 +175,17 @@ public:
 
         if (!solved)
         {
-            p = q = h = splatLanes(0.0);
-            pO = pC = qO = qC = 0.0;
+            // From rest the carried part is exactly 0.
+            p = q = h = carried = splatLanes(0.0);
+            pO = pC = qO = qC = carriedO = carriedC = 0.0;
             return 0.0;
         }
         h = capacitors * ((x * towardsN + xO * firstLane) - u) - h;
+        carried = nextBase + (fromRailsOnNext * currentO + fromPairOnNext * currentC);
+        const double(&railsOnNext)[2] = d[Linear::swingLimitsOnNext];
+        const double(&pairOnNext)[2] = d[Linear::clippingPairOnNext];
+        carriedO = nextBaseO + (railsOnNext[0] * currentO + pairOnNext[0] * currentC);
+        carriedC = nextBaseC + (railsOnNext[1] * currentO + pairOnNext[1] * currentC);
         q = p;
         p = x;
         qO = pO;
@@ -166,6 +196,18 @@ public:
     }
 
 private:
+    /** The node voltages that the capacitors' known parts k give. */
+    __attribute__((always_inline)) void follow(const LaneVector& k, LaneVector& passive, double& vo,
+                                               double& vc) const noexcept
+    {
+        const double k3 = k[0], k1 = k[1], k2 = k[2], k4 = k[3];
+        passive = (fromH3 * k3 + fromH1 * k1) + (fromH2 * k2 + fromH4 * k4);
+        vo = (d[Linear::feedbackHistory][0] * k3 + d[Linear::groundAHistory][0] * k1) +
+             (d[Linear::groundBHistory][0] * k2 + d[Linear::filterHistory][0] * k4);
+        vc = (d[Linear::feedbackHistory][1] * k3 + d[Linear::groundAHistory][1] * k1) +
+             (d[Linear::groundBHistory][1] * k2 + d[Linear::filterHistory][1] * k4);
+    }
+
     __attribute__((always_inline)) static LaneVector lanes(const Linear& l, int source) noexcept
     {
         LaneVector v;
@@ -201,10 +243,12 @@ private:
     const double gain;
     const double* rail;
     const double* pair;
-    const LaneVector fromH3, fromH1, fromH2, fromH4, fromIn, fromRails, fromPair;
+    const LaneVector fromH3, fromH1, fromH2, fromH4, fromIn, fromRails, fromPair, fromRailsOnNext, fromPairOnNext;
     const double (*d)[2];
     const LaneVector capacitors;
     LaneVector p, q, h;
     double pO, pC, qO, qC;
+    LaneVector carried;
+    double carriedO, carriedC;
 };
 } // namespace Corvane

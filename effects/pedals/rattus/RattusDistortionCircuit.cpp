@@ -29,6 +29,7 @@ void RattusDistortionCircuit::reset() noexcept
     for (int k = 0; k < 6; ++k)
         previous[k] = beforePrevious[k] = 0.0;
     historyFeedback = historyGroundA = historyGroundB = historyFilter = 0.0;
+    carriedBaseValid = false;
 }
 
 double RattusDistortionCircuit::process(double x) noexcept
@@ -46,10 +47,14 @@ void RattusDistortionCircuit::processBlock(const double* input, double* output, 
 
 void RattusDistortionCircuit::prepare() noexcept
 {
-    const RattusDistortionLinearPart::Values values {
-        feedbackConductance, groundConductanceA, groundConductanceB, outputConductance,   clipConductance,  filterConductance,
-        groundCapacitanceA,  groundCapacitanceB, feedbackCapacitance, filterCapacitance, sampleRate};
+    const RattusDistortionLinearPart::Values values {feedbackConductance, groundConductanceA,  groundConductanceB,
+                                                     outputConductance,   clipConductance,     filterConductance,
+                                                     groundCapacitanceA,  groundCapacitanceB,  feedbackCapacitance,
+                                                     filterCapacitance,   sampleRate};
     if (!linearPart.isDesignedFor(values))
+    {
         linearPart.design(values);
+        carriedBaseValid = false;
+    }
 }
 } // namespace Corvane

@@ -107,14 +107,35 @@ void RattusDistortionLinearPart::fillSources(double drive) noexcept
             default: return response[k][c];
         }
     };
-    for (int source = 0; source < numSources; ++source)
+    for (int source = 0; source <= clippingPair; ++source)
     {
         for (int j = 0; j < 4; ++j)
             passiveNodes[source][j] = column(passive[j], source);
         for (int j = 0; j < 2; ++j)
             diodeNodes[source][j] = column(diode[j], source);
     }
+    // A current that changes this sample's capacitor voltages by du changes
+    // their known parts at the next sample by 2 gC du (trapezoidal rule).
+    auto onNext = [&](int from, int into) {
+        const double du[4] = {column(o, from) - column(n, from), column(A, from), column(B, from), column(f, from)};
+        const double g[4] = {capacitorFeedback, capacitorA, capacitorB, capacitorFilter};
+        const int histories[4] = {feedbackHistory, groundAHistory, groundBHistory, filterHistory};
+        for (int j = 0; j < 4; ++j)
+            passiveNodes[into][j] = 0.0;
+        diodeNodes[into][0] = diodeNodes[into][1] = 0.0;
+        for (int m = 0; m < 4; ++m)
+        {
+            const double known = 2.0 * g[m] * du[m];
+            for (int j = 0; j < 4; ++j)
+                passiveNodes[into][j] += passiveNodes[histories[m]][j] * known;
+            for (int j = 0; j < 2; ++j)
+                diodeNodes[into][j] += diodeNodes[histories[m]][j] * known;
+        }
+    };
+    onNext(swingLimits, swingLimitsOnNext);
+    onNext(clippingPair, clippingPairOnNext);
 }
+
 void RattusDistortionLinearPart::invalidate() noexcept
 {
     for (auto& row : response)

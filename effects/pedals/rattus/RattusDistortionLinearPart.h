@@ -31,6 +31,11 @@ struct RattusDistortionLinearPart
         input,
         swingLimits,
         clippingPair,
+        // How the next sample's voltages, but for its own input and diode
+        // currents, follow this sample's diode currents (through the capacitors'
+        // known parts).
+        swingLimitsOnNext,
+        clippingPairOnNext,
         numSources
     };
 

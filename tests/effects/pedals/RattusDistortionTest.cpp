@@ -269,7 +269,8 @@ TEST(RattusDistortion, BlocksGiveTheCircuitThenTheOutputStage)
     std::size_t at = 0;
     for (int i = 0; at < x.size(); ++i)
     {
-        const std::size_t chunk = std::min<std::size_t>(std::vector<std::size_t> {1, 5, 64, 256, 700}[i % 5], x.size() - at);
+        const std::size_t sizes[] = {1, 5, 64, 256, 700};
+        const std::size_t chunk = std::min(sizes[i % 5], x.size() - at);
         const auto y = test::run(p, std::vector<double>(x.begin() + at, x.begin() + at + chunk));
         for (std::size_t j = 0; j < chunk; ++j)
         {
