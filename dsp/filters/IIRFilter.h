@@ -132,6 +132,19 @@ protected:
     T digitalNumerator[N + 1] = {};
     Structure<T> structure;
 
+    /** The coefficients processing runs with, taking a newly published set first as
+        processing does: for a subclass that runs the filter in a loop of its own. */
+    void takeRunningCoefficients(T (&numerator)[N + 1], T (&denominator)[N + 1]) noexcept
+    {
+        running.take();
+        const DigitalSet& c = running.get();
+        for (int i = 0; i <= N; ++i)
+        {
+            numerator[i] = c.numerator[i];
+            denominator[i] = c.denominator[i];
+        }
+    }
+
 private:
     struct DigitalSet
     {

@@ -4,7 +4,8 @@
 
 namespace Corvane
 {
-void OneDiodeLanes::setLane(int l, const OneDiodeDesign& d) noexcept
+template <int W>
+void OneDiodeLanes<W>::setLane(int l, const OneDiodeDesign& d) noexcept
 {
     // A circuit that could not be designed fails every sample, as its solve would.
     const double bad = d.valid ? 1.0 : std::numeric_limits<double>::quiet_NaN();
@@ -33,7 +34,8 @@ void OneDiodeLanes::setLane(int l, const OneDiodeDesign& d) noexcept
     outputScale[l] = d.outputScale;
 }
 
-void OneDiodeLanes::loadLane(int l, const OneDiodeDesign& d, const StageState& from) noexcept
+template <int W>
+void OneDiodeLanes<W>::loadLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& from) noexcept
 {
     const double lastInput = from.previousInput != nullptr ? *from.previousInput : 0.0;
     double control = 0.0, controlBefore = 0.0;
@@ -60,7 +62,8 @@ void OneDiodeLanes::loadLane(int l, const OneDiodeDesign& d, const StageState& f
     state.input[l] = lastInput;
 }
 
-void OneDiodeLanes::storeLane(int l, const OneDiodeDesign& d, const StageState& to) const noexcept
+template <int W>
+void OneDiodeLanes<W>::storeLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& to) const noexcept
 {
     for (int e = 0; e < N; ++e)
     {
@@ -76,4 +79,6 @@ void OneDiodeLanes::storeLane(int l, const OneDiodeDesign& d, const StageState& 
     if (to.previousInput != nullptr)
         *to.previousInput = state.input[l];
 }
+template struct OneDiodeLanes<4>;
+template struct OneDiodeLanes<8>;
 } // namespace Corvane

@@ -5,7 +5,17 @@
 
 namespace Corvane
 {
-/** Up to four one-diode circuit stages solved side by side, one per lane, one sample per
+/** A stage's state as its record keeps it: node voltages in the circuit's order, the
+    capacitors' history currents, and the input of the previous sample. */
+struct OneDiodeStageState
+{
+    double* previous;
+    double* beforePrevious;
+    double* histories[OneDiodeDesign::capacitors];
+    double* previousInput;
+};
+
+/** Up to W one-diode circuit stages solved side by side, one per lane, one sample per
     step: the lanes' Newton iterations run in lockstep, each lane held where it converged, so
     every lane computes what it would alone. An owner that chains stages feeds each lane
     the output the previous lane gave one step before (a wavefront), so the stages of a
@@ -13,53 +23,46 @@ namespace Corvane
     every node's 2 v[n-1] - v[n-2], stop when every node's update is within 1e-4 V, give up
     after 199 updates or on a value that is not finite; a lane that gives up returns to
     rest and outputs 0. Unused lanes hold an empty circuit and stay at 0. */
+template <int W>
 struct OneDiodeLanes
 {
-    static constexpr int lanes = 4;
+    using V = typename PedalVectors<W>::Lanes;
+    using Mask = typename PedalVectors<W>::Mask;
+    static constexpr int lanes = W;
     static constexpr int N = OneDiodeDesign::nodes;
     static constexpr int K = OneDiodeDesign::sources;
     static constexpr int J = OneDiodeDesign::capacitors;
     static constexpr int maxUpdates = 199;
 
-    /** A stage's state as its record keeps it: node voltages in the circuit's order, the
-        capacitors' history currents, and the input of the previous sample. */
-    struct StageState
-    {
-        double* previous;
-        double* beforePrevious;
-        double* histories[J];
-        double* previousInput;
-    };
-
     void setLane(int lane, const OneDiodeDesign& design) noexcept;
-    void loadLane(int lane, const OneDiodeDesign& design, const StageState& state) noexcept;
-    void storeLane(int lane, const OneDiodeDesign& design, const StageState& state) const noexcept;
+    void loadLane(int lane, const OneDiodeDesign& design, const OneDiodeStageState& state) noexcept;
+    void storeLane(int lane, const OneDiodeDesign& design, const OneDiodeStageState& state) const noexcept;
 
     /** One sample in every lane; Masked keeps the state of lanes outside live unchanged. */
-    template <bool Wide, bool Masked>
-    __attribute__((always_inline)) PedalLanes step(PedalLanes input, PedalLaneMask live) noexcept;
+    template <PedalIsa I, bool Masked>
+    __attribute__((always_inline)) V step(V input, Mask live) noexcept;
 
     struct State
     {
-        PedalLanes previous[N], beforePrevious[N];
-        PedalLanes control, controlBefore;  // t.v at the two previous samples
-        PedalLanes capacitorVoltage[J], history[J];
-        PedalLanes input;
+        V previous[N], beforePrevious[N];
+        V control, controlBefore;  // t.v at the two previous samples
+        V capacitorVoltage[J], history[J];
+        V input;
     };
 
-    PedalLanes open[N][K] = {}, response[N] = {}, openControl[K] = {}, negControlResponse = {},
+    V open[N][K] = {}, response[N] = {}, openControl[K] = {}, negControlResponse = {},
                largestResponse = {}, capacitorOpen[J][K] = {}, capacitorResponse[J] = {}, companion[J] = {},
                exponent = {}, shift = {}, saturation = {}, saturationSlope = {}, lawConductance = {},
                outputScale = {};
     State state = {};
 };
 
-template <bool Wide, bool Masked>
-__attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes in, PedalLaneMask live) noexcept
+template <int W>
+template <PedalIsa I, bool Masked>
+__attribute__((always_inline)) inline typename OneDiodeLanes<W>::V OneDiodeLanes<W>::step(V in, Mask live) noexcept
 {
-    using V = PedalLanes;
-    const V tolerance = splatPedalLanes(1e-4);
-    const V largest = splatPedalLanes(1.7976931348623157e308);
+    const V tolerance = splatPedalLanes<V>(1e-4);
+    const V largest = splatPedalLanes<V>(1.7976931348623157e308);
     State before;
     if constexpr (Masked)
         before = state;
@@ -68,13 +71,13 @@ __attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes 
     V q[K];
     q[0] = in;
     for (int j = 0; j < J; ++j)
-        q[1 + j] = mulAdd<Wide>(companion[j], s.capacitorVoltage[j], s.history[j]);
-    const V a = mulAdd<Wide>(openControl[1], q[1], openControl[0] * q[0])
-                + mulAdd<Wide>(openControl[3], q[3], openControl[2] * q[2]);
+        q[1 + j] = mulAdd<I>(companion[j], s.capacitorVoltage[j], s.history[j]);
+    const V a = mulAdd<I>(openControl[1], q[1], openControl[0] * q[0])
+                + mulAdd<I>(openControl[3], q[3], openControl[2] * q[2]);
     V v0[N], offset[N];
     for (int e = 0; e < N; ++e)
     {
-        v0[e] = mulAdd<Wide>(open[e][1], q[1], open[e][0] * q[0]) + mulAdd<Wide>(open[e][3], q[3], open[e][2] * q[2]);
+        v0[e] = mulAdd<I>(open[e][1], q[1], open[e][0] * q[0]) + mulAdd<I>(open[e][3], q[3], open[e][2] * q[2]);
         offset[e] = (s.previous[e] + s.previous[e] - s.beforePrevious[e]) - v0[e];
     }
 
@@ -82,24 +85,24 @@ __attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes 
     // and taken at the new y, which is what the nodes follow.
     const auto update = [&](V y, V& yNext, V& c) __attribute__((always_inline)) {
         const V ky = exponent * y;
-        const V e1 = expPedalLanes<Wide>(ky - shift);
-        const V e2 = expPedalLanes<Wide>((V {} - ky) - shift);
-        const V g = mulAdd<Wide>(saturation, e1 - e2, lawConductance * y);
-        const V slope = mulAdd<Wide>(saturationSlope, e1 + e2, lawConductance);
-        const V residual = mulAdd<Wide>(negControlResponse, g, y - a);
-        const V derivative = mulAdd<Wide>(negControlResponse, slope, splatPedalLanes(1.0));
+        const V e1 = expPedalLanes<I>(ky - shift);
+        const V e2 = expPedalLanes<I>((V {} - ky) - shift);
+        const V g = mulAdd<I>(saturation, e1 - e2, lawConductance * y);
+        const V slope = mulAdd<I>(saturationSlope, e1 + e2, lawConductance);
+        const V residual = mulAdd<I>(negControlResponse, g, y - a);
+        const V derivative = mulAdd<I>(negControlResponse, slope, splatPedalLanes<V>(1.0));
         yNext = y - residual / derivative;
-        c = mulAdd<Wide>(slope, yNext - y, g);
+        c = mulAdd<I>(slope, yNext - y, g);
     };
 
     V y, c;
     update(s.control + s.control - s.controlBefore, y, c);
-    PedalLaneMask converged = (PedalLaneMask) (V {} == V {});
+    Mask converged = ~Mask {};
     for (int e = 0; e < N; ++e)
-        converged &= absPedalLanes(mulAdd<Wide>(response[e], V {} - c, offset[e])) <= tolerance;
-    PedalLaneMask failed = ~(absPedalLanes(y) <= largest);
-    PedalLaneMask active = ~converged & ~failed;
-    for (int updates = 1; pedalLaneBits<Wide>(active) != 0; ++updates)
+        converged &= pedalAtMost<I>(absPedalLanes(mulAdd<I>(response[e], V {} - c, offset[e])), tolerance);
+    Mask failed = ~pedalAtMost<I>(absPedalLanes(y), largest);
+    Mask active = ~converged & ~failed;
+    for (int updates = 1; pedalLaneBits<I>(active) != 0; ++updates)
     {
         if (updates == maxUpdates)
         {
@@ -108,8 +111,8 @@ __attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes 
         }
         V yNext, cNext;
         update(y, yNext, cNext);
-        const PedalLaneMask settled = absPedalLanes(c - cNext) * largestResponse <= tolerance;
-        const PedalLaneMask bad = ~(absPedalLanes(yNext) <= largest);
+        const Mask settled = pedalAtMost<I>(absPedalLanes(c - cNext) * largestResponse, tolerance);
+        const Mask bad = ~pedalAtMost<I>(absPedalLanes(yNext), largest);
         y = selectPedalLanes(active, yNext, y);
         c = selectPedalLanes(active, cNext, c);
         failed |= active & bad;
@@ -120,15 +123,15 @@ __attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes 
     for (int e = 0; e < N; ++e)
     {
         s.beforePrevious[e] = s.previous[e];
-        s.previous[e] = mulAdd<Wide>(response[e], c, v0[e]);
+        s.previous[e] = mulAdd<I>(response[e], c, v0[e]);
         sum += s.previous[e];
     }
-    failed |= ~(absPedalLanes(sum) <= largest);
+    failed |= ~pedalAtMost<I>(absPedalLanes(sum), largest);
     for (int j = 0; j < J; ++j)
     {
-        const V u = mulAdd<Wide>(capacitorOpen[j][1], q[1], capacitorOpen[j][0] * q[0])
-                    + mulAdd<Wide>(capacitorOpen[j][3], q[3], mulAdd<Wide>(capacitorResponse[j], c, capacitorOpen[j][2] * q[2]));
-        s.history[j] = mulAdd<Wide>(companion[j], u, V {} - q[1 + j]);
+        const V u = mulAdd<I>(capacitorOpen[j][1], q[1], capacitorOpen[j][0] * q[0])
+                    + mulAdd<I>(capacitorOpen[j][3], q[3], mulAdd<I>(capacitorResponse[j], c, capacitorOpen[j][2] * q[2]));
+        s.history[j] = mulAdd<I>(companion[j], u, V {} - q[1 + j]);
         s.capacitorVoltage[j] = u;
     }
     s.controlBefore = s.control;
@@ -136,7 +139,7 @@ __attribute__((always_inline)) inline PedalLanes OneDiodeLanes::step(PedalLanes 
     s.input = in;
     V out = s.previous[0] * outputScale;
 
-    if (pedalLaneBits<Wide>(failed) != 0) [[unlikely]]
+    if (pedalLaneBits<I>(failed) != 0) [[unlikely]]
     {
         // A stage that gives up returns to rest and outputs 0 for this sample.
         const auto rest = [&](V& x) __attribute__((always_inline)) { x = selectPedalLanes(failed, V {}, x); };

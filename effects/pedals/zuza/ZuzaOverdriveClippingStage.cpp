@@ -144,7 +144,7 @@ const OneDiodeDesign& ZuzaOverdriveClippingStage::blockDesign() noexcept
     return design.of(circuit());
 }
 
-OneDiodeLanes::StageState ZuzaOverdriveClippingStage::laneState() noexcept
+OneDiodeStageState ZuzaOverdriveClippingStage::laneState() noexcept
 {
     return {previous, beforePrevious, {&historyInput, &historyBranch, nullptr}, &previousInput};
 }

@@ -123,7 +123,7 @@ const OneDiodeDesign& ZuzaOverdriveGainStage::blockDesign() noexcept
     return design.of(circuit());
 }
 
-OneDiodeLanes::StageState ZuzaOverdriveGainStage::laneState() noexcept
+OneDiodeStageState ZuzaOverdriveGainStage::laneState() noexcept
 {
     return {previous, beforePrevious, {&historyFeedback, &historySeries, &historyGround}, nullptr};
 }

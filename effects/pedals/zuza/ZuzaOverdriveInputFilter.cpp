@@ -11,4 +11,11 @@ ZuzaOverdriveInputFilter::ZuzaOverdriveInputFilter(double R, float sampleRate)
     analogNumerator[1] = 10000.0002;
     updateDigitalCoefficients();
 }
+
+ZuzaOverdriveInputFilter::Section ZuzaOverdriveInputFilter::takeSection() noexcept
+{
+    double numerator[2], denominator[2];
+    takeRunningCoefficients(numerator, denominator);
+    return {numerator[0], numerator[1], denominator[1], structure.state[0], structure.initialState[0]};
+}
 } // namespace Corvane

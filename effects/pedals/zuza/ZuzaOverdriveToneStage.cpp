@@ -130,7 +130,7 @@ const OneDiodeDesign& ZuzaOverdriveToneStage::blockDesign() noexcept
     return design.of(circuit());
 }
 
-OneDiodeLanes::StageState ZuzaOverdriveToneStage::laneState() noexcept
+OneDiodeStageState ZuzaOverdriveToneStage::laneState() noexcept
 {
     return {previous, beforePrevious, {&historyTone, &historyPresence, nullptr}, nullptr};
 }

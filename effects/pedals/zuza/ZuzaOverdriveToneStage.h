@@ -22,7 +22,7 @@ struct ZuzaOverdriveToneStage
     /** The block solver's design of circuit(), made again only when something it depends on changed. */
     const OneDiodeDesign& blockDesign() noexcept;
     /** Where the block solver finds and leaves this record's state. */
-    OneDiodeLanes::StageState laneState() noexcept;
+    OneDiodeStageState laneState() noexcept;
 
     RelaxedValue<const ShockleyAntiparallelDiodesCurrentModel*> diodePair;
     double sampleRate;

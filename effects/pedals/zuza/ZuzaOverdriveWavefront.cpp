@@ -1,5 +1,10 @@
 #include "effects/pedals/zuza/ZuzaOverdriveWavefront.h"
 
+// Fused multiply-adds only where the lane code asks for them: the input filters then compute
+// exactly what they compute sample by sample, and every build of the wave agrees with itself
+// whichever lanes a channel runs in.
+#pragma GCC optimize("fp-contract=off")
+
 #include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/zuza/ZuzaOverdrive.h"
 
@@ -9,70 +14,136 @@ namespace Corvane
 {
 namespace
 {
-const bool wideLanes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}();
-
-// Each channel is one group of lanes: its gain, clipping and tone stages in lanes 0, 1 and 2,
-// which are stages 3c, 3c + 1 and 3c + 2 of the wave.
-constexpr int stagesPerChannel = 3;
-
-struct Block
+enum class Build
 {
-    OneDiodeLanes lanes[2];
-    const OneDiodeDesign* designs[2][stagesPerChannel];
-    ZuzaOverdriveInputFilter* secondFilter;
-    double level[2];
+    baseline,
+    avx2,
+    avx512
 };
 
-// Kept out of line so the filter's arithmetic is the baseline build's wherever the wave
-// calls it: a channel alone and the same channel behind another then agree bit for bit.
-__attribute__((noinline)) double filtered(ZuzaOverdriveInputFilter& filter, double x) noexcept
-{
-    const double y = filter.processSample(x);
-    if (std::isfinite(y))
-        return y;
-    // A non-finite input would otherwise stay in the filter and mute the channel.
-    filter.reset();
-    return 0.0;
-}
+const Build build = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        return Build::avx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return Build::avx2;
+    return Build::baseline;
+}();
 
-template <bool Wide, int G>
-__attribute__((always_inline)) inline void runBody(Block& b, double* __restrict y, int n) noexcept
+constexpr int stagesPerChannel = 3;
+constexpr int maxChannels = 2;
+
+// What the wave needs of a channel: its input filter and level, and its stages' designs
+// and state records.
+struct WaveChannel
 {
-    using V = PedalLanes;
-    constexpr int depth = stagesPerChannel * G - 1;
-    // Local copies, which the filter calls and the output stores cannot reach, stay in registers.
-    OneDiodeLanes lanes[G];
+    ZuzaOverdriveInputFilter* filter;
+    ZuzaOverdriveInputFilter::Section section;
+    double level;
+    const OneDiodeDesign* designs[stagesPerChannel];
+    OneDiodeStageState states[stagesPerChannel];
+};
+
+// A group of lanes holds one channel (four lanes) or two (eight): channel c's gain,
+// clipping and tone stages in lanes 4c, 4c + 1 and 4c + 2 of its group, stages 3c, 3c + 1
+// and 3c + 2 of the wave.
+template <int W>
+struct Layout
+{
+    static constexpr int channelsPerGroup = W / 4;
+    static constexpr int group(int channel) { return channel / channelsPerGroup; }
+    static constexpr int lane(int channel, int stage) { return 4 * (channel % channelsPerGroup) + stage; }
+};
+
+template <int W>
+struct Block
+{
+    OneDiodeLanes<W> lanes[maxChannels];
+};
+
+template <PedalIsa I, int W, int C>
+__attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* channels, const double* x,
+                                                   double* __restrict y, int n) noexcept
+{
+    using L = Layout<W>;
+    using V = typename OneDiodeLanes<W>::V;
+    using Mask = typename OneDiodeLanes<W>::Mask;
+    constexpr int G = (C + L::channelsPerGroup - 1) / L::channelsPerGroup;
+    constexpr int depth = stagesPerChannel * C - 1;
+    // Local copies, which the output stores cannot reach, stay in registers.
+    OneDiodeLanes<W> lanes[G];
     for (int g = 0; g < G; ++g)
         lanes[g] = b.lanes[g];
-    const double levelFirst = b.level[0];
-    const double levelLast = b.level[G - 1];
+    constexpr int lastGroup = L::group(C - 1);
+    constexpr int lastLane = L::lane(C - 1, 2);
+    const double levelLast = channels[C - 1].level;
+
+    // The channels' input filters run in the gain stages' lanes, in front of the solve, as
+    // processing runs them sample by sample; the other lanes pass their input through.
+    V b0[G], b1[G], a1[G], state[G], initial[G], scale[G];
+    for (int g = 0; g < G; ++g)
+    {
+        b0[g] = splatPedalLanes<V>(1.0);
+        scale[g] = splatPedalLanes<V>(1.0);
+        b1[g] = a1[g] = state[g] = initial[g] = V {};
+    }
+    for (int c = 0; c < C; ++c)
+    {
+        const auto& f = channels[c].section;
+        const int g = L::group(c), l = L::lane(c, 0);
+        b0[g][l] = f.b0;
+        b1[g][l] = f.b1;
+        a1[g][l] = f.a1;
+        state[g][l] = f.state;
+        initial[g][l] = f.initialState;
+        // A channel behind another takes that channel's output, level compensation included.
+        if (c > 0)
+            scale[g][l] = channels[c - 1].level;
+    }
+    const V largest = splatPedalLanes<V>(1.7976931348623157e308);
 
     V out[G] = {};
     // Each stage takes what the stage before it gave in the previous step.
-    const auto inputs = [&](int t, bool first, bool second, V (&in)[G]) __attribute__((always_inline)) {
+    const auto inputs = [&](int t, V (&in)[G], const Mask* live) __attribute__((always_inline)) {
+        V raw[G];
         for (int g = 0; g < G; ++g)
-            in[g] = __builtin_shufflevector(out[g], out[g], 0, 0, 1, 3);
-        in[0][0] = first ? y[t] : 0.0;
-        if constexpr (G > 1)
-            in[1][0] = second ? filtered(*b.secondFilter, out[0][2] * levelFirst) : 0.0;
+        {
+            if constexpr (W == 8)
+                raw[g] = __builtin_shufflevector(out[g], out[g], 0, 0, 1, 3, 2, 4, 5, 7);
+            else
+                raw[g] = __builtin_shufflevector(out[g], out[g], 0, 0, 1, 3);
+        }
+        raw[0][0] = t < n ? x[t] : 0.0;
+        if constexpr (W == 4 && C > 1)
+            raw[1][0] = out[0][2];
+        for (int g = 0; g < G; ++g)
+        {
+            const V u = raw[g] * scale[g];
+            const V filtered = b0[g] * u + state[g];
+            const V next = b1[g] * u - a1[g] * filtered;
+            // A non-finite input would otherwise stay in the filter and mute the channel.
+            const Mask finite = pedalAtMost<I>(absPedalLanes(filtered), largest);
+            in[g] = selectPedalLanes(finite, filtered, V {});
+            V kept = selectPedalLanes(finite, next, initial[g]);
+            if (live != nullptr)
+                kept = selectPedalLanes(live[g], kept, state[g]);
+            state[g] = kept;
+        }
     };
     const auto edgeStep = [&](int t) __attribute__((always_inline)) {
-        PedalLaneMask live[G];
-        for (int g = 0; g < G; ++g)
-            for (int l = 0; l < OneDiodeLanes::lanes; ++l)
+        Mask live[G] = {};
+        for (int c = 0; c < C; ++c)
+            for (int s = 0; s < stagesPerChannel; ++s)
             {
-                const int sample = t - stagesPerChannel * g - l;
-                live[g][l] = l < stagesPerChannel && sample >= 0 && sample < n ? -1 : 0;
+                const int sample = t - stagesPerChannel * c - s;
+                live[L::group(c)][L::lane(c, s)] = sample >= 0 && sample < n ? -1 : 0;
             }
         V in[G];
-        inputs(t, live[0][0] != 0, G > 1 && live[G - 1][0] != 0, in);
+        inputs(t, in, live);
         for (int g = 0; g < G; ++g)
-            out[g] = lanes[g].template step<Wide, true>(in[g], live[g]);
+            out[g] = lanes[g].template step<I, true>(in[g], live[g]);
         if (t - depth >= 0 && t - depth < n)
-            y[t - depth] = out[G - 1][2] * levelLast;
+            y[t - depth] = out[lastGroup][lastLane] * levelLast;
     };
 
     int t = 0;
@@ -81,31 +152,55 @@ __attribute__((always_inline)) inline void runBody(Block& b, double* __restrict 
     for (; t < n; ++t)
     {
         V in[G];
-        inputs(t, true, true, in);
+        inputs(t, in, nullptr);
         for (int g = 0; g < G; ++g)
-            out[g] = lanes[g].template step<Wide, false>(in[g], PedalLaneMask {});
-        y[t - depth] = out[G - 1][2] * levelLast;
+            out[g] = lanes[g].template step<I, false>(in[g], Mask {});
+        y[t - depth] = out[lastGroup][lastLane] * levelLast;
     }
     for (; t < n + depth; ++t)
         edgeStep(t);
     for (int g = 0; g < G; ++g)
         b.lanes[g].state = lanes[g].state;
+    for (int c = 0; c < C; ++c)
+        channels[c].section.state = state[L::group(c)][L::lane(c, 0)];
 }
 
-__attribute__((target("avx2,fma"))) void runWide(Block& b, double* y, int n, int channels) noexcept
+template <PedalIsa I, int W>
+__attribute__((always_inline)) inline void runAll(WaveChannel* channels, int count,
+                                                  const double* input, double* output, int frames) noexcept
 {
-    if (channels > 1)
-        runBody<true, 2>(b, y, n);
+    using L = Layout<W>;
+    Block<W> b {};
+    for (int c = 0; c < count; ++c)
+        for (int s = 0; s < stagesPerChannel; ++s)
+        {
+            b.lanes[L::group(c)].setLane(L::lane(c, s), *channels[c].designs[s]);
+            b.lanes[L::group(c)].loadLane(L::lane(c, s), *channels[c].designs[s], channels[c].states[s]);
+        }
+    if (count > 1)
+        runBody<I, W, 2>(b, channels, input, output, frames);
     else
-        runBody<true, 1>(b, y, n);
+        runBody<I, W, 1>(b, channels, input, output, frames);
+    for (int c = 0; c < count; ++c)
+        for (int s = 0; s < stagesPerChannel; ++s)
+            b.lanes[L::group(c)].storeLane(L::lane(c, s), *channels[c].designs[s], channels[c].states[s]);
 }
 
-void runBaseline(Block& b, double* y, int n, int channels) noexcept
+__attribute__((target("avx512f,avx512dq,avx2,fma"))) void runAvx512(WaveChannel* c, int count,
+                                                                     const double* x, double* y, int n) noexcept
 {
-    if (channels > 1)
-        runBody<false, 2>(b, y, n);
-    else
-        runBody<false, 1>(b, y, n);
+    runAll<PedalIsa::avx512, 8>(c, count, x, y, n);
+}
+
+__attribute__((target("avx2,fma"))) void runAvx2(WaveChannel* c, int count, const double* x,
+                                                 double* y, int n) noexcept
+{
+    runAll<PedalIsa::avx2, 4>(c, count, x, y, n);
+}
+
+void runBaseline(WaveChannel* c, int count, const double* x, double* y, int n) noexcept
+{
+    runAll<PedalIsa::baseline, 4>(c, count, x, y, n);
 }
 } // namespace
 
@@ -114,31 +209,24 @@ void ZuzaOverdriveWavefront::run(ZuzaOverdrive* const* channels, int count, cons
 {
     if (frames < 1)
         return;
-    Block b {};
-    b.secondFilter = count > 1 ? &channels[1]->inputFilter : nullptr;
-    const auto forEachStage = [](ZuzaOverdrive& channel, auto&& f) {
-        f(0, channel.gainStage);
-        f(1, channel.clippingStage);
-        f(2, channel.toneStage);
-    };
-    for (int c = 0; c < count; ++c)
+    WaveChannel c[maxChannels];
+    for (int i = 0; i < count; ++i)
     {
-        b.level[c] = channels[c]->levelCompensation;
-        forEachStage(*channels[c], [&](int lane, auto& stage) {
-            const OneDiodeDesign& d = stage.blockDesign();
-            b.designs[c][lane] = &d;
-            b.lanes[c].setLane(lane, d);
-            b.lanes[c].loadLane(lane, d, stage.laneState());
-        });
+        ZuzaOverdrive& z = *channels[i];
+        c[i] = {&z.inputFilter,
+                z.inputFilter.takeSection(),
+                z.levelCompensation,
+                {&z.gainStage.blockDesign(), &z.clippingStage.blockDesign(), &z.toneStage.blockDesign()},
+                {z.gainStage.laneState(), z.clippingStage.laneState(), z.toneStage.laneState()}};
     }
-    ZuzaOverdriveInputFilter& first = channels[0]->inputFilter;
-    for (int i = 0; i < frames; ++i)
-        output[i] = filtered(first, input[i]);
-    if (wideLanes)
-        runWide(b, output, frames, count);
+    // Two channels fill one eight-lane register; one channel needs only four lanes.
+    if (build == Build::avx512 && count > 1)
+        runAvx512(c, count, input, output, frames);
+    else if (build != Build::baseline)
+        runAvx2(c, count, input, output, frames);
     else
-        runBaseline(b, output, frames, count);
-    for (int c = 0; c < count; ++c)
-        forEachStage(*channels[c], [&](int lane, auto& stage) { b.lanes[c].storeLane(lane, *b.designs[c][lane], stage.laneState()); });
+        runBaseline(c, count, input, output, frames);
+    for (int i = 0; i < count; ++i)
+        c[i].filter->keepState(c[i].section.state);
 }
 } // namespace Corvane

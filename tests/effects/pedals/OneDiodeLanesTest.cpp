@@ -85,10 +85,10 @@ struct LaneRun
     double finalState[4];
 };
 
-template <bool Wide>
+template <PedalIsa I, int W>
 __attribute__((always_inline)) inline LaneRun runLanes(const std::vector<double>& x, int nanAt)
 {
-    OneDiodeLanes lanes;
+    OneDiodeLanes<W> lanes;
     const Diodes kinds[3] = {Diodes::pair, Diodes::clamps, Diodes::none};
     for (int l = 0; l < 3; ++l)
     {
@@ -99,12 +99,14 @@ __attribute__((always_inline)) inline LaneRun runLanes(const std::vector<double>
     LaneRun r;
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        PedalLanes in = {x[i], x[i], x[i], x[i]};
+        auto in = splatPedalLanes<typename OneDiodeLanes<W>::V>(x[i]);
         if (static_cast<int>(i) == nanAt)
             in[1] = std::numeric_limits<double>::quiet_NaN();
-        const PedalLanes out = lanes.step<Wide, false>(in, PedalLaneMask {});
+        const auto out = lanes.template step<I, false>(in, typename OneDiodeLanes<W>::Mask {});
         for (int l = 0; l < 4; ++l)
             r.out[l].push_back(out[l]);
+        for (int l = 4; l < W; ++l)
+            EXPECT_EQ(out[l], 0.0);
         if (static_cast<int>(i) == nanAt)
             for (int l = 0; l < 4; ++l)
                 r.finalState[l] = lanes.state.previous[0][l] + lanes.state.history[0][l] + lanes.state.control[l];
@@ -114,19 +116,26 @@ __attribute__((always_inline)) inline LaneRun runLanes(const std::vector<double>
 
 LaneRun runBaseline(const std::vector<double>& x, int nanAt)
 {
-    return runLanes<false>(x, nanAt);
+    return runLanes<PedalIsa::baseline, 4>(x, nanAt);
 }
 
-__attribute__((target("avx2,fma"))) LaneRun runWide(const std::vector<double>& x, int nanAt)
+__attribute__((target("avx2,fma"))) LaneRun runAvx2(const std::vector<double>& x, int nanAt)
 {
-    return runLanes<true>(x, nanAt);
+    return runLanes<PedalIsa::avx2, 4>(x, nanAt);
+}
+
+__attribute__((target("avx512f,avx512dq,avx2,fma"))) LaneRun runAvx512(const std::vector<double>& x, int nanAt)
+{
+    return runLanes<PedalIsa::avx512, 8>(x, nanAt);
 }
 
 std::vector<std::function<LaneRun(const std::vector<double>&, int)>> builds()
 {
     std::vector<std::function<LaneRun(const std::vector<double>&, int)>> b {runBaseline};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        b.push_back(runWide);
+        b.push_back(runAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        b.push_back(runAvx512);
     return b;
 }
 
@@ -138,7 +147,7 @@ std::vector<double> drive(int n)
     return x;
 }
 
-// Each lane holds its own circuit (pair, clamps, none, and an empty fourth lane) and must
+// Each lane holds its own circuit (pair, clamps, none, the other lanes empty) and must
 // give what that circuit's own Newton solve gives, to rounding.
 TEST(OneDiodeLanes, EachLaneFollowsItsCircuitsDirectSolve)
 {

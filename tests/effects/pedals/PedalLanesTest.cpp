@@ -10,27 +10,38 @@ namespace Corvane
 {
 namespace
 {
-const bool wideAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-
-template <bool Wide>
+// Four lanes at a time through every build this processor can run (eight lanes of the
+// AVX-512 build take two calls' worth: the other four repeat the first).
+template <PedalIsa I, int W>
 __attribute__((always_inline)) inline void expOf(const double* x, double* y)
 {
-    PedalLanes v;
+    typename PedalVectors<W>::Lanes v;
+    for (int l = 0; l < W; ++l)
+        v[l] = x[l % 4];
+    const auto e = expPedalLanes<I>(v);
     for (int l = 0; l < 4; ++l)
-        v[l] = x[l];
-    const PedalLanes e = expPedalLanes<Wide>(v);
-    for (int l = 0; l < 4; ++l)
+    {
         y[l] = e[l];
+        if (W == 8 && !std::isnan(e[l]))
+        {
+            EXPECT_EQ(e[l + 4], e[l]);
+        }
+    }
 }
 
 void expBaseline(const double* x, double* y)
 {
-    expOf<false>(x, y);
+    expOf<PedalIsa::baseline, 4>(x, y);
 }
 
-__attribute__((target("avx2,fma"))) void expWide(const double* x, double* y)
+__attribute__((target("avx2,fma"))) void expAvx2(const double* x, double* y)
 {
-    expOf<true>(x, y);
+    expOf<PedalIsa::avx2, 4>(x, y);
+}
+
+__attribute__((target("avx512f,avx512dq,avx2,fma"))) void expAvx512(const double* x, double* y)
+{
+    expOf<PedalIsa::avx512, 8>(x, y);
 }
 
 using ExpFunction = void (*)(const double*, double*);
@@ -38,8 +49,10 @@ using ExpFunction = void (*)(const double*, double*);
 std::vector<ExpFunction> builds()
 {
     std::vector<ExpFunction> f {expBaseline};
-    if (wideAvailable)
-        f.push_back(expWide);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        f.push_back(expAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        f.push_back(expAvx512);
     return f;
 }
 
