@@ -90,10 +90,15 @@ inline void junctionExp2(double x0, double x1, double& e0, double& e1) noexcept
     e1 = e[1];
 }
 
+/** 64/ln2: junctionExpPair's reduction takes x times it. */
+constexpr double junctionExpSteps = 92.33248261689366;
+
 /** factor e^x and factor e^-x, as two junctionExp calls would give them (the
     same bound wherever the results are normal numbers), sharing the range
-    reduction and the polynomial's even and odd parts. */
-inline void junctionExpPair(double x, double factor, double& plus, double& minus) noexcept
+    reduction and the polynomial's even and odd parts. A caller may hand in
+    x junctionExpSteps computed along a shorter path of its own: any value
+    within a few ulps of it keeps the bound. */
+inline void junctionExpPair(double x, double xSteps, double factor, double& plus, double& minus) noexcept
 {
     if (!(std::abs(x) <= 708.0)) [[unlikely]]
     {
@@ -101,11 +106,10 @@ inline void junctionExpPair(double x, double factor, double& plus, double& minus
         minus = factor * std::exp(-x);
         return;
     }
-    constexpr double invStep = 92.33248261689366;
     constexpr double stepHigh = 0x1.62e42fefa0000p-7;
     constexpr double stepLow = 2.572804622327669e-14;
     constexpr double shifter = 0x1.8p52;
-    const double shifted = x * invStep + shifter;
+    const double shifted = xSteps + shifter;
     const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(shifter));
     const double nd = shifted - shifter;
     const double r = (x - nd * stepHigh) - nd * stepLow;
@@ -119,6 +123,11 @@ inline void junctionExpPair(double x, double factor, double& plus, double& minus
     };
     plus = (factor * scaleOf(n)) * (even + odd);
     minus = (factor * scaleOf(-n)) * (even - odd);
+}
+
+inline void junctionExpPair(double x, double factor, double& plus, double& minus) noexcept
+{
+    junctionExpPair(x, x * junctionExpSteps, factor, plus, minus);
 }
 
 /** e^z and e^-z for |z| <= 1/64 by their even and odd Taylor parts (to z^7;

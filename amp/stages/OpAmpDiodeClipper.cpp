@@ -26,6 +26,9 @@ OpAmpDiodeClipper::OpAmpDiodeClipper(const AntiparallelDiodesCurrentModel& d, do
         diodeIs = p[0];
         diodeK = p[1];
         diodeG = p[2];
+        twoK = 2.0 * diodeK;
+        kSteps = diodeK * junctionExpSteps;
+        twoKSteps = 2.0 * kSteps;
     }
     updateCoefficients();
 }

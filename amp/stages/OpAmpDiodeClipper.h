@@ -49,7 +49,7 @@ public:
     double processSample(double x) noexcept
     {
         const Sample s = beginSample(x);
-        Iterate v { startValue() };
+        Iterate v = startIterate(s);
         solve(s, v);
         return finishSample(s, v.V);
     }
@@ -63,12 +63,29 @@ public:
     }
 
     // The sample's solve in pieces, so that a pedal can interleave it with the
-    // solves of its other stages: beginSample, then from startValue newtonStep
-    // until converged or maxEvaluations, then finishSample.
+    // solves of its other stages: beginSample, then from startIterate
+    // newtonStep until converged or maxEvaluations, then finishSample.
     Sample beginSample(double x) const noexcept { return sampleFor(x, (x * invR2 + g1 * vC + i1) * kC); }
 
     /** Linear prediction from the two previous outputs. */
     double startValue() const noexcept { return 2.0 * Vout1 - Vout2; }
+
+    /** The first iterate, at startValue. For the inline pair its exponent
+        k (V - x) is taken as 2k Vout1 - k (Vout2 + x), one multiplication
+        after the last output rather than three operations, and so is the
+        exponential's range reduction; equal up to rounding. */
+    Iterate startIterate(const Sample& s) const noexcept
+    {
+        Iterate v { startValue() };
+        if (inlineShockleyPair)
+        {
+            const double rest = Vout2 + s.x;
+            junctionExpPair(twoK * Vout1 - diodeK * rest, twoKSteps * Vout1 - kSteps * rest, diodeIs, v.forward,
+                            v.reverse);
+            v.exponentialsKnown = true;
+        }
+        return v;
+    }
 
     /** One Newton step: moves the iterate and returns the step taken. */
     double newtonStep(const Sample& s, Iterate& v) const noexcept
@@ -156,6 +173,8 @@ private:
     // per evaluation; any other pair through its model.
     bool inlineShockleyPair;
     double diodeIs = 0.0, diodeK = 0.0, diodeG = 0.0;
+    // 2k, and k and 2k times junctionExpSteps, for startIterate.
+    double twoK = 0.0, kSteps = 0.0, twoKSteps = 0.0;
     // linearConductance + 2 g: the conductance of R1, C2 and the pair's own parallel part.
     double conductanceWithPair = 0.0;
 };

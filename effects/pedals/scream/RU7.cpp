@@ -52,7 +52,7 @@ struct Wavefront
         if (clipperStage)
         {
             b = clipper.beginSample(clipperInput);
-            V.V = clipper.startValue();
+            V = clipper.startIterate(b);
         }
         if (outputStage)
         {
