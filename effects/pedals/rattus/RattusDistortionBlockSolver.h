@@ -134,7 +134,12 @@ public:
             double iU, dU, iL, dL, iP, dP;
             DiodeTerms::quadratic(rail, xO - upperRail, iU, dU);
             DiodeTerms::quadratic(rail, lowerRail - xO, iL, dL);
-            DiodeTerms::shockleyPairByTwoExps(pair, xC, iP, dP);
+            // The pair law 2 (Is sinh(k c) + g c) with Is e^kc and Is e^-kc
+            // from one range reduction.
+            double plus, minus;
+            junctionExpPair(pair[1] * xC, pair[0], plus, minus);
+            iP = (plus - minus) + (2.0 * pair[2]) * xC;
+            dP = pair[1] * (plus + minus) + 2.0 * pair[2];
 
             // The diode currents into o and c, linearised as w + slope x. The
             // lower limit's voltage runs from o to its rail: its slope by o is -dL.
