@@ -49,10 +49,10 @@ struct RattusDistortionCircuit
     // The linear part inverted for the component values above, redone on the
     // audio thread whenever one of them or the rate has changed.
     RattusDistortionLinearPart linearPart;
-    // The next sample's node voltages from everything but its input and its
-    // diode currents (n, A, B, f, o, c), carried from the sample before so that
-    // it waits for that sample's diode currents only; formed afresh from the
-    // state above when not valid (after a reset or a redesign).
+    // The next sample's node voltages (ordered as in previous) from everything
+    // but its input and its diode currents, carried from the sample before so
+    // that it waits for that sample's diode currents only; formed afresh from
+    // the state above when not valid (after a reset or a redesign).
     double carriedBase[6] = {};
     bool carriedBaseValid = false;
 };
