@@ -183,5 +183,34 @@ TEST(RattusDistortionCircuit, FollowsAFullNewtonSolveOfTheNodeEquations)
         EXPECT_LT(worst, 1e-6) << k.name;
     }
 }
+// A reset must leave nothing of what was played before: afterwards the circuit
+// gives exactly what a new one gives, whether a block or a single sample comes
+// first.
+TEST(RattusDistortionCircuit, ResetLeavesNothingOfWhatCameBefore)
+{
+    const double fs = 192000.0;
+    std::vector<double> loud(3000), x(3000);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+    {
+        loud[i] = 1.5 * std::sin(0.02 * static_cast<double>(i));
+        x[i] = 0.2 * std::sin(0.013 * static_cast<double>(i));
+    }
+    for (bool blockFirst : {true, false})
+    {
+        RattusDistortionCircuit used(fs), fresh(fs);
+        used.inputGain = fresh.inputGain = 1.8;
+        std::vector<double> y(loud.size()), expected(x.size()), after(x.size());
+        used.processBlock(loud.data(), y.data(), static_cast<int>(loud.size()));
+        used.reset();
+        fresh.processBlock(x.data(), expected.data(), static_cast<int>(x.size()));
+        if (blockFirst)
+            used.processBlock(x.data(), after.data(), static_cast<int>(x.size()));
+        else
+            for (std::size_t i = 0; i < x.size(); ++i)
+                after[i] = used.process(x[i]);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(after[i], expected[i]) << blockFirst << " " << i;
+    }
+}
 } // namespace
 } // namespace Corvane
