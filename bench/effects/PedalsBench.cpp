@@ -64,6 +64,17 @@ void BM_Zuza(benchmark::State& state)
     runPedal(state, pedal, fs, 1);
 }
 
+// One channel alone, as with one of the pedal's halves switched off: its three stages
+// fill a four-lane register by themselves.
+void BM_ZuzaChannel(benchmark::State& state)
+{
+    const double fs = static_cast<double>(state.range(0));
+    Corvane::ZuzaOverdrive channel("Zuza Stage A", static_cast<float>(fs));
+    channel.setParameterValue(Corvane::ZuzaOverdrive::gainParameter, 1.0f);
+    channel.setParameterValue(Corvane::ZuzaOverdrive::switch1Parameter, 1.0f);
+    runPedal(state, channel, fs, 1);
+}
+
 void BM_Rattus(benchmark::State& state)
 {
     const double fs = static_cast<double>(state.range(0));
@@ -119,6 +130,7 @@ void BM_GraphicEqualiserStereo(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Zuza)->Arg(192000);
+BENCHMARK(BM_ZuzaChannel)->Arg(192000);
 BENCHMARK(BM_Rattus)->Arg(192000);
 BENCHMARK(BM_Scream)->Arg(192000);
 BENCHMARK(BM_Comp)->Arg(192000);

@@ -69,5 +69,44 @@ TEST(ZuzaOverdriveBlock, BlocksFollowTheSampleBySampleSolve)
                                        << " amplitude " << amplitude;
             }
 }
+// Blocks take a changed component value, switch or rate at the next block: run sample by
+// sample with the same changes at the same samples, both paths agree again.
+TEST(ZuzaOverdriveBlock, ChangesBetweenBlocksReachTheBlockSolver)
+{
+    struct Change
+    {
+        int atBlock, parameter;
+        float value;
+    };
+    const Change changes[] = {{4, ZuzaOverdrive::gainParameter, 1.0f}, {8, ZuzaOverdrive::switch1Parameter, 1.0f},
+                              {12, ZuzaOverdrive::switch2Parameter, 1.0f}, {16, ZuzaOverdrive::toneParameter, 0.1f},
+                              {20, ZuzaOverdrive::presenceParameter, 0.8f}, {24, ZuzaOverdrive::volumeParameter, 0.9f},
+                              {28, ZuzaOverdrive::hiGainModeParameter, 1.0f}, {32, ZuzaOverdrive::switch1Parameter, 0.0f},
+                              {36, -1, 96000.0f}};
+    const double fs = 192000.0;
+    ZuzaOverdrive block("Zuza", static_cast<float>(fs));
+    ZuzaOverdrive single("Zuza", static_cast<float>(fs));
+    const auto x = test::sine(0.2, 220.0, fs, 40 * 128);
+    std::vector<double> y(128);
+    block.setBlockSize(128);
+    double worst = 0.0;
+    for (int k = 0; k < 40; ++k)
+    {
+        for (const Change& c : changes)
+            if (c.atBlock == k)
+                for (ZuzaOverdrive* z : {&block, &single})
+                {
+                    if (c.parameter < 0)
+                        z->setSampleRate(c.value);
+                    else
+                        z->setParameterValue(c.parameter, c.value);
+                }
+        block.processMono(x.data() + 128 * k, y.data(), 128);
+        for (int i = 0; i < 128; ++i)
+            worst = std::max(worst, std::abs(y[static_cast<std::size_t>(i)] - single.processActiveSample(x[static_cast<std::size_t>(128 * k + i)])));
+    }
+    EXPECT_LT(worst, 1e-9);
+    EXPECT_GT(*std::max_element(y.begin(), y.end()), 1e-2);
+}
 } // namespace
 } // namespace Corvane
