@@ -58,7 +58,7 @@ struct Layout
 template <int W>
 struct Block
 {
-    OneDiodeLanes<W> lanes[maxChannels];
+    OneDiodeLanes<W> lanes[(maxChannels + Layout<W>::channelsPerGroup - 1) / Layout<W>::channelsPerGroup];
 };
 
 template <PedalIsa I, int W, int C>
