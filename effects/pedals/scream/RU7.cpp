@@ -31,8 +31,9 @@ struct Wavefront
     double clipperInput = 0.0;
     double outputBufferInput = 0.0;
 
+    // Inlined into each build of the block loop, so that the x86-64-v3 one runs it too.
     template <bool allStages>
-    void step(const double* input, double* output, int t, int frames) noexcept
+    [[gnu::always_inline]] void step(const double* input, double* output, int t, int frames) noexcept
     {
         const bool inputStage = allStages || t < frames;
         const bool clipperStage = allStages || (t >= 1 && t <= frames);
@@ -65,23 +66,35 @@ struct Wavefront
         // same start, so one counter serves all three.
         static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
                       RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
-        int n = 0;
+        // The first steps: the buffers' from their start exponents, side by
+        // side in one register when both have a sample.
+        double inputExp = 0.0, outputExp = 0.0;
         if constexpr (allStages)
         {
-            // The buffers' first exponentials side by side in one register.
-            double inputExp, outputExp;
-            junctionExp2(inputBuffer.exponentArgument(a, inputEmitter),
-                         outputBuffer.exponentArgument(c, outputEmitter), inputExp, outputExp);
+            junctionExp2(inputBuffer.startExponent(), outputBuffer.startExponent(), inputExp, outputExp);
+        }
+        else
+        {
+            if (inputStage)
+                inputExp = junctionExp(inputBuffer.startExponent());
+            if (outputStage)
+                outputExp = junctionExp(outputBuffer.startExponent());
+        }
+        if (inputStage)
+        {
             inputDelta = inputBuffer.newtonStepFrom(a, inputEmitter, inputExp);
             inputEmitter -= inputDelta;
             inputDone = RU7InputBuffer::converged(inputDelta);
+        }
+        if (clipperStage)
             clipperDone = OpAmpDiodeClipper::converged(clipper.newtonStep(b, V));
+        if (outputStage)
+        {
             outputDelta = outputBuffer.newtonStepFrom(c, outputEmitter, outputExp);
             outputEmitter -= outputDelta;
             outputDone = RU7OutputBuffer::converged(outputDelta);
-            n = 1;
         }
-        for (; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
+        for (int n = 1; n < RU7InputBuffer::maxSteps && !(inputDone && clipperDone && outputDone); ++n)
         {
             if (!inputDone)
             {
@@ -107,6 +120,24 @@ struct Wavefront
             clipperInput = couplingHighPass.processSample(inputBuffer.finishSample(a, inputEmitter, inputDelta));
     }
 };
+
+// Filling and draining steps check which stages have a sample; the steps in
+// between have all three. Also built for x86-64-v3, whose three-operand forms
+// save most of the register copies. Multiply-adds stay unfused there, so both
+// builds compute exactly what the stages' single-sample entry points do.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=off")))
+#endif
+void runWavefront(Wavefront& wave, const double* input, double* output, int frames) noexcept
+{
+    int t = 0;
+    for (; t < std::min(2, frames + 2); ++t)
+        wave.step<false>(input, output, t, frames);
+    for (; t < frames; ++t)
+        wave.step<true>(input, output, t, frames);
+    for (; t < frames + 2; ++t)
+        wave.step<false>(input, output, t, frames);
+}
 } // namespace
 
 RU7::RU7(const String& name, float sampleRate)
@@ -195,14 +226,6 @@ void RU7::processActiveMono(const double* input, double* output, int frames)
 {
     applyClipperSettings();
     Wavefront wave { inputBuffer, couplingHighPass, clipper, toneLevelStage, outputBuffer };
-    // Filling and draining steps check which stages have a sample; the steps in
-    // between have all three.
-    int t = 0;
-    for (; t < std::min(2, frames + 2); ++t)
-        wave.step<false>(input, output, t, frames);
-    for (; t < frames; ++t)
-        wave.step<true>(input, output, t, frames);
-    for (; t < frames + 2; ++t)
-        wave.step<false>(input, output, t, frames);
+    runWavefront(wave, input, output, frames);
 }
 } // namespace Corvane

@@ -35,13 +35,12 @@ struct RU7InputBuffer
     {
         const Sample s = beginSample(x);
         double emitter = startEmitter(s);
-        double delta = 0.0;
-        for (int step = 0; step < maxSteps; ++step)
+        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
+        emitter -= delta;
+        for (int step = 1; step < maxSteps && !converged(delta); ++step)
         {
             delta = newtonStep(s, emitter);
             emitter -= delta;
-            if (converged(delta))
-                break;
         }
         return finishSample(s, emitter, delta);
     }
@@ -50,8 +49,9 @@ struct RU7InputBuffer
     void setSampleRate(double fs) noexcept;
 
     // One sample in pieces, so that the pedal can interleave this solve with its
-    // other stages': beginSample, then from startEmitter newtonStep until
-    // converged or maxSteps, then finishSample with the last step.
+    // other stages': beginSample, from startEmitter a first step from
+    // startExponent, then newtonStep until converged or maxSteps, then
+    // finishSample with the last step.
     Sample beginSample(double x) const noexcept
     {
         Sample s;
@@ -72,16 +72,22 @@ struct RU7InputBuffer
         return s.b - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
     }
 
+    /** The junction's exponent at the start, k times the start's junction
+        voltage taken straight from it rather than through the start emitter
+        (equal up to rounding, two operations shorter); the first step is
+        newtonStepFrom with its exponential. */
+    double startExponent() const noexcept
+    {
+        return k * startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
+    }
+
     /** The Newton step at the emitter voltage: the next iterate is it minus the step. */
     double newtonStep(const Sample& s, double emitter) const noexcept
     {
-        return newtonStepFrom(s, emitter, junctionExp(exponentArgument(s, emitter)));
+        return newtonStepFrom(s, emitter, junctionExp(k * (s.b - emitter)));
     }
 
-    /** The junction's exponent at the emitter voltage, and the step from its
-        exponential: newtonStep in two parts, for exponentials taken together. */
-    double exponentArgument(const Sample& s, double emitter) const noexcept { return k * (s.b - emitter); }
-
+    /** The step from the junction's exponential at the emitter voltage. */
     double newtonStepFrom(const Sample& s, double emitter, double exponential) const noexcept
     {
         const double ex = Is * exponential;

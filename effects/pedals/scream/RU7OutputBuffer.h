@@ -32,13 +32,12 @@ struct RU7OutputBuffer
     {
         const Sample s = beginSample(u);
         double emitter = startEmitter(s);
-        double delta = 0.0;
-        for (int step = 0; step < maxSteps; ++step)
+        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
+        emitter -= delta;
+        for (int step = 1; step < maxSteps && !converged(delta); ++step)
         {
             delta = newtonStep(s, emitter);
             emitter -= delta;
-            if (converged(delta))
-                break;
         }
         return finishSample(s, emitter, delta);
     }
@@ -63,15 +62,21 @@ struct RU7OutputBuffer
         return s.u - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
     }
 
-    double newtonStep(const Sample& s, double emitter) const noexcept
+    /** The junction's exponent at the start, k times the start's junction
+        voltage taken straight from it rather than through the start emitter
+        (equal up to rounding, two operations shorter); the first step is
+        newtonStepFrom with its exponential. */
+    double startExponent() const noexcept
     {
-        return newtonStepFrom(s, emitter, junctionExp(exponentArgument(s, emitter)));
+        return k * startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
     }
 
-    /** The junction's exponent at the emitter voltage, and the step from its
-        exponential: newtonStep in two parts, for exponentials taken together. */
-    double exponentArgument(const Sample& s, double emitter) const noexcept { return k * (s.u - emitter); }
+    double newtonStep(const Sample& s, double emitter) const noexcept
+    {
+        return newtonStepFrom(s, emitter, junctionExp(k * (s.u - emitter)));
+    }
 
+    /** The step from the junction's exponential at the emitter voltage. */
     double newtonStepFrom(const Sample& s, double emitter, double exponential) const noexcept
     {
         const double ex = Is * exponential;
