@@ -31,6 +31,7 @@ void OneDiodeLanes<W>::setLane(int l, const OneDiodeDesign& d) noexcept
     saturation[l] = d.law.saturation;
     saturationSlope[l] = d.law.saturation * d.law.exponent;
     lawConductance[l] = d.law.conductance;
+    linear[l] = d.law.saturation == 0.0 && d.law.conductance == 0.0 ? -1 : 0;
     outputScale[l] = d.outputScale;
 }
 

@@ -54,6 +54,9 @@ struct OneDiodeLanes
                largestResponse = {}, capacitorOpen[J][K] = {}, capacitorResponse[J] = {}, companion[J] = {},
                exponent = {}, shift = {}, saturation = {}, saturationSlope = {}, lawConductance = {},
                outputScale = {};
+    // Lanes without a diode: their first update lands on the exact linear solution, and
+    // another would not move it, so they count as converged whatever that update's size.
+    Mask linear = {};
     State state = {};
 };
 
@@ -101,7 +104,7 @@ __attribute__((always_inline)) inline typename OneDiodeLanes<W>::V OneDiodeLanes
     for (int e = 0; e < N; ++e)
         converged &= pedalAtMost<I>(absPedalLanes(mulAdd<I>(response[e], V {} - c, offset[e])), tolerance);
     Mask failed = ~pedalAtMost<I>(absPedalLanes(y), largest);
-    Mask active = ~converged & ~failed;
+    Mask active = ~(converged | linear) & ~failed;
     for (int updates = 1; pedalLaneBits<I>(active) != 0; ++updates)
     {
         if (updates == maxUpdates)
