@@ -30,10 +30,27 @@ struct Wavefront
     // Each stage's result waiting for the next stage's turn.
     double clipperInput = 0.0;
     double outputBufferInput = 0.0;
+    // While the tone and level stage does not glide, its filter runs from plain
+    // copies of its coefficients and state, the same operations in the same
+    // order; a glide requested meanwhile hands the filter back at once.
+    bool toneKernelRunning = false;
+
+    /** The tone and level stage on the clipper's output, as its processSample. */
+    [[gnu::always_inline]] double toneLevel(RU7ToneLevelCircuit::Kernel& tone, double x) noexcept
+    {
+        if (toneKernelRunning && !toneLevelStage.isGliding()) [[likely]]
+            return tone.processSample(x);
+        if (toneKernelRunning)
+        {
+            toneLevelStage.getFilter().storeKernel(tone);
+            toneKernelRunning = false;
+        }
+        return toneLevelStage.RU7::ToneLevelStage::processSample(x);
+    }
 
     // Inlined into each build of the block loop, so that the x86-64-v3 one runs it too.
     template <bool allStages>
-    [[gnu::always_inline]] void step(const double* input, double* output, int t, int frames) noexcept
+    [[gnu::always_inline]] void step(RU7ToneLevelCircuit::Kernel& tone, const double* input, double* output, int t, int frames) noexcept
     {
         const bool inputStage = allStages || t < frames;
         const bool clipperStage = allStages || (t >= 1 && t <= frames);
@@ -115,7 +132,7 @@ struct Wavefront
         if (outputStage)
             output[t - 2] = outputBuffer.finishSample(c, outputEmitter, outputDelta);
         if (clipperStage)
-            outputBufferInput = toneLevelStage.processSample(clipper.finishSample(b, V.V)) + bias;
+            outputBufferInput = toneLevel(tone, clipper.finishSample(b, V.V)) + bias;
         if (inputStage)
             clipperInput = couplingHighPass.processSample(inputBuffer.finishSample(a, inputEmitter, inputDelta));
     }
@@ -130,13 +147,19 @@ __attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract
 #endif
 void runWavefront(Wavefront& wave, const double* input, double* output, int frames) noexcept
 {
+    // A local copy, which the compiler knows no output store to touch.
+    RU7ToneLevelCircuit::Kernel tone;
+    if (wave.toneKernelRunning)
+        tone = wave.toneLevelStage.getFilter().loadKernel();
     int t = 0;
     for (; t < std::min(2, frames + 2); ++t)
-        wave.step<false>(input, output, t, frames);
+        wave.step<false>(tone, input, output, t, frames);
     for (; t < frames; ++t)
-        wave.step<true>(input, output, t, frames);
+        wave.step<true>(tone, input, output, t, frames);
     for (; t < frames + 2; ++t)
-        wave.step<false>(input, output, t, frames);
+        wave.step<false>(tone, input, output, t, frames);
+    if (wave.toneKernelRunning)
+        wave.toneLevelStage.getFilter().storeKernel(tone);
 }
 } // namespace
 
@@ -226,6 +249,7 @@ void RU7::processActiveMono(const double* input, double* output, int frames)
 {
     applyClipperSettings();
     Wavefront wave { inputBuffer, couplingHighPass, clipper, toneLevelStage, outputBuffer };
+    wave.toneKernelRunning = !toneLevelStage.isGliding();
     runWavefront(wave, input, output, frames);
 }
 } // namespace Corvane
