@@ -3,6 +3,7 @@
 #include "effects/pedals/rattus/RattusDistortion.h"
 #include "effects/pedals/scream/RU7.h"
 #include "effects/pedals/zuza/ZuzaOverdriveDual.h"
+#include "effects/pedals/zuza/ZuzaOverdriveWavefront.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,36 @@ void BM_ZuzaChannel(benchmark::State& state)
     runPedal(state, channel, fs, 1);
 }
 
+// The dual pedal in each build of its block solver this processor runs (0 baseline,
+// 1 AVX2 + FMA, 2 AVX-512), whatever the processor's own pick.
+struct ZuzaInBuild
+{
+    Corvane::ZuzaOverdriveDual& pedal;
+    Corvane::PedalIsa isa;
+
+    void setBlockSize(int n) { pedal.setBlockSize(n); }
+    void processMono(const double* x, double* y, int n)
+    {
+        Corvane::ZuzaOverdrive* const both[] = {&pedal.getChannelA(), &pedal.getChannelB()};
+        Corvane::ZuzaOverdriveWavefront::run(isa, both, 2, x, y, n);
+    }
+};
+
+void BM_ZuzaBuild(benchmark::State& state)
+{
+    const auto isa = static_cast<Corvane::PedalIsa>(state.range(1));
+    if (!Corvane::pedalIsaSupported(isa))
+    {
+        state.SkipWithError("this processor does not run that build");
+        return;
+    }
+    const double fs = static_cast<double>(state.range(0));
+    Corvane::ZuzaOverdriveDual pedal("Zuza", static_cast<float>(fs));
+    pedal.setParameterValue(1, 1.0f);
+    ZuzaInBuild inBuild {pedal, isa};
+    runPedal(state, inBuild, fs, 1);
+}
+
 void BM_Rattus(benchmark::State& state)
 {
     const double fs = static_cast<double>(state.range(0));
@@ -131,6 +162,7 @@ void BM_GraphicEqualiserStereo(benchmark::State& state)
 
 BENCHMARK(BM_Zuza)->Arg(192000);
 BENCHMARK(BM_ZuzaChannel)->Arg(192000);
+BENCHMARK(BM_ZuzaBuild)->Args({192000, 0})->Args({192000, 1})->Args({192000, 2});
 BENCHMARK(BM_Rattus)->Arg(192000);
 BENCHMARK(BM_Scream)->Arg(192000);
 BENCHMARK(BM_Comp)->Arg(192000);

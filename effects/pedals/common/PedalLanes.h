@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/pedals/common/PedalIsa.h"
+
 #include <immintrin.h>
 
 // The lane helpers are always inlined, so the vector ABI of their signatures never
@@ -8,14 +10,6 @@
 
 namespace Corvane
 {
-/** The instruction set a block of lane code is built for, picked once at start-up. */
-enum class PedalIsa
-{
-    baseline,
-    avx2,   // with FMA
-    avx512  // F and DQ
-};
-
 /** W circuit solves side by side, one per lane: four lanes are two SSE2 pairs on the
     baseline target or one AVX register, eight lanes one AVX-512 register. */
 template <int W>

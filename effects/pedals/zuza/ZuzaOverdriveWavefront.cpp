@@ -8,27 +8,14 @@
 #include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/zuza/ZuzaOverdrive.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace Corvane
 {
 namespace
 {
-enum class Build
-{
-    baseline,
-    avx2,
-    avx512
-};
-
-const Build build = [] {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
-        return Build::avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return Build::avx2;
-    return Build::baseline;
-}();
+const PedalIsa build = widestPedalIsa();
 
 constexpr int stagesPerChannel = 3;
 constexpr int maxChannels = 2;
@@ -207,6 +194,13 @@ void runBaseline(WaveChannel* c, int count, const double* x, double* y, int n) n
 void ZuzaOverdriveWavefront::run(ZuzaOverdrive* const* channels, int count, const double* input, double* output,
                                  int frames) noexcept
 {
+    run(build, channels, count, input, output, frames);
+}
+
+void ZuzaOverdriveWavefront::run(PedalIsa isa, ZuzaOverdrive* const* channels, int count, const double* input,
+                                 double* output, int frames) noexcept
+{
+    assert(pedalIsaSupported(isa));
     if (frames < 1)
         return;
     WaveChannel c[maxChannels];
@@ -220,9 +214,9 @@ void ZuzaOverdriveWavefront::run(ZuzaOverdrive* const* channels, int count, cons
                 {z.gainStage.laneState(), z.clippingStage.laneState(), z.toneStage.laneState()}};
     }
     // Two channels fill one eight-lane register; one channel needs only four lanes.
-    if (build == Build::avx512 && count > 1)
+    if (isa == PedalIsa::avx512 && count > 1)
         runAvx512(c, count, input, output, frames);
-    else if (build != Build::baseline)
+    else if (isa != PedalIsa::baseline)
         runAvx2(c, count, input, output, frames);
     else
         runBaseline(c, count, input, output, frames);

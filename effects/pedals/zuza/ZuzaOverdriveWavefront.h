@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/pedals/common/PedalIsa.h"
+
 namespace Corvane
 {
 class ZuzaOverdrive;
@@ -14,5 +16,8 @@ class ZuzaOverdriveWavefront
 public:
     /** channels[0] into channels[1] (when count is 2), input to output; both may be one array. */
     static void run(ZuzaOverdrive* const* channels, int count, const double* input, double* output, int frames) noexcept;
+    /** The same in the build given, which this processor must run (pedalIsaSupported). */
+    static void run(PedalIsa isa, ZuzaOverdrive* const* channels, int count, const double* input, double* output,
+                    int frames) noexcept;
 };
 } // namespace Corvane
