@@ -4,8 +4,8 @@
 
 namespace Corvane
 {
-template <int W>
-void OneDiodeLanes<W>::setLane(int l, const OneDiodeDesign& d) noexcept
+template <int W, typename Lanes>
+void OneDiodeLanes<W, Lanes>::setLane(int l, const OneDiodeDesign& d) noexcept
 {
     // A circuit that could not be designed fails every sample, as its solve would.
     const double bad = d.valid ? 1.0 : std::numeric_limits<double>::quiet_NaN();
@@ -35,8 +35,8 @@ void OneDiodeLanes<W>::setLane(int l, const OneDiodeDesign& d) noexcept
     outputScale[l] = d.outputScale;
 }
 
-template <int W>
-void OneDiodeLanes<W>::loadLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& from) noexcept
+template <int W, typename Lanes>
+void OneDiodeLanes<W, Lanes>::loadLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& from) noexcept
 {
     const double lastInput = from.previousInput != nullptr ? *from.previousInput : 0.0;
     double control = 0.0, controlBefore = 0.0;
@@ -63,8 +63,8 @@ void OneDiodeLanes<W>::loadLane(int l, const OneDiodeDesign& d, const OneDiodeSt
     state.input[l] = lastInput;
 }
 
-template <int W>
-void OneDiodeLanes<W>::storeLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& to) const noexcept
+template <int W, typename Lanes>
+void OneDiodeLanes<W, Lanes>::storeLane(int l, const OneDiodeDesign& d, const OneDiodeStageState& to) const noexcept
 {
     for (int e = 0; e < N; ++e)
     {
@@ -82,4 +82,6 @@ void OneDiodeLanes<W>::storeLane(int l, const OneDiodeDesign& d, const OneDiodeS
 }
 template struct OneDiodeLanes<4>;
 template struct OneDiodeLanes<8>;
+template struct OneDiodeLanes<4, PedalPairOf2>;
+template struct OneDiodeLanes<8, PedalQuadOf2>;
 } // namespace Corvane

@@ -22,12 +22,13 @@ struct OneDiodeStageState
     pedal overlap instead of waiting for each other. Newton procedure per lane: start at
     every node's 2 v[n-1] - v[n-2], stop when every node's update is within 1e-4 V, give up
     after 199 updates or on a value that is not finite; a lane that gives up returns to
-    rest and outputs 0. Unused lanes hold an empty circuit and stay at 0. */
-template <int W>
+    rest and outputs 0. Unused lanes hold an empty circuit and stay at 0. The lanes are one
+    vector, or a PedalLanePair where the build's registers are narrower. */
+template <int W, typename Lanes = typename PedalVectors<W>::Lanes>
 struct OneDiodeLanes
 {
-    using V = typename PedalVectors<W>::Lanes;
-    using Mask = typename PedalVectors<W>::Mask;
+    using V = Lanes;
+    using Mask = PedalMask<Lanes>;
     static constexpr int lanes = W;
     static constexpr int N = OneDiodeDesign::nodes;
     static constexpr int K = OneDiodeDesign::sources;
@@ -60,9 +61,9 @@ struct OneDiodeLanes
     State state = {};
 };
 
-template <int W>
+template <int W, typename Lanes>
 template <PedalIsa I, bool Masked>
-__attribute__((always_inline)) inline typename OneDiodeLanes<W>::V OneDiodeLanes<W>::step(V in, Mask live) noexcept
+__attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, Mask live) noexcept
 {
     const V tolerance = splatPedalLanes<V>(1e-4);
     const V largest = splatPedalLanes<V>(1.7976931348623157e308);

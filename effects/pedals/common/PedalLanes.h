@@ -3,6 +3,7 @@
 #include "effects/pedals/common/PedalIsa.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 // The lane helpers are always inlined, so the vector ABI of their signatures never
 // reaches a call boundary.
@@ -10,8 +11,8 @@
 
 namespace Corvane
 {
-/** W circuit solves side by side, one per lane: four lanes are two SSE2 pairs on the
-    baseline target or one AVX register, eight lanes one AVX-512 register. */
+/** W circuit solves side by side, one per lane: four lanes are one AVX register, eight
+    lanes one AVX-512 register (the baseline target takes PedalLanePairs instead). */
 template <int W>
 struct PedalVectors;
 
@@ -30,53 +31,197 @@ struct PedalVectors<8>
     using Mask = decltype(Lanes {} < Lanes {});
 };
 
+/** Lanes as two halves, each a register of the build or a pair again: GCC 12 keeps a vector
+    wider than the build's registers in memory and works on it piece by piece, but keeps the
+    halves of a pair in registers. Arithmetic, bitwise and comparison operators work half by
+    half, as they do lane by lane on a vector. */
+template <typename H>
+struct PedalLanePair
+{
+    H low, high;
+
+    using Element = std::remove_cvref_t<decltype(H {}[0])>;
+    static constexpr int halfLanes = static_cast<int>(sizeof(H) / sizeof(Element));
+    typedef Element AnyElement __attribute__((may_alias));
+
+    /** A lane for setting up and reading back; the hot loops use pedalLane and setPedalLane. */
+    Element& operator[](int l) noexcept { return reinterpret_cast<AnyElement*>(this)[l]; }
+    Element operator[](int l) const noexcept { return reinterpret_cast<const AnyElement*>(this)[l]; }
+};
+
+template <typename V>
+inline constexpr bool isPedalLanePair = false;
+template <typename H>
+inline constexpr bool isPedalLanePair<PedalLanePair<H>> = true;
+
+#define CORVANE_PEDAL_PAIR_OPERATOR(op)                                                                  \
+    template <typename H>                                                                                \
+    __attribute__((always_inline)) inline auto operator op(PedalLanePair<H> a, PedalLanePair<H> b) noexcept \
+    {                                                                                                    \
+        using R = decltype(a.low op b.low);                                                             \
+        return PedalLanePair<R> {a.low op b.low, a.high op b.high};                                      \
+    }
+CORVANE_PEDAL_PAIR_OPERATOR(+)
+CORVANE_PEDAL_PAIR_OPERATOR(-)
+CORVANE_PEDAL_PAIR_OPERATOR(*)
+CORVANE_PEDAL_PAIR_OPERATOR(/)
+CORVANE_PEDAL_PAIR_OPERATOR(&)
+CORVANE_PEDAL_PAIR_OPERATOR(|)
+CORVANE_PEDAL_PAIR_OPERATOR(<)
+CORVANE_PEDAL_PAIR_OPERATOR(<=)
+#undef CORVANE_PEDAL_PAIR_OPERATOR
+
+template <typename H>
+__attribute__((always_inline)) inline PedalLanePair<H> operator~(PedalLanePair<H> a) noexcept
+{
+    return {~a.low, ~a.high};
+}
+
+template <typename H>
+__attribute__((always_inline)) inline PedalLanePair<H>& operator+=(PedalLanePair<H>& a, PedalLanePair<H> b) noexcept
+{
+    return a = a + b;
+}
+
+template <typename H>
+__attribute__((always_inline)) inline PedalLanePair<H>& operator&=(PedalLanePair<H>& a, PedalLanePair<H> b) noexcept
+{
+    return a = a & b;
+}
+
+template <typename H>
+__attribute__((always_inline)) inline PedalLanePair<H>& operator|=(PedalLanePair<H>& a, PedalLanePair<H> b) noexcept
+{
+    return a = a | b;
+}
+
+/** Four and eight lanes as two and four SSE2 pairs. */
+typedef double PedalLanes2 __attribute__((vector_size(16)));
+using PedalPairOf2 = PedalLanePair<PedalLanes2>;
+using PedalQuadOf2 = PedalLanePair<PedalPairOf2>;
+
+/** The mask type of a lane type: all bits set in a lane where a comparison holds. */
+template <typename V>
+using PedalMask = decltype(V {} < V {});
+
 template <typename V>
 __attribute__((always_inline)) inline V splatPedalLanes(double x) noexcept
 {
-    V v;
-    for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l)
+    if constexpr (isPedalLanePair<V>)
+    {
+        using H = decltype(V {}.low);
+        return V {splatPedalLanes<H>(x), splatPedalLanes<H>(x)};
+    }
+    else
+    {
+        V v;
+        for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(double)); ++l)
+            v[l] = x;
+        return v;
+    }
+}
+
+/** Lane l of v, and v with lane l set, for a constant l: these keep a pair in registers. */
+template <typename V>
+__attribute__((always_inline)) inline auto pedalLane(const V& v, int l) noexcept
+{
+    if constexpr (isPedalLanePair<V>)
+        return l < V::halfLanes ? pedalLane(v.low, l) : pedalLane(v.high, l - V::halfLanes);
+    else
+        return v[l];
+}
+
+template <typename V, typename E>
+__attribute__((always_inline)) inline void setPedalLane(V& v, int l, E x) noexcept
+{
+    if constexpr (isPedalLanePair<V>)
+    {
+        if (l < V::halfLanes)
+            setPedalLane(v.low, l, x);
+        else
+            setPedalLane(v.high, l - V::halfLanes, x);
+    }
+    else
         v[l] = x;
-    return v;
+}
+
+/** Bytes of the widest register of a build; wider vectors go through it in pieces. */
+template <PedalIsa I>
+inline constexpr int pedalRegisterBytes = I == PedalIsa::avx512 ? 64 : I == PedalIsa::avx2 ? 32 : 16;
+
+template <typename V>
+__attribute__((always_inline)) inline auto lowPedalHalf(V v) noexcept
+{
+    if constexpr (sizeof(V) == 64)
+        return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    else
+        return __builtin_shufflevector(v, v, 0, 1);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline auto highPedalHalf(V v) noexcept
+{
+    if constexpr (sizeof(V) == 64)
+        return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    else
+        return __builtin_shufflevector(v, v, 2, 3);
+}
+
+template <typename H>
+__attribute__((always_inline)) inline auto joinPedalHalves(H low, H high) noexcept
+{
+    if constexpr (sizeof(H) == 32)
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    else
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
 /** a b + c; fused (one rounding) where the instruction set has it. */
 template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline V mulAdd(V a, V b, V c) noexcept
 {
-    if constexpr (I == PedalIsa::avx512)
-        return (V) __builtin_ia32_vfmaddpd512_mask((__v8df) a, (__v8df) b, (__v8df) c, (__mmask8) -1, 4);
-    else if constexpr (I == PedalIsa::avx2)
-        return (V) __builtin_ia32_vfmaddpd256((__v4df) a, (__v4df) b, (__v4df) c);
-    else
+    if constexpr (isPedalLanePair<V>)
+        return V {mulAdd<I>(a.low, b.low, c.low), mulAdd<I>(a.high, b.high, c.high)};
+    else if constexpr (I == PedalIsa::baseline)
         return a * b + c;
+    else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
+        return (V) joinPedalHalves(mulAdd<I>(lowPedalHalf(a), lowPedalHalf(b), lowPedalHalf(c)),
+                                   mulAdd<I>(highPedalHalf(a), highPedalHalf(b), highPedalHalf(c)));
+    else if constexpr (I == PedalIsa::avx512)
+        return (V) __builtin_ia32_vfmaddpd512_mask((__v8df) a, (__v8df) b, (__v8df) c, (__mmask8) -1, 4);
+    else
+        return (V) __builtin_ia32_vfmaddpd256((__v4df) a, (__v4df) b, (__v4df) c);
 }
 
 /** The lanes of a comparison as bits 0..W-1. */
 template <PedalIsa I, typename M>
 __attribute__((always_inline)) inline int pedalLaneBits(M m) noexcept
 {
-    if constexpr (sizeof(M) == 64)
-    {
+    if constexpr (isPedalLanePair<M>)
+        return pedalLaneBits<I>(m.low) | (pedalLaneBits<I>(m.high) << M::halfLanes);
+    else if constexpr (sizeof(M) > pedalRegisterBytes<I>)
+        return pedalLaneBits<I>(lowPedalHalf(m)) | (pedalLaneBits<I>(highPedalHalf(m)) << (sizeof(M) / 16));
+    else if constexpr (sizeof(M) == 64)
         return __builtin_ia32_cvtq2mask512((__v8di) m);
-    }
-    else if constexpr (I == PedalIsa::baseline)
-    {
-        return __builtin_ia32_movmskpd((__v2df) __builtin_shufflevector(m, m, 0, 1))
-               | (__builtin_ia32_movmskpd((__v2df) __builtin_shufflevector(m, m, 2, 3)) << 2);
-    }
-    else
-    {
+    else if constexpr (sizeof(M) == 32)
         return __builtin_ia32_movmskpd256((__v4df) m);
-    }
+    else
+        return __builtin_ia32_movmskpd((__v2df) m);
 }
 
-/** Lanes where a < b, and where a <= b; never where either is NaN. GCC 12 would build the
-    eight-lane comparisons lane by lane, so those go through an AVX-512 mask. */
+/** Lanes where a < b, and where a <= b; never where either is NaN. GCC 12 would build
+    comparisons wider than a register lane by lane, so those go register by register, and
+    eight-lane ones on AVX-512 through a mask. */
 template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline auto pedalLess(V a, V b) noexcept
 {
     using M = decltype(a < b);
-    if constexpr (sizeof(V) == 64)
+    if constexpr (isPedalLanePair<V>)
+        return M {pedalLess<I>(a.low, b.low), pedalLess<I>(a.high, b.high)};
+    else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
+        return (M) joinPedalHalves(pedalLess<I>(lowPedalHalf(a), lowPedalHalf(b)),
+                                   pedalLess<I>(highPedalHalf(a), highPedalHalf(b)));
+    else if constexpr (sizeof(V) == 64)
         return (M) __builtin_ia32_cvtmask2q512(__builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LT_OQ, (__mmask8) -1, 4));
     else
         return a < b;
@@ -86,7 +231,12 @@ template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline auto pedalAtMost(V a, V b) noexcept
 {
     using M = decltype(a < b);
-    if constexpr (sizeof(V) == 64)
+    if constexpr (isPedalLanePair<V>)
+        return M {pedalAtMost<I>(a.low, b.low), pedalAtMost<I>(a.high, b.high)};
+    else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
+        return (M) joinPedalHalves(pedalAtMost<I>(lowPedalHalf(a), lowPedalHalf(b)),
+                                   pedalAtMost<I>(highPedalHalf(a), highPedalHalf(b)));
+    else if constexpr (sizeof(V) == 64)
         return (M) __builtin_ia32_cvtmask2q512(__builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LE_OQ, (__mmask8) -1, 4));
     else
         return a <= b;
@@ -95,15 +245,36 @@ __attribute__((always_inline)) inline auto pedalAtMost(V a, V b) noexcept
 template <typename V>
 __attribute__((always_inline)) inline V absPedalLanes(V x) noexcept
 {
-    using M = decltype(x < x);
-    return (V) ((M) x & ~(M) splatPedalLanes<V>(-0.0));
+    if constexpr (isPedalLanePair<V>)
+        return V {absPedalLanes(x.low), absPedalLanes(x.high)};
+    else
+    {
+        using M = decltype(x < x);
+        return (V) ((M) x & ~(M) splatPedalLanes<V>(-0.0));
+    }
 }
 
 /** Lanes of a where the mask is set, of b elsewhere. */
 template <typename V, typename M>
 __attribute__((always_inline)) inline V selectPedalLanes(M m, V a, V b) noexcept
 {
-    return (V) (((M) a & m) | ((M) b & ~m));
+    if constexpr (isPedalLanePair<V>)
+        return V {selectPedalLanes(m.low, a.low, b.low), selectPedalLanes(m.high, a.high, b.high)};
+    else
+        return (V) (((M) a & m) | ((M) b & ~m));
+}
+
+/** The power of two whose biased exponent sits in the low bits of t's lanes. */
+template <typename V>
+__attribute__((always_inline)) inline V pedalExponentScale(V t) noexcept
+{
+    if constexpr (isPedalLanePair<V>)
+        return V {pedalExponentScale(t.low), pedalExponentScale(t.high)};
+    else
+    {
+        using M = decltype(t < t);
+        return (V) ((M) t << 52);
+    }
 }
 
 /** e^x in every lane, for the diode laws' Newton iterations: a lane costs far less than a
@@ -115,7 +286,6 @@ __attribute__((always_inline)) inline V selectPedalLanes(M m, V a, V b) noexcept
 template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline V expPedalLanes(V x) noexcept
 {
-    using M = decltype(x < x);
     const auto c = [](double v) __attribute__((always_inline)) { return splatPedalLanes<V>(v); };
     // 1.5 2^52 rounds to an integer on addition; the 1022 puts n + 1022 in the low bits.
     const V shifter = c(6755399441055744.0 + 1022.0);
@@ -143,7 +313,7 @@ __attribute__((always_inline)) inline V expPedalLanes(V x) noexcept
     const V s1 = mulAdd<I>(r4, c(2.0 / 479001600.0), q2);
     const V p = mulAdd<I>(r8, s1, s0);
 
-    const V scale = (V) ((M) t << 52);
+    const V scale = pedalExponentScale(t);
     V e = p * scale;
     e = selectPedalLanes(pedalLess<I>(c(709.782712893384), x), c(__builtin_inf()), e);
     return selectPedalLanes(pedalLess<I>(x, c(-708.0)), c(0.0), e);

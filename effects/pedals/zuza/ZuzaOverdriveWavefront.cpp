@@ -10,6 +10,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 namespace Corvane
 {
@@ -42,23 +43,41 @@ struct Layout
     static constexpr int lane(int channel, int stage) { return 4 * (channel % channelsPerGroup) + stage; }
 };
 
-template <int W>
+template <int W, typename Lanes>
 struct Block
 {
-    OneDiodeLanes<W> lanes[(maxChannels + Layout<W>::channelsPerGroup - 1) / Layout<W>::channelsPerGroup];
+    OneDiodeLanes<W, Lanes> lanes[(maxChannels + Layout<W>::channelsPerGroup - 1) / Layout<W>::channelsPerGroup];
 };
 
-template <PedalIsa I, int W, int C>
-__attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* channels, const double* x,
+// What each lane takes from the lanes' outputs of the step before: a gain stage its channel's
+// input (filled in later), a clipping stage the gain stage's output, a tone stage the
+// clipping stage's, an unused lane its own.
+template <int W, typename V>
+__attribute__((always_inline)) inline V passOn(V o) noexcept
+{
+    if constexpr (std::is_same_v<V, PedalPairOf2>)
+        return V {__builtin_shufflevector(o.low, o.low, 0, 0), __builtin_shufflevector(o.low, o.high, 1, 3)};
+    else if constexpr (std::is_same_v<V, PedalQuadOf2>)
+        return V {{__builtin_shufflevector(o.low.low, o.low.low, 0, 0), __builtin_shufflevector(o.low.low, o.low.high, 1, 3)},
+                  {__builtin_shufflevector(o.low.high, o.high.low, 0, 2),
+                   __builtin_shufflevector(o.high.low, o.high.high, 1, 3)}};
+    else if constexpr (W == 8)
+        return __builtin_shufflevector(o, o, 0, 0, 1, 3, 2, 4, 5, 7);
+    else
+        return __builtin_shufflevector(o, o, 0, 0, 1, 3);
+}
+
+template <PedalIsa I, int W, typename Lanes, int C>
+__attribute__((always_inline)) inline void runBody(Block<W, Lanes>& b, WaveChannel* channels, const double* x,
                                                    double* __restrict y, int n) noexcept
 {
     using L = Layout<W>;
-    using V = typename OneDiodeLanes<W>::V;
-    using Mask = typename OneDiodeLanes<W>::Mask;
+    using V = Lanes;
+    using Mask = PedalMask<V>;
     constexpr int G = (C + L::channelsPerGroup - 1) / L::channelsPerGroup;
     constexpr int depth = stagesPerChannel * C - 1;
     // Local copies, which the output stores cannot reach, stay in registers.
-    OneDiodeLanes<W> lanes[G];
+    OneDiodeLanes<W, Lanes> lanes[G];
     for (int g = 0; g < G; ++g)
         lanes[g] = b.lanes[g];
     constexpr int lastGroup = L::group(C - 1);
@@ -78,14 +97,14 @@ __attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* cha
     {
         const auto& f = channels[c].section;
         const int g = L::group(c), l = L::lane(c, 0);
-        b0[g][l] = f.b0;
-        b1[g][l] = f.b1;
-        a1[g][l] = f.a1;
-        state[g][l] = f.state;
-        initial[g][l] = f.initialState;
+        setPedalLane(b0[g], l, f.b0);
+        setPedalLane(b1[g], l, f.b1);
+        setPedalLane(a1[g], l, f.a1);
+        setPedalLane(state[g], l, f.state);
+        setPedalLane(initial[g], l, f.initialState);
         // A channel behind another takes that channel's output, level compensation included.
         if (c > 0)
-            scale[g][l] = channels[c - 1].level;
+            setPedalLane(scale[g], l, channels[c - 1].level);
     }
     const V largest = splatPedalLanes<V>(1.7976931348623157e308);
 
@@ -94,15 +113,10 @@ __attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* cha
     const auto inputs = [&](int t, V (&in)[G], const Mask* live) __attribute__((always_inline)) {
         V raw[G];
         for (int g = 0; g < G; ++g)
-        {
-            if constexpr (W == 8)
-                raw[g] = __builtin_shufflevector(out[g], out[g], 0, 0, 1, 3, 2, 4, 5, 7);
-            else
-                raw[g] = __builtin_shufflevector(out[g], out[g], 0, 0, 1, 3);
-        }
-        raw[0][0] = t < n ? x[t] : 0.0;
+            raw[g] = passOn<W>(out[g]);
+        setPedalLane(raw[0], 0, t < n ? x[t] : 0.0);
         if constexpr (W == 4 && C > 1)
-            raw[1][0] = out[0][2];
+            setPedalLane(raw[1], 0, pedalLane(out[0], 2));
         for (int g = 0; g < G; ++g)
         {
             const V u = raw[g] * scale[g];
@@ -123,14 +137,14 @@ __attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* cha
             for (int s = 0; s < stagesPerChannel; ++s)
             {
                 const int sample = t - stagesPerChannel * c - s;
-                live[L::group(c)][L::lane(c, s)] = sample >= 0 && sample < n ? -1 : 0;
+                setPedalLane(live[L::group(c)], L::lane(c, s), sample >= 0 && sample < n ? -1 : 0);
             }
         V in[G];
         inputs(t, in, live);
         for (int g = 0; g < G; ++g)
             out[g] = lanes[g].template step<I, true>(in[g], live[g]);
         if (t - depth >= 0 && t - depth < n)
-            y[t - depth] = out[lastGroup][lastLane] * levelLast;
+            y[t - depth] = pedalLane(out[lastGroup], lastLane) * levelLast;
     };
 
     int t = 0;
@@ -142,22 +156,22 @@ __attribute__((always_inline)) inline void runBody(Block<W>& b, WaveChannel* cha
         inputs(t, in, nullptr);
         for (int g = 0; g < G; ++g)
             out[g] = lanes[g].template step<I, false>(in[g], Mask {});
-        y[t - depth] = out[lastGroup][lastLane] * levelLast;
+        y[t - depth] = pedalLane(out[lastGroup], lastLane) * levelLast;
     }
     for (; t < n + depth; ++t)
         edgeStep(t);
     for (int g = 0; g < G; ++g)
         b.lanes[g].state = lanes[g].state;
     for (int c = 0; c < C; ++c)
-        channels[c].section.state = state[L::group(c)][L::lane(c, 0)];
+        channels[c].section.state = pedalLane(state[L::group(c)], L::lane(c, 0));
 }
 
-template <PedalIsa I, int W>
+template <PedalIsa I, int W, typename Lanes = typename PedalVectors<W>::Lanes>
 __attribute__((always_inline)) inline void runAll(WaveChannel* channels, int count,
                                                   const double* input, double* output, int frames) noexcept
 {
     using L = Layout<W>;
-    Block<W> b {};
+    Block<W, Lanes> b {};
     for (int c = 0; c < count; ++c)
         for (int s = 0; s < stagesPerChannel; ++s)
         {
@@ -165,9 +179,9 @@ __attribute__((always_inline)) inline void runAll(WaveChannel* channels, int cou
             b.lanes[L::group(c)].loadLane(L::lane(c, s), *channels[c].designs[s], channels[c].states[s]);
         }
     if (count > 1)
-        runBody<I, W, 2>(b, channels, input, output, frames);
+        runBody<I, W, Lanes, 2>(b, channels, input, output, frames);
     else
-        runBody<I, W, 1>(b, channels, input, output, frames);
+        runBody<I, W, Lanes, 1>(b, channels, input, output, frames);
     for (int c = 0; c < count; ++c)
         for (int s = 0; s < stagesPerChannel; ++s)
             b.lanes[L::group(c)].storeLane(L::lane(c, s), *channels[c].designs[s], channels[c].states[s]);
@@ -179,15 +193,22 @@ __attribute__((target("avx512f,avx512dq,avx2,fma"))) void runAvx512(WaveChannel*
     runAll<PedalIsa::avx512, 8>(c, count, x, y, n);
 }
 
+// With sixteen registers, eight lanes as two AVX registers spill enough to cost what one
+// lockstep loop saves, so each channel keeps a register of its own here.
 __attribute__((target("avx2,fma"))) void runAvx2(WaveChannel* c, int count, const double* x,
                                                  double* y, int n) noexcept
 {
     runAll<PedalIsa::avx2, 4>(c, count, x, y, n);
 }
 
+// A vector wider than SSE2's registers would live in memory; pairs of them stay in registers,
+// and two channels then run in one lockstep loop.
 void runBaseline(WaveChannel* c, int count, const double* x, double* y, int n) noexcept
 {
-    runAll<PedalIsa::baseline, 4>(c, count, x, y, n);
+    if (count > 1)
+        runAll<PedalIsa::baseline, 8, PedalQuadOf2>(c, count, x, y, n);
+    else
+        runAll<PedalIsa::baseline, 4, PedalPairOf2>(c, count, x, y, n);
 }
 } // namespace
 

@@ -85,10 +85,10 @@ struct LaneRun
     double finalState[4];
 };
 
-template <PedalIsa I, int W>
+template <PedalIsa I, int W, typename Lanes = typename PedalVectors<W>::Lanes>
 __attribute__((always_inline)) inline LaneRun runLanes(const std::vector<double>& x, int nanAt)
 {
-    OneDiodeLanes<W> lanes;
+    OneDiodeLanes<W, Lanes> lanes;
     const Diodes kinds[3] = {Diodes::pair, Diodes::clamps, Diodes::none};
     for (int l = 0; l < 3; ++l)
     {
@@ -99,10 +99,10 @@ __attribute__((always_inline)) inline LaneRun runLanes(const std::vector<double>
     LaneRun r;
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        auto in = splatPedalLanes<typename OneDiodeLanes<W>::V>(x[i]);
+        auto in = splatPedalLanes<Lanes>(x[i]);
         if (static_cast<int>(i) == nanAt)
             in[1] = std::numeric_limits<double>::quiet_NaN();
-        const auto out = lanes.template step<I, false>(in, typename OneDiodeLanes<W>::Mask {});
+        const auto out = lanes.template step<I, false>(in, typename OneDiodeLanes<W, Lanes>::Mask {});
         for (int l = 0; l < 4; ++l)
             r.out[l].push_back(out[l]);
         for (int l = 4; l < W; ++l)
@@ -119,6 +119,16 @@ LaneRun runBaseline(const std::vector<double>& x, int nanAt)
     return runLanes<PedalIsa::baseline, 4>(x, nanAt);
 }
 
+LaneRun runBaselinePairs(const std::vector<double>& x, int nanAt)
+{
+    return runLanes<PedalIsa::baseline, 4, PedalPairOf2>(x, nanAt);
+}
+
+LaneRun runBaselineQuad(const std::vector<double>& x, int nanAt)
+{
+    return runLanes<PedalIsa::baseline, 8, PedalQuadOf2>(x, nanAt);
+}
+
 __attribute__((target("avx2,fma"))) LaneRun runAvx2(const std::vector<double>& x, int nanAt)
 {
     return runLanes<PedalIsa::avx2, 4>(x, nanAt);
@@ -131,7 +141,8 @@ __attribute__((target("avx512f,avx512dq,avx2,fma"))) LaneRun runAvx512(const std
 
 std::vector<std::function<LaneRun(const std::vector<double>&, int)>> builds()
 {
-    std::vector<std::function<LaneRun(const std::vector<double>&, int)>> b {runBaseline};
+    std::vector<std::function<LaneRun(const std::vector<double>&, int)>> b {runBaseline, runBaselinePairs,
+                                                                           runBaselineQuad};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         b.push_back(runAvx2);
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))

@@ -10,12 +10,12 @@ namespace Corvane
 {
 namespace
 {
-// Four lanes at a time through every build this processor can run (eight lanes of the
-// AVX-512 build take two calls' worth: the other four repeat the first).
-template <PedalIsa I, int W>
+// Four lanes at a time through every build this processor can run and every lane type it
+// builds them with (eight lanes take two calls' worth: the other four repeat the first).
+template <PedalIsa I, int W, typename Lanes = typename PedalVectors<W>::Lanes>
 __attribute__((always_inline)) inline void expOf(const double* x, double* y)
 {
-    typename PedalVectors<W>::Lanes v;
+    Lanes v;
     for (int l = 0; l < W; ++l)
         v[l] = x[l % 4];
     const auto e = expPedalLanes<I>(v);
@@ -34,6 +34,16 @@ void expBaseline(const double* x, double* y)
     expOf<PedalIsa::baseline, 4>(x, y);
 }
 
+void expBaselinePairs(const double* x, double* y)
+{
+    expOf<PedalIsa::baseline, 4, PedalPairOf2>(x, y);
+}
+
+void expBaselineQuad(const double* x, double* y)
+{
+    expOf<PedalIsa::baseline, 8, PedalQuadOf2>(x, y);
+}
+
 __attribute__((target("avx2,fma"))) void expAvx2(const double* x, double* y)
 {
     expOf<PedalIsa::avx2, 4>(x, y);
@@ -48,7 +58,7 @@ using ExpFunction = void (*)(const double*, double*);
 
 std::vector<ExpFunction> builds()
 {
-    std::vector<ExpFunction> f {expBaseline};
+    std::vector<ExpFunction> f {expBaseline, expBaselinePairs, expBaselineQuad};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         f.push_back(expAvx2);
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))

@@ -1,4 +1,5 @@
 #include "effects/pedals/zuza/ZuzaOverdriveDual.h"
+#include "effects/pedals/zuza/ZuzaOverdriveWavefront.h"
 
 #include "effects/PedalTestSupport.h"
 
@@ -69,6 +70,46 @@ TEST(ZuzaOverdriveBlock, BlocksFollowTheSampleBySampleSolve)
                                        << " amplitude " << amplitude;
             }
 }
+// Each build of the block solver this processor runs (not only the one it picks), with one
+// channel and with two in series as the dual pedal runs them, follows the channels' solves
+// sample by sample to rounding.
+TEST(ZuzaOverdriveBlock, EveryBuildFollowsTheSampleBySampleSolve)
+{
+    const double fs = 192000.0;
+    for (PedalIsa isa : {PedalIsa::baseline, PedalIsa::avx2, PedalIsa::avx512})
+    {
+        if (!pedalIsaSupported(isa))
+            continue;
+        for (int count : {1, 2})
+            for (int k : {1, 2, 4})
+                for (double amplitude : {0.3, 2.0})
+                {
+                    ZuzaOverdrive blockA("A", static_cast<float>(fs)), blockB("B", static_cast<float>(fs));
+                    ZuzaOverdrive singleA("A", static_cast<float>(fs)), singleB("B", static_cast<float>(fs));
+                    // The second channel voiced apart, so its lanes converge apart from the first's.
+                    for (ZuzaOverdrive* z : {&blockA, &singleA})
+                        apply(*z, settings[k]);
+                    for (ZuzaOverdrive* z : {&blockB, &singleB})
+                        apply(*z, settings[(k + 2) % 5]);
+                    ZuzaOverdrive* const channels[] = {&blockA, &blockB};
+                    const auto x = pluck(amplitude, fs, 4096);
+                    std::vector<double> y(x.size());
+                    for (std::size_t i = 0; i < x.size(); i += 256)
+                        ZuzaOverdriveWavefront::run(isa, channels, count, x.data() + i, y.data() + i, 256);
+                    double worst = 0.0;
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                    {
+                        double expected = singleA.processActiveSample(x[i]);
+                        if (count > 1)
+                            expected = singleB.processActiveSample(expected);
+                        worst = std::max(worst, std::abs(y[i] - expected));
+                    }
+                    EXPECT_LT(worst, 1e-9) << "build " << static_cast<int>(isa) << " channels " << count
+                                           << " setting " << k << " amplitude " << amplitude;
+                }
+    }
+}
+
 // Blocks take a changed component value, switch or rate at the next block: run sample by
 // sample with the same changes at the same samples, both paths agree again.
 TEST(ZuzaOverdriveBlock, ChangesBetweenBlocksReachTheBlockSolver)
