@@ -122,6 +122,32 @@ void BM_Scream(benchmark::State& state)
     runPedal(state, pedal, fs, 1);
 }
 
+// The pedal in each build of its block loop this processor runs (0 baseline, 1 AVX2),
+// whatever the processor's own pick.
+struct ScreamInBuild
+{
+    Corvane::RU7& pedal;
+    Corvane::PedalIsa isa;
+
+    void setBlockSize(int n) { pedal.setBlockSize(n); }
+    void processMono(const double* x, double* y, int n) { pedal.processActiveMonoIn(isa, x, y, n); }
+};
+
+void BM_ScreamBuild(benchmark::State& state)
+{
+    const auto isa = static_cast<Corvane::PedalIsa>(state.range(1));
+    if (!Corvane::pedalIsaSupported(isa))
+    {
+        state.SkipWithError("this processor does not run that build");
+        return;
+    }
+    const double fs = static_cast<double>(state.range(0));
+    Corvane::RU7 pedal("Scream", static_cast<float>(fs));
+    pedal.setParameterValue(Corvane::RU7::driveParameter, 0.8f);
+    ScreamInBuild inBuild {pedal, isa};
+    runPedal(state, inBuild, fs, 1);
+}
+
 void BM_Comp(benchmark::State& state)
 {
     const double fs = static_cast<double>(state.range(0));
@@ -165,5 +191,6 @@ BENCHMARK(BM_ZuzaChannel)->Arg(192000);
 BENCHMARK(BM_ZuzaBuild)->Args({192000, 0})->Args({192000, 1})->Args({192000, 2});
 BENCHMARK(BM_Rattus)->Arg(192000);
 BENCHMARK(BM_Scream)->Arg(192000);
+BENCHMARK(BM_ScreamBuild)->Args({192000, 0})->Args({192000, 1});
 BENCHMARK(BM_Comp)->Arg(192000);
 BENCHMARK(BM_GraphicEqualiserStereo)->Arg(48000);

@@ -4,6 +4,7 @@
 #include "framework/processors/ProcessingMode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 
 namespace Corvane
@@ -144,13 +145,11 @@ struct Wavefront
 };
 
 // Filling and draining steps check which stages have a sample; the steps in
-// between have all three. Also built for x86-64-v3, whose three-operand forms
-// save most of the register copies. Multiply-adds stay unfused there, so both
-// builds compute exactly what the stages' single-sample entry points do.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=off")))
-#endif
-void runWavefront(Wavefront& wave, const double* input, double* output, int frames) noexcept
+// between have all three. Built twice, plain and for x86-64-v3, whose
+// three-operand forms save most of the register copies. Multiply-adds stay
+// unfused there, so both builds compute exactly what the stages' single-sample
+// entry points do.
+[[gnu::always_inline]] inline void runWavefront(Wavefront& wave, const double* input, double* output, int frames) noexcept
 {
     // A local copy, which the compiler knows no output store to touch.
     RU7ToneLevelCircuit::Kernel tone;
@@ -166,6 +165,28 @@ void runWavefront(Wavefront& wave, const double* input, double* output, int fram
     if (wave.toneKernelRunning)
         wave.toneLevelStage.getFilter().storeKernel(tone);
 }
+
+void runWavefrontBaseline(Wavefront& wave, const double* input, double* output, int frames) noexcept
+{
+    runWavefront(wave, input, output, frames);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target("arch=x86-64-v3"), optimize("fp-contract=off")))
+void runWavefrontAvx2(Wavefront& wave, const double* input, double* output, int frames) noexcept
+{
+    runWavefront(wave, input, output, frames);
+}
+constexpr bool avx2Built = true;
+#else
+void runWavefrontAvx2(Wavefront& wave, const double* input, double* output, int frames) noexcept
+{
+    runWavefront(wave, input, output, frames);
+}
+constexpr bool avx2Built = false;
+#endif
+
+const PedalIsa widestBuild = widestPedalIsa();
 } // namespace
 
 RU7::RU7(const String& name, float sampleRate)
@@ -252,9 +273,18 @@ void RU7::applyClipperSettings() noexcept
 
 void RU7::processActiveMono(const double* input, double* output, int frames)
 {
+    processActiveMonoIn(widestBuild, input, output, frames);
+}
+
+void RU7::processActiveMonoIn(PedalIsa isa, const double* input, double* output, int frames) noexcept
+{
+    assert(pedalIsaSupported(isa));
     applyClipperSettings();
     Wavefront wave { inputBuffer, couplingHighPass, clipper, toneLevelStage, outputBuffer };
     wave.toneKernelRunning = !toneLevelStage.isGliding();
-    runWavefront(wave, input, output, frames);
+    if (avx2Built && isa != PedalIsa::baseline)
+        runWavefrontAvx2(wave, input, output, frames);
+    else
+        runWavefrontBaseline(wave, input, output, frames);
 }
 } // namespace Corvane

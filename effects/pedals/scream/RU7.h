@@ -3,6 +3,7 @@
 #include "amp/stages/OpAmpDiodeClipper.h"
 #include "dsp/filters/OnePoleHighPassFilter.h"
 #include "effects/pedals/common/FilterParameterChangeSmoother.h"
+#include "effects/pedals/common/PedalIsa.h"
 #include "effects/pedals/common/RelaxedValue.h"
 #include "effects/pedals/scream/RU7InputBuffer.h"
 #include "effects/pedals/scream/RU7OutputBuffer.h"
@@ -37,6 +38,9 @@ public:
 
     using ProgrammableSpecializedAudioProcessor<double>::processActiveMono;
     void processActiveMono(const double* input, double* output, int frames) override;
+    /** processActiveMono in the build given, which this processor must run
+        (pedalIsaSupported; AVX-512 runs the AVX2 build), whatever its own pick. */
+    void processActiveMonoIn(PedalIsa isa, const double* input, double* output, int frames) noexcept;
 
     ToneLevelStage& getToneLevelStage() noexcept { return toneLevelStage; }
     double getClipperFeedbackResistance() const noexcept { return feedbackResistance; }

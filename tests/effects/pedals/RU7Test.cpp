@@ -380,32 +380,52 @@ TEST(RU7, BlocksComputeWhatTheStagesComputeOneSampleAtATime)
         {"96 kHz, 3-sample blocks", 96000.0, 3, {1.0f, 0.5f, 1.0f, 1.0f}, {0.5f, 0.0f, 0.5f, 0.0f}},
         {"176.4 kHz, 67-sample blocks", 176400.0, 67, {0.5f, 1.0f, 0.0f, 0.0f}, {0.2f, 0.4f, 0.8f, 1.0f}},
     };
-    for (const Case& c : cases)
+    // The processor's own pick through the processor's entry point, and each
+    // build this processor runs through the pedal's.
+    struct Build
     {
-        RU7 pedal("Scream", static_cast<float>(c.fs));
-        StageByStageChain chain(c.fs);
-        apply(pedal, c.first);
-        chain.set(c.first);
-        pedal.setBlockSize(c.block);
-        auto x = test::sine(0.4, 220.0, c.fs, 6000);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] *= 1.0 + 0.5 * std::sin(0.003 * static_cast<double>(i));
-        // Failures inside a block: each stage recovers on its own sample.
-        x[1000] = std::numeric_limits<double>::quiet_NaN();
-        x[1001] = 30.0;
-        x[2001] = -std::numeric_limits<double>::infinity();
-        std::vector<double> y(static_cast<std::size_t>(c.block));
-        for (int start = 0; start + c.block <= static_cast<int>(x.size()); start += c.block)
+        const char* name;
+        bool own;
+        PedalIsa isa;
+    };
+    const Build builds[] = {{"own pick", true, PedalIsa::baseline},
+                            {"baseline build", false, PedalIsa::baseline},
+                            {"AVX2 build", false, PedalIsa::avx2}};
+    for (const Build& build : builds)
+    {
+        for (const Case& c : cases)
         {
-            if (start >= 3000 && start - c.block < 3000)
+            if (!build.own && !pedalIsaSupported(build.isa))
+                continue;
+            SCOPED_TRACE(build.name);
+            RU7 pedal("Scream", static_cast<float>(c.fs));
+            StageByStageChain chain(c.fs);
+            apply(pedal, c.first);
+            chain.set(c.first);
+            pedal.setBlockSize(c.block);
+            auto x = test::sine(0.4, 220.0, c.fs, 6000);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] *= 1.0 + 0.5 * std::sin(0.003 * static_cast<double>(i));
+            // Failures inside a block: each stage recovers on its own sample.
+            x[1000] = std::numeric_limits<double>::quiet_NaN();
+            x[1001] = 30.0;
+            x[2001] = -std::numeric_limits<double>::infinity();
+            std::vector<double> y(static_cast<std::size_t>(c.block));
+            for (int start = 0; start + c.block <= static_cast<int>(x.size()); start += c.block)
             {
-                apply(pedal, c.second);
-                chain.set(c.second);
+                if (start >= 3000 && start - c.block < 3000)
+                {
+                    apply(pedal, c.second);
+                    chain.set(c.second);
+                }
+                if (build.own)
+                    pedal.processMono(x.data() + start, y.data(), c.block);
+                else
+                    pedal.processActiveMonoIn(build.isa, x.data() + start, y.data(), c.block);
+                for (int i = 0; i < c.block; ++i)
+                    ASSERT_NEAR(y[static_cast<std::size_t>(i)], chain.process(x[static_cast<std::size_t>(start + i)]), 1e-12)
+                        << c.name << ", sample " << start + i;
             }
-            pedal.processMono(x.data() + start, y.data(), c.block);
-            for (int i = 0; i < c.block; ++i)
-                ASSERT_NEAR(y[static_cast<std::size_t>(i)], chain.process(x[static_cast<std::size_t>(start + i)]), 1e-12)
-                    << c.name << ", sample " << start + i;
         }
     }
 }
