@@ -142,56 +142,6 @@ inline void junctionExpPair(double x, double factor, double& plus, double& minus
     junctionExpPair(x, x * junctionExpSteps, factor, plus, minus);
 }
 
-/** junctionExpPair's e^x0 and e^x1 (factor 1) and its factor e^x and
-    factor e^-x (from x and x junctionExpSteps as the caller has them), in the
-    four lanes of one vector register: each lane runs junctionExpPair's
-    operations, so the values are the ones it gives. */
-inline void junctionExpPair4(double x0, double x1, double x, double xSteps, double factor, double& e0, double& e1,
-                             double& plus, double& minus) noexcept
-{
-    if (!(std::abs(x0) <= 708.0) || !(std::abs(x1) <= 708.0) || !(std::abs(x) <= 708.0)) [[unlikely]]
-    {
-        double unused;
-        junctionExpPair(x0, 1.0, e0, unused);
-        junctionExpPair(x1, 1.0, e1, unused);
-        junctionExpPair(x, xSteps, factor, plus, minus);
-        return;
-    }
-    using Doubles = double __attribute__((vector_size(32)));
-    using Words = std::uint64_t __attribute__((vector_size(32)));
-    constexpr double stepHigh = 0x1.62e42fefa0000p-7;
-    constexpr double stepLow = 2.572804622327669e-14;
-    constexpr double shifter = 0x1.8p52;
-    // Lane 3 is e^-x: the same reduction of x, then -n and the odd part negated.
-    constexpr std::uint64_t all = ~std::uint64_t(0);
-    const Words negateLast = { 0, 0, 0, all };
-    const Words signOfLast = { 0, 0, 0, std::uint64_t(1) << 63 };
-    const Doubles xs = { x0, x1, x, x };
-    const Doubles steps = Doubles { x0, x1, xSteps, xSteps } * Doubles { junctionExpSteps, junctionExpSteps, 1.0, 1.0 };
-    const Doubles shifted = steps + shifter;
-    const Words reduced = __builtin_bit_cast(Words, shifted) - std::bit_cast<std::uint64_t>(shifter);
-    const Doubles nd = shifted - shifter;
-    const Doubles r = (xs - nd * stepHigh) - nd * stepLow;
-    const Doubles r2 = r * r;
-    const Doubles r4 = r2 * r2;
-    const Doubles even = (1.0 + r2 * 0.5) + r4 * (1.0 / 24.0);
-    const Doubles odd = (r + (r * r2) * (1.0 / 6.0)) + (r4 * r) * (1.0 / 120.0);
-    const Doubles signedOdd = __builtin_bit_cast(Doubles, __builtin_bit_cast(Words, odd) ^ signOfLast);
-    const Words n = (reduced ^ negateLast) - negateLast;
-    // (n >> 6) << 52 of the scalar form, with a logical shift.
-    const Words exponent = (n & ~std::uint64_t(63)) << 46;
-    const Words table = { std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[0] & 63]),
-                          std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[1] & 63]),
-                          std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[2] & 63]),
-                          std::bit_cast<std::uint64_t>(detail::junctionExpTable.v[n[3] & 63]) };
-    const Doubles scale = __builtin_bit_cast(Doubles, table + exponent);
-    const Doubles e = (Doubles { 1.0, 1.0, factor, factor } * scale) * (even + signedOdd);
-    e0 = e[0];
-    e1 = e[1];
-    plus = e[2];
-    minus = e[3];
-}
-
 /** e^z and e^-z for |z| <= 1/64 by their even and odd Taylor parts (to z^7;
     truncation below 2.5e-20 relatively): far fewer dependent operations than
     junctionExp, for a Newton loop that carries its exponentials from one

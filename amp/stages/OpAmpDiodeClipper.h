@@ -76,33 +76,16 @@ public:
         exponential's range reduction; equal up to rounding. */
     Iterate startIterate(const Sample& s) const noexcept
     {
-        double x, xSteps;
-        if (!startExponent(s, x, xSteps))
-            return Iterate { startValue() };
-        double forward, reverse;
-        junctionExpPair(x, xSteps, diodeIs, forward, reverse);
-        return startIterateFrom(forward, reverse);
+        Iterate v { startValue() };
+        if (inlineShockleyPair)
+        {
+            const double rest = Vout2 + s.x;
+            junctionExpPair(twoK * Vout1 - diodeK * rest, twoKSteps * Vout1 - kSteps * rest, diodeIs, v.forward,
+                            v.reverse);
+            v.exponentialsKnown = true;
+        }
+        return v;
     }
-
-    /** startIterate in two halves, for a caller that takes the pair's
-        exponentials together with others: the exponent and its
-        junctionExpSteps multiple (false for a pair evaluated through its
-        model), then the iterate from the values junctionExpPair gives for
-        them with pairSaturationCurrent as its factor. */
-    bool startExponent(const Sample& s, double& x, double& xSteps) const noexcept
-    {
-        const double rest = Vout2 + s.x;
-        x = twoK * Vout1 - diodeK * rest;
-        xSteps = twoKSteps * Vout1 - kSteps * rest;
-        return inlineShockleyPair;
-    }
-
-    Iterate startIterateFrom(double forward, double reverse) const noexcept
-    {
-        return Iterate { startValue(), forward, reverse, true };
-    }
-
-    double pairSaturationCurrent() const noexcept { return diodeIs; }
 
     /** One Newton step: moves the iterate and returns the step taken. */
     double newtonStep(const Sample& s, Iterate& v) const noexcept

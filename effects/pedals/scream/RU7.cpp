@@ -69,7 +69,10 @@ struct Wavefront
             inputEmitter = inputBuffer.startEmitter(a);
         }
         if (clipperStage)
+        {
             b = clipper.beginSample(clipperInput);
+            V = clipper.startIterate(b);
+        }
         if (outputStage)
         {
             c = outputBuffer.beginSample(outputBufferInput);
@@ -81,27 +84,19 @@ struct Wavefront
         // same start, so one counter serves all three.
         static_assert(RU7InputBuffer::maxSteps == OpAmpDiodeClipper::maxEvaluations &&
                       RU7InputBuffer::maxSteps == RU7OutputBuffer::maxSteps);
-        // The first steps: the buffers' from their start exponents and the
-        // clipper's from its start, all four exponentials side by side in one
-        // register when all three stages have a sample.
+        // The first steps: the buffers' from their start exponents, side by
+        // side in one register when both have a sample.
         double inputExp = 0.0, outputExp = 0.0;
-        double clipperExponent, clipperExponentSteps;
-        if (allStages && clipper.startExponent(b, clipperExponent, clipperExponentSteps))
+        if constexpr (allStages)
         {
-            double forward, reverse;
-            junctionExpPair4(inputBuffer.startExponent(), outputBuffer.startExponent(), clipperExponent,
-                             clipperExponentSteps, clipper.pairSaturationCurrent(), inputExp, outputExp, forward,
-                             reverse);
-            V = clipper.startIterateFrom(forward, reverse);
+            junctionExp2(inputBuffer.startExponent(), outputBuffer.startExponent(), inputExp, outputExp);
         }
         else
         {
             if (inputStage)
-                inputExp = bufferJunctionExp(inputBuffer.startExponent());
-            if (clipperStage)
-                V = clipper.startIterate(b);
+                inputExp = junctionExp(inputBuffer.startExponent());
             if (outputStage)
-                outputExp = bufferJunctionExp(outputBuffer.startExponent());
+                outputExp = junctionExp(outputBuffer.startExponent());
         }
         if (inputStage)
         {

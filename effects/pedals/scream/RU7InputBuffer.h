@@ -35,7 +35,7 @@ struct RU7InputBuffer
     {
         const Sample s = beginSample(x);
         double emitter = startEmitter(s);
-        double delta = newtonStepFrom(s, emitter, bufferJunctionExp(startExponent()));
+        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
         emitter -= delta;
         for (int step = 1; step < maxSteps && !converged(delta); ++step)
         {

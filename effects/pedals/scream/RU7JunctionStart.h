@@ -1,7 +1,5 @@
 #pragma once
 
-#include "amp/devices/DiodeTerms.h"
-
 #include <algorithm>
 
 namespace Corvane
@@ -15,14 +13,5 @@ namespace Corvane
 inline double startBaseEmitter(double last, double beforeLast, double rest) noexcept
 {
     return std::clamp(2.0 * last - beforeLast, rest - 0.1, rest + 0.1);
-}
-
-/** A buffer junction's exponential as junctionExpPair gives it: the value the
-    pedal's block loop takes for it from the lanes it shares with the clipper. */
-inline double bufferJunctionExp(double x) noexcept
-{
-    double plus, minus;
-    junctionExpPair(x, 1.0, plus, minus);
-    return plus;
 }
 } // namespace Corvane

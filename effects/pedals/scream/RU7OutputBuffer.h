@@ -32,7 +32,7 @@ struct RU7OutputBuffer
     {
         const Sample s = beginSample(u);
         double emitter = startEmitter(s);
-        double delta = newtonStepFrom(s, emitter, bufferJunctionExp(startExponent()));
+        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
         emitter -= delta;
         for (int step = 1; step < maxSteps && !converged(delta); ++step)
         {

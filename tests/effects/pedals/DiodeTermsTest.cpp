@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace Corvane
 {
@@ -123,41 +122,6 @@ TEST(DiodeTerms, JunctionExpWithinItsBoundOfStdExp)
         EXPECT_EQ(minus, Is * std::exp(-x)) << x;
     }
     EXPECT_TRUE(std::isnan(junctionExp(std::numeric_limits<double>::quiet_NaN())));
-}
-
-TEST(DiodeTerms, FourLaneFormGivesThePairsValues)
-{
-    // A block that takes two junctions' exponentials and a pair's together must
-    // compute what single samples do with junctionExpPair: bit for bit, across
-    // the range, at the table's steps, and where a lane leaves it.
-    const double Is = 2.2282239999999998e-8;
-    const double step = std::log(2.0) / 64.0;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::vector<double> xs;
-    for (int i = 0; i <= 200000; ++i)
-        xs.push_back(-708.0 + 1416.0 * i / 200000.0);
-    for (int n = -1000; n <= 1000; ++n)
-        for (const double offset : {-0.5, 0.0, 0.4999999, 0.5})
-            xs.push_back((n + offset) * step);
-    for (const double x : {708.0, -708.0, 708.5, 710.0, -745.0, -746.0, 1e300, inf, -inf, nan})
-        xs.push_back(x);
-    int mismatches = 0;
-    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    for (std::size_t i = 0; i < xs.size(); ++i)
-    {
-        // Each argument in each lane, against neighbours in and out of range.
-        const double x0 = xs[i], x1 = xs[(i * 7 + 3) % xs.size()], x = xs[(i * 13 + 5) % xs.size()];
-        double e0, e1, plus, minus;
-        junctionExpPair4(x0, x1, x, x * junctionExpSteps, Is, e0, e1, plus, minus);
-        double r0, r1, rPlus, rMinus, unused;
-        junctionExpPair(x0, 1.0, r0, unused);
-        junctionExpPair(x1, 1.0, r1, unused);
-        junctionExpPair(x, Is, rPlus, rMinus);
-        if (!same(e0, r0) || !same(e1, r1) || !same(plus, rPlus) || !same(minus, rMinus))
-            ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(DiodeTerms, SmallExpPairWithinTwoUlpsOfStdExp)
