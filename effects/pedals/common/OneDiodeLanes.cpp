@@ -1,5 +1,6 @@
 #include "effects/pedals/common/OneDiodeLanes.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Corvane
@@ -31,6 +32,15 @@ void OneDiodeLanes<W, Lanes>::setLane(int l, const OneDiodeDesign& d) noexcept
     saturation[l] = d.law.saturation;
     saturationSlope[l] = d.law.saturation * d.law.exponent;
     lawConductance[l] = d.law.conductance;
+    const double folded = std::exp(-d.law.shift);
+    pairSaturation[l] = saturation[l] * folded;
+    pairSaturationSlope[l] = saturationSlope[l] * folded;
+    const auto normalOrZero = [](double x) { return x == 0.0 || std::isnormal(x); };
+    const bool foldable = std::abs(d.law.shift) <= 700.0 && normalOrZero(pairSaturation[l])
+                          && normalOrZero(pairSaturationSlope[l])
+                          && (pairSaturation[l] == 0.0) == (saturation[l] == 0.0)
+                          && (pairSaturationSlope[l] == 0.0) == (saturationSlope[l] == 0.0);
+    pairLimit[l] = foldable ? 708.0 : -1.0;
     linear[l] = d.law.saturation == 0.0 && d.law.conductance == 0.0 ? -1 : 0;
     outputScale[l] = d.outputScale;
 }

@@ -55,6 +55,11 @@ struct OneDiodeLanes
                largestResponse = {}, capacitorOpen[J][K] = {}, capacitorResponse[J] = {}, companion[J] = {},
                exponent = {}, shift = {}, saturation = {}, saturationSlope = {}, lawConductance = {},
                outputScale = {};
+    // The law with e^-shift folded into its scale, so both exponentials share one reduction
+    // of k y; a lane takes it while |k y| stays within pairLimit (-1 where the folded scale
+    // would not be a normal number), or else the two separate exponentials, which overflow
+    // and underflow where the unfolded law does.
+    V pairSaturation = {}, pairSaturationSlope = {}, pairLimit = {};
     // Lanes without a diode: their first update lands on the exact linear solution, and
     // another would not move it, so they count as converged whatever that update's size.
     Mask linear = {};
@@ -89,10 +94,20 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
     // and taken at the new y, which is what the nodes follow.
     const auto update = [&](V y, V& yNext, V& c) __attribute__((always_inline)) {
         const V ky = exponent * y;
-        const V e1 = expPedalLanes<I>(ky - shift);
-        const V e2 = expPedalLanes<I>((V {} - ky) - shift);
-        const V g = mulAdd<I>(saturation, e1 - e2, lawConductance * y);
-        const V slope = mulAdd<I>(saturationSlope, e1 + e2, lawConductance);
+        V e1, e2;
+        expPairPedalLanesInRange<I>(ky, e1, e2);
+        V scale = pairSaturation, scaleSlope = pairSaturationSlope;
+        const Mask paired = pedalAtMost<I>(absPedalLanes(ky), pairLimit);
+        if (pedalLaneBits<I>(~paired) != 0) [[unlikely]]
+        {
+            // Lane by lane, so a lane's values never depend on the others'.
+            e1 = selectPedalLanes(paired, e1, expPedalLanes<I>(ky - shift));
+            e2 = selectPedalLanes(paired, e2, expPedalLanes<I>((V {} - ky) - shift));
+            scale = selectPedalLanes(paired, scale, saturation);
+            scaleSlope = selectPedalLanes(paired, scaleSlope, saturationSlope);
+        }
+        const V g = mulAdd<I>(scale, e1 - e2, lawConductance * y);
+        const V slope = mulAdd<I>(scaleSlope, e1 + e2, lawConductance);
         const V residual = mulAdd<I>(negControlResponse, g, y - a);
         const V derivative = mulAdd<I>(negControlResponse, slope, splatPedalLanes<V>(1.0));
         yNext = y - residual / derivative;

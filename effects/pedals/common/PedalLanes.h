@@ -318,4 +318,54 @@ __attribute__((always_inline)) inline V expPedalLanes(V x) noexcept
     e = selectPedalLanes(pedalLess<I>(c(709.782712893384), x), c(__builtin_inf()), e);
     return selectPedalLanes(pedalLess<I>(x, c(-708.0)), c(0.0), e);
 }
+
+/** e^x and e^-x in every lane from one range reduction, for |x| <= 708 in every lane (both
+    results then normal numbers; the caller checks): x = n ln 2 + r as expPedalLanes reduces
+    it, e^r = E(r^2) + r O(r^2) from the same degree-12 Taylor polynomial split into its even
+    and odd parts, each by Estrin in r^2, so e^-r = E - r O and the scales are 2^n and 2^-n.
+    Relative error within 1e-15 in both. */
+template <PedalIsa I, typename V>
+__attribute__((always_inline)) inline void expPairPedalLanesInRange(V x, V& plus, V& minus) noexcept
+{
+    const auto c = [](double v) __attribute__((always_inline)) { return splatPedalLanes<V>(v); };
+    // n + 1023 in the low bits of t, 1023 - n in those of the mirrored shifter minus t.
+    const V shifter = c(6755399441055744.0 + 1023.0);
+    const V t = mulAdd<I>(x, c(1.4426950408889634), shifter);
+    const V n = t - shifter;
+    const V rHigh = mulAdd<I>(n, c(-0.6931471803691238), x);
+    const V r = mulAdd<I>(n, c(-1.9082149292705877e-10), rHigh);
+
+    const V s = r * r;
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    const V e01 = mulAdd<I>(s, c(1.0 / 2.0), c(1.0));
+    const V e23 = mulAdd<I>(s, c(1.0 / 720.0), c(1.0 / 24.0));
+    const V e45 = mulAdd<I>(s, c(1.0 / 3628800.0), c(1.0 / 40320.0));
+    const V o01 = mulAdd<I>(s, c(1.0 / 6.0), c(1.0));
+    const V o23 = mulAdd<I>(s, c(1.0 / 5040.0), c(1.0 / 120.0));
+    const V o45 = mulAdd<I>(s, c(1.0 / 39916800.0), c(1.0 / 362880.0));
+    const V e0 = mulAdd<I>(s2, e23, e01);
+    const V e1 = mulAdd<I>(s2, c(1.0 / 479001600.0), e45);
+    const V o0 = mulAdd<I>(s2, o23, o01);
+    const V even = mulAdd<I>(s4, e1, e0);
+    const V odd = mulAdd<I>(s4, o45, o0);
+
+    plus = mulAdd<I>(r, odd, even) * pedalExponentScale(t);
+    minus = mulAdd<I>(V {} - r, odd, even) * pedalExponentScale(c(2.0 * (6755399441055744.0 + 1023.0)) - t);
+}
+
+/** e^x and e^-x in every lane, each as expPedalLanes gives it where that is a normal number
+    (within 1e-15 relative), and exactly its +inf, 0 and NaN elsewhere: one shared reduction
+    in the lanes whose |x| is within 708, two separate exponentials in the others. */
+template <PedalIsa I, typename V>
+__attribute__((always_inline)) inline void expPairPedalLanes(V x, V& plus, V& minus) noexcept
+{
+    expPairPedalLanesInRange<I>(x, plus, minus);
+    const auto paired = pedalAtMost<I>(absPedalLanes(x), splatPedalLanes<V>(708.0));
+    if (pedalLaneBits<I>(~paired) != 0) [[unlikely]]
+    {
+        plus = selectPedalLanes(paired, plus, expPedalLanes<I>(x));
+        minus = selectPedalLanes(paired, minus, expPedalLanes<I>(V {} - x));
+    }
+}
 } // namespace Corvane
