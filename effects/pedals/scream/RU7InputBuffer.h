@@ -9,7 +9,7 @@ namespace Corvane
 {
 /** The "Scream" input buffer: an emitter follower biased at 4.5 V, with coupling
     capacitors at its input and output. Its output rests at 4.5 V. */
-struct RU7InputBuffer
+struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
 {
     // The junction voltage at rest: the static start value's at a 4.5 V base.
     static constexpr double restBaseEmitter = 4.5 - (((-0.001072 * 4.5 + 0.01882) * 4.5 + 0.8821) * 4.5 - 0.3925);
@@ -31,20 +31,6 @@ struct RU7InputBuffer
 
     explicit RU7InputBuffer(double fs) noexcept;
 
-    double process(double x) noexcept
-    {
-        const Sample s = beginSample(x);
-        double emitter = startEmitter(s);
-        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
-        emitter -= delta;
-        for (int step = 1; step < maxSteps && !converged(delta); ++step)
-        {
-            delta = newtonStep(s, emitter);
-            emitter -= delta;
-        }
-        return finishSample(s, emitter, delta);
-    }
-
     void reset() noexcept;
     void setSampleRate(double fs) noexcept;
 
@@ -65,38 +51,7 @@ struct RU7InputBuffer
         return s;
     }
 
-    /** The junction voltage moves little and smoothly from one sample to the
-        next, so its extrapolation is a closer start than the static fit. */
-    double startEmitter(const Sample& s) const noexcept
-    {
-        return s.b - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
-    }
-
-    /** The junction's exponent at the start, k times the start's junction
-        voltage taken straight from it rather than through the start emitter
-        (equal up to rounding, two operations shorter); the first step is
-        newtonStepFrom with its exponential. */
-    double startExponent() const noexcept
-    {
-        return k * startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
-    }
-
-    /** The Newton step at the emitter voltage: the next iterate is it minus the step. */
-    double newtonStep(const Sample& s, double emitter) const noexcept
-    {
-        return newtonStepFrom(s, emitter, junctionExp(k * (s.b - emitter)));
-    }
-
-    /** The step from the junction's exponential at the emitter voltage. */
-    double newtonStepFrom(const Sample& s, double emitter, double exponential) const noexcept
-    {
-        const double ex = Is * exponential;
-        const double f = ex - s.fixedCurrent - emitterConductance * emitter;
-        const double slope = -k * ex - emitterConductance;
-        return f / slope;
-    }
-
-    static bool converged(double delta) noexcept { return std::abs(delta) <= 1e-6; }
+    static double baseOf(const Sample& s) noexcept { return s.b; }
 
     /** Stores the solved sample and returns the output node; a non-finite last
         step or emitter returns the buffer to rest and gives its rest output. */

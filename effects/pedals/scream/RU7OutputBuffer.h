@@ -9,7 +9,7 @@ namespace Corvane
 {
 /** The "Scream" output buffer: an emitter follower whose emitter drives the
     output through 470 Ohm and a 10 uF coupling capacitor into a 100 kOhm load. */
-struct RU7OutputBuffer
+struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
 {
     // The junction voltage at rest: the static start value's at a 4.5 V base.
     static constexpr double restBaseEmitter = 4.5 - (((-0.001114 * 4.5 + 0.01836) * 4.5 + 0.8893) * 4.5 - 0.4114);
@@ -28,20 +28,6 @@ struct RU7OutputBuffer
 
     explicit RU7OutputBuffer(double fs) noexcept;
 
-    double process(double u) noexcept
-    {
-        const Sample s = beginSample(u);
-        double emitter = startEmitter(s);
-        double delta = newtonStepFrom(s, emitter, junctionExp(startExponent()));
-        emitter -= delta;
-        for (int step = 1; step < maxSteps && !converged(delta); ++step)
-        {
-            delta = newtonStep(s, emitter);
-            emitter -= delta;
-        }
-        return finishSample(s, emitter, delta);
-    }
-
     void reset() noexcept;
     void setSampleRate(double fs) noexcept;
 
@@ -56,36 +42,7 @@ struct RU7OutputBuffer
         return s;
     }
 
-    /** As in the input buffer: the extrapolated junction voltage is the closer start. */
-    double startEmitter(const Sample& s) const noexcept
-    {
-        return s.u - startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
-    }
-
-    /** The junction's exponent at the start, k times the start's junction
-        voltage taken straight from it rather than through the start emitter
-        (equal up to rounding, two operations shorter); the first step is
-        newtonStepFrom with its exponential. */
-    double startExponent() const noexcept
-    {
-        return k * startBaseEmitter(baseEmitter, previousBaseEmitter, restBaseEmitter);
-    }
-
-    double newtonStep(const Sample& s, double emitter) const noexcept
-    {
-        return newtonStepFrom(s, emitter, junctionExp(k * (s.u - emitter)));
-    }
-
-    /** The step from the junction's exponential at the emitter voltage. */
-    double newtonStepFrom(const Sample& s, double emitter, double exponential) const noexcept
-    {
-        const double ex = Is * exponential;
-        const double f = ex - s.fixedCurrent - emitterConductance * emitter;
-        const double slope = -k * ex - emitterConductance;
-        return f / slope;
-    }
-
-    static bool converged(double delta) noexcept { return std::abs(delta) <= 1e-6; }
+    static double baseOf(const Sample& s) noexcept { return s.u; }
 
     /** Stores the solved sample and returns the output; a non-finite last step
         or emitter returns the buffer to rest and gives 0. */
