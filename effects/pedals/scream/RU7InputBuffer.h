@@ -19,11 +19,7 @@ struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
     /** What stays fixed while one sample's emitter is iterated. */
     struct Sample
     {
-        double x;
-        double vCin;
         double b;
-        double mNew;
-        double vCout;
         // The output node is linear in the emitter: o = oFixed + outputSlope e.
         double oFixed;
         double fixedCurrent;
@@ -32,6 +28,7 @@ struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
     explicit RU7InputBuffer(double fs) noexcept;
 
     void reset() noexcept;
+    /** Keeps the capacitors' voltages and currents across the change. */
     void setSampleRate(double fs) noexcept;
 
     // One sample in pieces, so that the pedal can interleave this solve with its
@@ -41,13 +38,9 @@ struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
     Sample beginSample(double x) const noexcept
     {
         Sample s;
-        s.x = x;
-        s.vCin = previousInput - m;
-        s.b = (baseGain * (x - s.vCin) - baseCurrentGain * inputCapacitorCurrent) + baseOffset;
-        s.mNew = mGain * s.b - mOffset;
-        s.vCout = e - o;
-        s.oFixed = (oOffset - outputSlope * s.vCout) - invOutputSum * outputCapacitorCurrent;
-        s.fixedCurrent = Is + Gout * (s.oFixed - Vbias);
+        s.b = (baseInputGain * x - baseHistoryGain * inputHistory) + baseOffset;
+        s.oFixed = oOffset - invOutputSum * outputHistory;
+        s.fixedCurrent = fixedCurrentOffset - fixedCurrentGain * outputHistory;
         return s;
     }
 
@@ -63,12 +56,11 @@ struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
             return 4.5;
         }
         const double oNew = s.oFixed + outputSlope * emitter;
-        inputCapacitorCurrent = Kin * ((s.x - s.mNew) - s.vCin) - inputCapacitorCurrent;
-        outputCapacitorCurrent = Kout * ((emitter - oNew) - s.vCout) - outputCapacitorCurrent;
-        previousInput = s.x;
-        m = s.mNew;
+        // Each capacitor's current is the one through the resistor it feeds
+        // (no base current): Gb (b - Vbias) and Gout (o - Vbias).
+        inputHistory += twoGb * s.b - twoGbBias;
+        outputHistory += twoGout * oNew - twoGoutBias;
         e = emitter;
-        o = oNew;
         previousBaseEmitter = baseEmitter;
         baseEmitter = s.b - emitter;
         return oNew;
@@ -88,31 +80,37 @@ struct RU7InputBuffer : RU7JunctionSolve<RU7InputBuffer>
     double Ge = 1e-4;
     double Gout = 1e-4;
     double sampleRate;
-    double m = 4.5;
     double e = 3.86075;
-    double previousInput = 0.0;
-    double o = 4.5;
     // Base-emitter voltages of the last two samples, the start of the next solve.
     double baseEmitter = restBaseEmitter;
     double previousBaseEmitter = restBaseEmitter;
-    double inputCapacitorCurrent = 0.0;
-    double outputCapacitorCurrent = 0.0;
+    // Each capacitor's trapezoidal history K v + i of the last sample, so that
+    // its next current is K v' - history.
+    double inputHistory = 0.0;
+    double outputHistory = 0.0;
 
     // From the component values and the rate.
     double Kin = 0.0;
     double Kout = 0.0;
-    double baseDenominator = 1.0;
     double invOutputSum = 1.0;
-    // The base b = baseGain (x - vCin) - baseCurrentGain iCin + baseOffset and
-    // m = mGain b - mOffset; o = oOffset - outputSlope vCout - invOutputSum iCout
-    // + outputSlope e; the emitter node's own conductance.
-    double baseGain = 0.0;
-    double baseCurrentGain = 0.0;
+    // b = baseInputGain x - baseHistoryGain inputHistory + baseOffset;
+    // o = oOffset - invOutputSum outputHistory + outputSlope e, and the
+    // emitter's fixed current Is + Gout (o - Vbias) without the outputSlope e
+    // part; the emitter node's own conductance; 2 Gb, 2 Gb Vbias, 2 Gout, 2 Gout Vbias.
+    double baseInputGain = 0.0;
+    double baseHistoryGain = 0.0;
     double baseOffset = 0.0;
-    double mGain = 0.0;
-    double mOffset = 0.0;
     double oOffset = 0.0;
     double outputSlope = 0.0;
+    double fixedCurrentOffset = 0.0;
+    double fixedCurrentGain = 0.0;
     double emitterConductance = 0.0;
+    double twoGb = 0.0;
+    double twoGbBias = 0.0;
+    double twoGout = 0.0;
+    double twoGoutBias = 0.0;
+
+private:
+    void updateCoefficients(double fs) noexcept;
 };
 } // namespace Corvane

@@ -20,7 +20,6 @@ struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
     struct Sample
     {
         double u;
-        double vC;
         // The output is linear in the emitter: r = rFixed + loadSlope e.
         double rFixed;
         double fixedCurrent;
@@ -29,6 +28,7 @@ struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
     explicit RU7OutputBuffer(double fs) noexcept;
 
     void reset() noexcept;
+    /** Keeps the capacitor's voltage and current across the change. */
     void setSampleRate(double fs) noexcept;
 
     // One sample in pieces, as in the input buffer.
@@ -36,8 +36,7 @@ struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
     {
         Sample s;
         s.u = u;
-        s.vC = p - r;
-        s.rFixed = -(loadSlope * s.vC + loadCurrentGain * capacitorCurrent);
+        s.rFixed = -loadCurrentGain * history;
         s.fixedCurrent = Is + GL * s.rFixed;
         return s;
     }
@@ -56,8 +55,8 @@ struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
         previousBaseEmitter = baseEmitter;
         baseEmitter = s.u - emitter;
         r = s.rFixed + loadSlope * emitter;
-        p = emitter - r * loadRatio;
-        capacitorCurrent = Kc * ((p - r) - s.vC) - capacitorCurrent;
+        // The capacitor's current is the load's, GL r.
+        history += twoGL * r;
         return r;
     }
 
@@ -72,19 +71,22 @@ struct RU7OutputBuffer : RU7JunctionSolve<RU7OutputBuffer>
     double GL = 1e-5;
     double Kc = 0.0;
     double loadDenominator = 1.0;
-    double invLoadDenominator = 1.0;
-    // r = -(loadSlope vC + loadCurrentGain iC) + loadSlope a; GL/G6; the
-    // emitter node's own conductance.
+    // r = loadSlope e - loadCurrentGain history; 2 GL; the emitter node's own
+    // conductance.
     double loadSlope = 0.0;
     double loadCurrentGain = 0.0;
-    double loadRatio = 0.0;
+    double twoGL = 0.0;
     double emitterConductance = 0.0;
     double sampleRate;
-    double p = 3.86075;
     double r = 0.0;
-    double capacitorCurrent = 0.0;
+    // The capacitor's trapezoidal history Kc v + i of the last sample, so that
+    // its next current is Kc v' - history.
+    double history = 0.0;
     // Base-emitter voltages of the last two samples, the start of the next solve.
     double baseEmitter = restBaseEmitter;
     double previousBaseEmitter = restBaseEmitter;
+
+private:
+    void updateCoefficients(double fs) noexcept;
 };
 } // namespace Corvane

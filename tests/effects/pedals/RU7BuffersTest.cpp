@@ -58,11 +58,11 @@ TEST(RU7Buffers, InputBufferEmitterSitsOnTheRoot)
         {
             const RU7InputBuffer before = buffer;
             const double out = buffer.process(x);
-            // The base follows from the new m node: m = Rs ((Gs + Gb) b - Gb Vbias).
-            const double b = (buffer.m / before.Rs + before.Gb * before.Vbias) / (before.Gs + before.Gb);
-            const double vCout = before.e - before.o;
+            // The base of the sample solved: its junction voltage plus its emitter.
+            const double b = buffer.baseEmitter + buffer.e;
+            // The output capacitor's current Kout (e - o) - history flows through Ro.
             auto outputOf = [&](double e) {
-                return (before.Kout * (e - vCout) - before.outputCapacitorCurrent + before.Gout * before.Vbias) /
+                return (before.Kout * e - before.outputHistory + before.Gout * before.Vbias) /
                        (before.Kout + before.Gout);
             };
             auto balance = [&](double e) {
@@ -87,9 +87,9 @@ TEST(RU7Buffers, OutputBufferEmitterSitsOnTheRoot)
             const double u = 4.5 + x;
             const RU7OutputBuffer before = buffer;
             const double out = buffer.process(u);
-            const double vC = before.p - before.r;
+            // The capacitor's current Kc (p - r) - history flows through R6 and RL.
             auto outputOf = [&](double a) {
-                return before.G6 * (before.Kc * (a - vC) - before.capacitorCurrent) / before.loadDenominator;
+                return before.G6 * (before.Kc * a - before.history) / before.loadDenominator;
             };
             auto balance = [&](double a) {
                 return before.Is * (std::exp(before.k * (u - a)) - 1.0) - a / before.Re2 - before.GL * outputOf(a);
