@@ -35,8 +35,15 @@ OpAmpDiodeClipper::OpAmpDiodeClipper(const AntiparallelDiodesCurrentModel& d, do
 
 void OpAmpDiodeClipper::updateCoefficients() noexcept
 {
+    // The capacitors keep their voltages and currents across the change.
+    const double groundCurrent = groundHistory - g1 * vC;
+    const double feedbackCurrent = feedbackHistory - g2 * (Vout1 - Vin1);
     g1 = 2.0 * fs * C1;
     g2 = 2.0 * fs * C2;
+    twoG1 = 2.0 * g1;
+    twoG2 = 2.0 * g2;
+    groundHistory = g1 * vC + groundCurrent;
+    feedbackHistory = g2 * (Vout1 - Vin1) + feedbackCurrent;
     kC = 1.0 / (g1 + invR2);
     linearConductance = invR1 + g2;
     conductanceWithPair = linearConductance + 2.0 * diodeG;
@@ -70,6 +77,6 @@ void OpAmpDiodeClipper::setGroundCapacitance(double C) noexcept
 
 void OpAmpDiodeClipper::reset() noexcept
 {
-    vC = Vin1 = Vout1 = i2 = i1 = Vout2 = 0.0;
+    vC = Vin1 = Vout1 = Vout2 = groundHistory = feedbackHistory = 0.0;
 }
 } // namespace Corvane

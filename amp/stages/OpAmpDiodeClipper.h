@@ -65,7 +65,7 @@ public:
     // The sample's solve in pieces, so that a pedal can interleave it with the
     // solves of its other stages: beginSample, then from startIterate
     // newtonStep until converged or maxEvaluations, then finishSample.
-    Sample beginSample(double x) const noexcept { return sampleFor(x, (x * invR2 + g1 * vC + i1) * kC); }
+    Sample beginSample(double x) const noexcept { return sampleFor(x, (x * invR2 + groundHistory) * kC); }
 
     /** Linear prediction from the two previous outputs. */
     double startValue() const noexcept { return 2.0 * Vout1 - Vout2; }
@@ -136,8 +136,9 @@ public:
             reset();
             return 0.0;
         }
-        i2 = g2 * ((V - s.x) - (Vout1 - Vin1)) - i2;
-        i1 = g1 * (s.vCNew - vC) - i1;
+        // Each capacitor's history g v + i becomes 2 g v' - history.
+        feedbackHistory = twoG2 * (V - s.x) - feedbackHistory;
+        groundHistory = twoG1 * s.vCNew - groundHistory;
         Vout2 = Vout1;
         vC = s.vCNew;
         Vin1 = s.x;
@@ -150,7 +151,7 @@ private:
 
     Sample sampleFor(double x, double vCNew) const noexcept
     {
-        return { x, vCNew, (vCNew - x) * invR2 - g2 * (Vout1 - Vin1) - i2 };
+        return { x, vCNew, (vCNew - x) * invR2 - feedbackHistory };
     }
 
     void solve(const Sample& s, Iterate& v) const noexcept
@@ -165,8 +166,12 @@ private:
     double R2, invR2;
     double C1, C2;
     double fs;
-    double vC = 0.0, Vin1 = 0.0, Vout1 = 0.0, i2 = 0.0, i1 = 0.0, Vout2 = 0.0;
-    double g1 = 0.0, g2 = 0.0, kC = 0.0;
+    double vC = 0.0, Vin1 = 0.0, Vout1 = 0.0, Vout2 = 0.0;
+    // The trapezoidal histories g v + i of the ground capacitor C1 and the
+    // feedback capacitor C2 (across V - x): a capacitor's next current is
+    // g v' - history.
+    double groundHistory = 0.0, feedbackHistory = 0.0;
+    double g1 = 0.0, g2 = 0.0, kC = 0.0, twoG1 = 0.0, twoG2 = 0.0;
     // 1/R1 + g2: the conductance the output sees apart from the diodes.
     double linearConductance = 0.0;
     // The Shockley pair {Is, k, g} is evaluated inline, saving a virtual call
