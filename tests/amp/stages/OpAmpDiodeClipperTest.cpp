@@ -195,3 +195,45 @@ TEST(OpAmpDiodeClipper, FollowsTheCircuitsNewtonIterationUpToRounding)
         EXPECT_EQ(direct.unconverged, 0) << c.name;
     }
 }
+
+TEST(OpAmpDiodeClipper, ComponentChangesMidSignalKeepTheCapacitorsVoltagesAndCurrents)
+{
+    // The direct iteration keeps each capacitor's voltage and current as they
+    // are and takes the new values from the next sample on; a clipper carrying
+    // over a history made with the old values would part from it by millivolts
+    // at once. Same tolerance as the iteration itself above.
+    const ShockleyAntiparallelDiodesCurrentModel shockley(kDiode);
+    struct Change
+    {
+        const char* name;
+        double R1, R2, C1, fs;
+    };
+    const Change changes[] = {
+        {"drive up", 451000, 4700, 4.7e-8, 48000},
+        {"hot leg", 51000, 1000, 4.7e-7, 48000},
+        {"rate", 51000, 4700, 4.7e-8, 96000},
+        {"all at once", 301000, 1000, 4.7e-7, 44100},
+    };
+    for (const Change& c : changes)
+    {
+        OpAmpDiodeClipper clipper(shockley, 51000, 4700, 4.7e-8, kC2, 48000);
+        DirectClipper direct { shockley, 51000, 4700, 4.7e-8, kC2, 48000 };
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (i == 1500)
+            {
+                clipper.setFeedbackResistance(c.R1);
+                clipper.setGroundResistance(c.R2);
+                clipper.setGroundCapacitance(c.C1);
+                clipper.setSampleRate(c.fs);
+                direct.R1 = c.R1;
+                direct.R2 = c.R2;
+                direct.C1 = c.C1;
+                direct.fs = c.fs;
+            }
+            const double x = 0.2 * std::sin(2 * M_PI * 220 * i / 48000.0);
+            ASSERT_NEAR(clipper.processSample(x), direct.processSample(x), 1e-9) << c.name << " sample " << i;
+        }
+        EXPECT_EQ(direct.unconverged, 0) << c.name;
+    }
+}
