@@ -86,8 +86,10 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
     V v0[N], offset[N];
     for (int e = 0; e < N; ++e)
     {
-        v0[e] = mulAdd<I>(open[e][1], q[1], open[e][0] * q[0]) + mulAdd<I>(open[e][3], q[3], open[e][2] * q[2]);
-        offset[e] = (s.previous[e] + s.previous[e] - s.beforePrevious[e]) - v0[e];
+        // Off the chain from one sample's solve to the next, so one fused chain, fewer operations.
+        v0[e] = mulAdd<I>(open[e][3], q[3], mulAdd<I>(open[e][2], q[2], mulAdd<I>(open[e][1], q[1], open[e][0] * q[0])));
+        // 2 p is exact, so the fused form rounds 2 p - b as the plain one does.
+        offset[e] = mulAdd<I>(s.previous[e], splatPedalLanes<V>(2.0), V {} - s.beforePrevious[e]) - v0[e];
     }
 
     // One Newton step of the control voltage from y; c is the law's current linearised at y
@@ -116,9 +118,22 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
 
     V y, c;
     update(s.control + s.control - s.controlBefore, y, c);
-    Mask converged = ~Mask {};
-    for (int e = 0; e < N; ++e)
-        converged &= pedalAtMost<I>(absPedalLanes(mulAdd<I>(response[e], V {} - c, offset[e])), tolerance);
+    Mask converged;
+    if constexpr (I == PedalIsa::avx512 && sizeof(V) == 64)
+    {
+        // Each node's test masked by the ones before: one compare per node, no mask moves.
+        __mmask8 k = 0xff;
+        for (int e = 0; e < N; ++e)
+            k = __builtin_ia32_cmppd512_mask((__v8df) absPedalLanes(mulAdd<I>(response[e], V {} - c, offset[e])),
+                                             (__v8df) tolerance, _CMP_LE_OQ, k, 4);
+        converged = (Mask) __builtin_ia32_cvtmask2q512(k);
+    }
+    else
+    {
+        converged = ~Mask {};
+        for (int e = 0; e < N; ++e)
+            converged &= pedalAtMost<I>(absPedalLanes(mulAdd<I>(response[e], V {} - c, offset[e])), tolerance);
+    }
     Mask failed = ~pedalAtMost<I>(absPedalLanes(y), largest);
     Mask active = ~(converged | linear) & ~failed;
     for (int updates = 1; pedalLaneBits<I>(active) != 0; ++updates)
