@@ -86,10 +86,10 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
     V v0[N], offset[N];
     for (int e = 0; e < N; ++e)
     {
-        // Off the chain from one sample's solve to the next, so one fused chain, fewer operations.
+        // Off the chain from one sample's solve to the next: one fused chain, one operation less.
         v0[e] = mulAdd<I>(open[e][3], q[3], mulAdd<I>(open[e][2], q[2], mulAdd<I>(open[e][1], q[1], open[e][0] * q[0])));
-        // 2 p is exact, so the fused form rounds 2 p - b as the plain one does.
-        offset[e] = mulAdd<I>(s.previous[e], splatPedalLanes<V>(2.0), V {} - s.beforePrevious[e]) - v0[e];
+        // Sums, not fused: the multiply units are the busier ones.
+        offset[e] = (s.previous[e] + s.previous[e] - s.beforePrevious[e]) - v0[e];
     }
 
     // One Newton step of the control voltage from y; c is the law's current linearised at y
@@ -99,9 +99,9 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
         V e1, e2;
         expPairPedalLanesInRange<I>(ky, e1, e2);
         V scale = pairSaturation, scaleSlope = pairSaturationSlope;
-        const Mask paired = pedalAtMost<I>(absPedalLanes(ky), pairLimit);
-        if (pedalLaneBits<I>(~paired) != 0) [[unlikely]]
+        if (!pedalAllAtMost<I>(absPedalLanes(ky), pairLimit)) [[unlikely]]
         {
+            const Mask paired = pedalAtMost<I>(absPedalLanes(ky), pairLimit);
             // Lane by lane, so a lane's values never depend on the others'.
             e1 = selectPedalLanes(paired, e1, expPedalLanes<I>(ky - shift));
             e2 = selectPedalLanes(paired, e2, expPedalLanes<I>((V {} - ky) - shift));

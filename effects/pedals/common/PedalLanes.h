@@ -242,6 +242,17 @@ __attribute__((always_inline)) inline auto pedalAtMost(V a, V b) noexcept
         return a <= b;
 }
 
+/** Whether a <= b in every lane (never where either is NaN); on AVX-512 straight from the
+    comparison's mask register. */
+template <PedalIsa I, typename V>
+__attribute__((always_inline)) inline bool pedalAllAtMost(V a, V b) noexcept
+{
+    if constexpr (!isPedalLanePair<V> && sizeof(V) == 64 && I == PedalIsa::avx512)
+        return __builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LE_OQ, (__mmask8) -1, 4) == 0xff;
+    else
+        return pedalLaneBits<I>(~pedalAtMost<I>(a, b)) == 0;
+}
+
 template <typename V>
 __attribute__((always_inline)) inline V absPedalLanes(V x) noexcept
 {

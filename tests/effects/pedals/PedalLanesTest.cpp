@@ -257,5 +257,62 @@ TEST(PedalLanes, ExpPairEdgesLaneByLane)
         EXPECT_GE(cleanM[2], std::numeric_limits<double>::min());
     }
 }
+// Whether every lane holds a <= b, in every build: one lane above, or NaN on either side,
+// in any position makes it false; equal lanes count as within.
+template <PedalIsa I, int W, typename Lanes = typename PedalVectors<W>::Lanes>
+__attribute__((always_inline)) inline bool allAtMostOf(const double* a, const double* b)
+{
+    Lanes x, y;
+    for (int l = 0; l < W; ++l)
+    {
+        x[l] = a[l];
+        y[l] = b[l];
+    }
+    return pedalAllAtMost<I>(x, y);
+}
+
+bool allAtMostBaselineQuad(const double* a, const double* b)
+{
+    return allAtMostOf<PedalIsa::baseline, 8, PedalQuadOf2>(a, b);
+}
+
+__attribute__((target("avx2,fma"))) bool allAtMostAvx2(const double* a, const double* b)
+{
+    return allAtMostOf<PedalIsa::avx2, 8>(a, b);
+}
+
+__attribute__((target("avx512f,avx512dq,avx2,fma"))) bool allAtMostAvx512(const double* a, const double* b)
+{
+    return allAtMostOf<PedalIsa::avx512, 8>(a, b);
+}
+
+TEST(PedalLanes, AllAtMostLaneByLane)
+{
+    using Function = bool (*)(const double*, const double*);
+    std::vector<Function> functions {allAtMostBaselineQuad};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        functions.push_back(allAtMostAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        functions.push_back(allAtMostAvx512);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double a, b;
+        bool within;
+    };
+    const Case cases[] = {{1.0, 2.0, true}, {2.0, 2.0, true}, {2.0, 1.0, false}, {nan, 1.0, false}, {1.0, nan, false}};
+    for (Function f : functions)
+        for (const Case& c : cases)
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                double a[8], b[8];
+                for (int l = 0; l < 8; ++l)
+                {
+                    a[l] = l == lane ? c.a : -1.0;
+                    b[l] = l == lane ? c.b : 0.0;
+                }
+                EXPECT_EQ(f(a, b), c.within) << c.a << " " << c.b << " lane " << lane;
+            }
+}
 } // namespace
 } // namespace Corvane
