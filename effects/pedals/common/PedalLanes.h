@@ -288,6 +288,20 @@ __attribute__((always_inline)) inline V pedalExponentScale(V t) noexcept
     }
 }
 
+/** x = n ln 2 + r with |r| <= ln 2 / 2, for the lane exponentials: t holds n + bias in its
+    low bits (1.5 2^52 rounds to an integer on addition); ln 2 is split in two parts, the
+    first with 32 significant bits so n times it is exact, so r is exact to rounding for
+    every n. */
+template <PedalIsa I, typename V>
+__attribute__((always_inline)) inline V reducePedalExp(V x, double bias, V& t) noexcept
+{
+    const V shifter = splatPedalLanes<V>(6755399441055744.0 + bias);
+    t = mulAdd<I>(x, splatPedalLanes<V>(1.4426950408889634), shifter);
+    const V n = t - shifter;
+    const V rHigh = mulAdd<I>(n, splatPedalLanes<V>(-0.6931471803691238), x);
+    return mulAdd<I>(n, splatPedalLanes<V>(-1.9082149292705877e-10), rHigh);
+}
+
 /** e^x in every lane, for the diode laws' Newton iterations: a lane costs far less than a
     library call, and it inlines into the iteration. x = n ln 2 + r with |r| <= ln 2 / 2
     (ln 2 split in two parts, so r is exact to rounding for every n), e^r by its Taylor
@@ -298,13 +312,9 @@ template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline V expPedalLanes(V x) noexcept
 {
     const auto c = [](double v) __attribute__((always_inline)) { return splatPedalLanes<V>(v); };
-    // 1.5 2^52 rounds to an integer on addition; the 1022 puts n + 1022 in the low bits.
-    const V shifter = c(6755399441055744.0 + 1022.0);
-    const V t = mulAdd<I>(x, c(1.4426950408889634), shifter);
-    const V n = t - shifter;
-    // ln 2 = ln2High + ln2Low, ln2High with 32 significant bits so n ln2High is exact.
-    const V rHigh = mulAdd<I>(n, c(-0.6931471803691238), x);
-    const V r = mulAdd<I>(n, c(-1.9082149292705877e-10), rHigh);
+    // n + 1022 in the low bits of t.
+    V t;
+    const V r = reducePedalExp<I>(x, 1022.0, t);
 
     // 2 r^k / k!, evaluated in pairs (Estrin) so the polynomial's chain stays short; the
     // factor 2 comes back out of the scale 2^(n - 1), which keeps n = 1024 in range.
@@ -340,11 +350,8 @@ __attribute__((always_inline)) inline void expPairPedalLanesInRange(V x, V& plus
 {
     const auto c = [](double v) __attribute__((always_inline)) { return splatPedalLanes<V>(v); };
     // n + 1023 in the low bits of t, 1023 - n in those of the mirrored shifter minus t.
-    const V shifter = c(6755399441055744.0 + 1023.0);
-    const V t = mulAdd<I>(x, c(1.4426950408889634), shifter);
-    const V n = t - shifter;
-    const V rHigh = mulAdd<I>(n, c(-0.6931471803691238), x);
-    const V r = mulAdd<I>(n, c(-1.9082149292705877e-10), rHigh);
+    V t;
+    const V r = reducePedalExp<I>(x, 1023.0, t);
 
     const V s = r * r;
     const V s2 = s * s;
