@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/processors/AudioProcessor.h"
 #include "framework/processors/ProcessingMode.h"
 
 namespace Corvane
@@ -25,6 +26,29 @@ struct TailSpillover
     static bool forcedBypassCutsTail(bool immediate, float tailSpillover) noexcept
     {
         return immediate || tailSpillover < 0.5f;
+    }
+
+    /** Sets the processor's mode for a "Status" value; reset () when the tail is cut. */
+    template <typename Reset>
+    static void applyStatus(AudioProcessor& processor, float status, float tailSpillover, Reset&& reset)
+    {
+        bool needsReset = false;
+        processor.setProcessingMode(modeForStatus(status, tailSpillover, needsReset));
+        if (needsReset)
+            reset();
+    }
+
+    /** A forced change to Bypass: reset () when the tail is cut, else ring out in TailOut. */
+    template <typename Reset>
+    static void applyForcedMode(AudioProcessor& processor, int newMode, bool immediate, float tailSpillover,
+                                Reset&& reset)
+    {
+        if (newMode != ProcessingMode::Bypass)
+            return;
+        if (forcedBypassCutsTail(immediate, tailSpillover))
+            reset();
+        else
+            processor.setProcessingMode(ProcessingMode::TailOut);
     }
 };
 } // namespace Corvane

@@ -102,13 +102,8 @@ void DualDelay::parameterChanged(int index, float v)
     switch (index)
     {
         case statusParameter:
-        {
-            bool needsReset = false;
-            setProcessingMode(TailSpillover::modeForStatus(v, getParameterValue(tailSpilloverParameter), needsReset));
-            if (needsReset)
-                reset();
+            TailSpillover::applyStatus(*this, v, getParameterValue(tailSpilloverParameter), [this] { reset(); });
             break;
-        }
         case modeParameter:
         {
             LabDelayV2* next = v >= 0.5f ? &engineDual : &engineSingle;

@@ -147,10 +147,8 @@ void BrelanzaReverb::parameterChanged(int index, float value)
     }
     if (index == statusParameter)
     {
-        bool needsReset = false;
-        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
-        if (needsReset)
-            scheduleResetOfAllCores();
+        TailSpillover::applyStatus(*this, value, getParameterValue(tailSpilloverParameter),
+                                   [this] { scheduleResetOfAllCores(); });
     }
 }
 

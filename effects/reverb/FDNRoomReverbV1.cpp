@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Corvane
 {
@@ -73,11 +72,6 @@ FDNRoomReverbV1::FDNRoomReverbV1(int lineCount, const String& name, float sample
     : ProgrammableSpecializedAudioProcessor<double>(2, 2, sampleRate, name, numParameters),
       network(lineCount, sampleRate)
 {
-    for (int i = 0; i < numParameters; ++i)
-    {
-        requested[i].store(0.0f, std::memory_order_relaxed);
-        applied[i] = std::numeric_limits<float>::quiet_NaN();
-    }
     preModulatorLeft.modulationLfo.setAmplitude(0.0);
     preModulatorLeft.modulationLfo.setOffset(0.0);
     preModulatorRight.modulationLfo.setAmplitude(0.0);
@@ -146,46 +140,36 @@ void FDNRoomReverbV1::reapply(int index)
 {
     sizeLinesAhead();
     parameterChanged(index, getParameterValue(index));
-    applyParameter(index, requested[index].load(std::memory_order_relaxed));
+    applyParameter(index, parameters.latest(index));
 }
 
 void FDNRoomReverbV1::parameterChanged(int index, float value)
 {
     if (index == statusParameter)
     {
-        bool needsReset = false;
-        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
-        if (needsReset)
-            scheduleReset();
+        TailSpillover::applyStatus(*this, value, getParameterValue(tailSpilloverParameter),
+                                   [this] { scheduleReset(); });
         return;
     }
     if (index > statusParameter && index < numParameters)
-        requested[index].store(value, std::memory_order_release);
+        parameters.request(index, value);
 }
 
 void FDNRoomReverbV1::onForcedProcessingModeChanging(int newMode, bool immediate)
 {
-    if (newMode != ProcessingMode::Bypass)
-        return;
-    if (TailSpillover::forcedBypassCutsTail(immediate, getParameterValue(tailSpilloverParameter)))
-        scheduleReset();
-    else
-        setProcessingMode(ProcessingMode::TailOut);
+    TailSpillover::applyForcedMode(*this, newMode, immediate, getParameterValue(tailSpilloverParameter),
+                                   [this] { scheduleReset(); });
 }
 
 void FDNRoomReverbV1::applyPendingChanges() noexcept
 {
-    for (int index = dryLevelParameter; index < tailSpilloverParameter; ++index)
-    {
-        const float v = requested[index].load(std::memory_order_acquire);
-        if (v != applied[index])
-            applyParameter(index, v);
-    }
+    parameters.applyChanged(dryLevelParameter, tailSpilloverParameter,
+                            [this](int index, float v) { applyParameter(index, v); });
 }
 
 void FDNRoomReverbV1::applyParameter(int index, float v) noexcept
 {
-    applied[index] = v;
+    parameters.applied[index] = v;
     const float x = parameterRanges[index].normalisedToReal(v);
     switch (index)
     {
@@ -249,7 +233,7 @@ void FDNRoomReverbV1::applyParameter(int index, float v) noexcept
 
 void FDNRoomReverbV1::applyLengths(bool lines) noexcept
 {
-    const float v = applied[lines ? timeParameter : diffusion1Parameter];
+    const float v = parameters.applied[lines ? timeParameter : diffusion1Parameter];
     const int base = lines ? timeBase : diffusionBase;
     const int step = lines ? timeStep : diffusionStep;
     const int first = PrimeLengths::firstIndex(v, base);
@@ -286,6 +270,7 @@ void FDNRoomReverbV1::sizeLinesAhead()
 
 void FDNRoomReverbV1::designOutputFilters() noexcept
 {
+    const float* applied = parameters.applied;
     const float high = parameterRanges[hpfFrequencyParameter].normalisedToReal(applied[hpfFrequencyParameter]);
     const float low = parameterRanges[lpfFrequencyParameter].normalisedToReal(applied[lpfFrequencyParameter]);
     for (auto* f : {&highPassLeft, &highPassRight})

@@ -5,6 +5,7 @@
 #include "effects/pedals/common/RelaxedValue.h"
 #include "effects/reverb/FeedbackDelayNetwork.h"
 #include "effects/reverb/NestedAllPassFilterChain.h"
+#include "effects/common/ParameterRequests.h"
 #include "framework/components/ParameterRange.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "framework/processors/TemporaryBufferHolder.h"
@@ -109,8 +110,7 @@ private:
     int diffusionBase = 1500;
     int diffusionStep = 1;
 
-    std::atomic<float> requested[numParameters];
-    float applied[numParameters];
+    ParameterRequests<numParameters> parameters;
     std::atomic<bool> resetPending { false };
 };
 } // namespace Corvane

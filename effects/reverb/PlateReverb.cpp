@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Corvane
 {
@@ -45,11 +44,6 @@ PlateReverb::PlateReverb(const String& name, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<double>(2, 2, sampleRate, name, numParameters),
       network(GriesingerPlateReverb<double>::Configuration {}, 44100.0f)
 {
-    for (int i = 0; i < numParameters; ++i)
-    {
-        requested[i].store(0.0f, std::memory_order_relaxed);
-        applied[i] = std::numeric_limits<float>::quiet_NaN();
-    }
     setTransition(tailOutMs, ProcessingMode::Bypass, false);
     const char* names[numParameters] = {"Status", "Input Level", "Output Level", "Dry Level", "Wet Level",
                                         "Pre Delay", "Early Reflections", "Damping", "Density", "Time",
@@ -69,39 +63,29 @@ void PlateReverb::parameterChanged(int index, float value)
 {
     if (index == statusParameter)
     {
-        bool needsReset = false;
-        setProcessingMode(TailSpillover::modeForStatus(value, getParameterValue(tailSpilloverParameter), needsReset));
-        if (needsReset)
-            scheduleReset();
+        TailSpillover::applyStatus(*this, value, getParameterValue(tailSpilloverParameter),
+                                   [this] { scheduleReset(); });
         return;
     }
     if (index > statusParameter && index < tailSpilloverParameter)
-        requested[index].store(value, std::memory_order_release);
+        parameters.request(index, value);
 }
 
 void PlateReverb::onForcedProcessingModeChanging(int newMode, bool immediate)
 {
-    if (newMode != ProcessingMode::Bypass)
-        return;
-    if (TailSpillover::forcedBypassCutsTail(immediate, getParameterValue(tailSpilloverParameter)))
-        scheduleReset();
-    else
-        setProcessingMode(ProcessingMode::TailOut);
+    TailSpillover::applyForcedMode(*this, newMode, immediate, getParameterValue(tailSpilloverParameter),
+                                   [this] { scheduleReset(); });
 }
 
 void PlateReverb::applyPendingChanges() noexcept
 {
-    for (int index = inputLevelParameter; index < tailSpilloverParameter; ++index)
-    {
-        const float v = requested[index].load(std::memory_order_acquire);
-        if (v != applied[index])
-            applyParameter(index, v);
-    }
+    parameters.applyChanged(inputLevelParameter, tailSpilloverParameter,
+                            [this](int index, float v) { applyParameter(index, v); });
 }
 
 void PlateReverb::applyParameter(int index, float v) noexcept
 {
-    applied[index] = v;
+    parameters.applied[index] = v;
     const ParameterRange& range = parameterRanges[index];
     const float real = range.min + (range.max - range.min) * v;
     if (index == inputLevelParameter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/reverb/GriesingerPlateReverb.h"
+#include "effects/common/ParameterRequests.h"
 #include "framework/components/ParameterRange.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "framework/processors/TemporaryBufferHolder.h"
@@ -71,8 +72,7 @@ private:
     double outputGain = 1.0;
     TemporaryBufferHolder<double, 2> scaledInputs;
 
-    std::atomic<float> requested[numParameters];
-    float applied[numParameters];
+    ParameterRequests<numParameters> parameters;
     std::atomic<bool> resetPending { false };
 };
 } // namespace Corvane
