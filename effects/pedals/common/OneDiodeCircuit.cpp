@@ -44,4 +44,28 @@ void OneDiodeCircuit::addCapacitor(int a, int b, double companionConductance) no
     assert(capacitors < maxCapacitors);
     capacitor[capacitors++] = {a, b, companionConductance};
 }
+void OneDiodeCircuit::diodePair(const double* pair, int from, int to) noexcept
+{
+    assert(from != input && to != input);
+    law = {pair[0], pair[1], 0.0, 2.0 * pair[2]};
+    if (from >= 0)
+    {
+        lawRows[from] = -1.0;
+        lawControl[from] = 1.0;
+    }
+    if (to >= 0)
+    {
+        lawRows[to] = 1.0;
+        lawControl[to] = -1.0;
+    }
+}
+
+void OneDiodeCircuit::clamps(const double* clamp, int node, double reference) noexcept
+{
+    assert(node >= 0);
+    // The clamps' current into the node is minus the law of its voltage.
+    law = {clamp[0], clamp[1], reference * clamp[1], 2.0 * clamp[2]};
+    lawRows[node] = -1.0;
+    lawControl[node] = 1.0;
+}
 } // namespace Corvane

@@ -35,6 +35,11 @@ struct OneDiodeCircuit
     void opAmp(int plus, int minus, int out, double gain, double outputConductance) noexcept;
     /** A capacitor whose voltage is V(a) - V(b), at its trapezoidal conductance 2 C fs. */
     void addCapacitor(int a, int b, double companionConductance) noexcept;
+    /** The law as a symmetric Shockley pair {Is, k, g}, its current from node `from` to
+        node `to` (either may be ground), controlled by V(from) - V(to). */
+    void diodePair(const double* pair, int from, int to) noexcept;
+    /** The law as two equal Shockley clamps {Is, k, g} from a node to +-reference. */
+    void clamps(const double* clamp, int node, double reference) noexcept;
 
     int nodes;
     int capacitors = 0;

@@ -120,21 +120,9 @@ OneDiodeCircuit ZuzaOverdriveClippingStage::circuit() const noexcept
     const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
     const ShockleyDiodeCurrentModel* clampModel = clampDiode;
     if (pairModel != &ZuzaOverdriveDiodes::nullPair())
-    {
-        const double* pair = pairModel->getParameters();
-        net.law = {pair[0], pair[1], 0.0, 2.0 * pair[2]};
-        net.lawRows[o] = 1.0;
-        net.lawRows[b] = -1.0;
-        net.lawControl[b] = 1.0;
-        net.lawControl[o] = -1.0;
-    }
+        net.diodePair(pairModel->getParameters(), b, o);
     else if (clampModel != &ZuzaOverdriveDiodes::nullDiode())
-    {
-        const double* clamp = clampModel->getParameters();
-        net.law = {clamp[0], clamp[1], clampReference * clamp[1], 2.0 * clamp[2]};
-        net.lawRows[o] = -1.0;
-        net.lawControl[o] = 1.0;
-    }
+        net.clamps(clampModel->getParameters(), o, clampReference);
     net.outputNode = o;
     return net;
 }

@@ -109,11 +109,7 @@ OneDiodeCircuit ZuzaOverdriveGainStage::circuit() const noexcept
     net.conductance(n, A, groundConductanceA);
     net.addCapacitor(A, B, 2.0 * seriesCapacitance * sampleRate);
     net.addCapacitor(B, OneDiodeCircuit::ground, 2.0 * groundCapacitance * sampleRate);
-    // The clamps' current into o is minus the law of o.
-    const double* clamp = clampDiode->getParameters();
-    net.law = {clamp[0], clamp[1], clampReference * clamp[1], 2.0 * clamp[2]};
-    net.lawRows[o] = -1.0;
-    net.lawControl[o] = 1.0;
+    net.clamps(clampDiode->getParameters(), o, clampReference);
     net.outputNode = o;
     return net;
 }

@@ -114,12 +114,7 @@ OneDiodeCircuit ZuzaOverdriveToneStage::circuit() const noexcept
     // The shunt pair's current leaves A.
     const ShockleyAntiparallelDiodesCurrentModel* pairModel = diodePair;
     if (pairModel != &ZuzaOverdriveDiodes::nullPair())
-    {
-        const double* pair = pairModel->getParameters();
-        net.law = {pair[0], pair[1], 0.0, 2.0 * pair[2]};
-        net.lawRows[A] = -1.0;
-        net.lawControl[A] = 1.0;
-    }
+        net.diodePair(pairModel->getParameters(), A, OneDiodeCircuit::ground);
     net.outputNode = D;
     net.outputScale = outputGain;
     return net;
