@@ -324,12 +324,12 @@ void Graph::releaseRetiredNodes(int keep)
 
 std::uint64_t Graph::getBlockTicket() const noexcept
 {
-    return blockEpoch.load(std::memory_order_seq_cst);
+    return blockEpoch.getBlockTicket();
 }
 
 bool Graph::isPastBlockBoundary(std::uint64_t ticket) const noexcept
 {
-    return (ticket % 2) == 0 || blockEpoch.load(std::memory_order_seq_cst) != ticket;
+    return blockEpoch.isPastBlockBoundary(ticket);
 }
 
 void Graph::sampleRateChanged(float rate)
@@ -382,24 +382,21 @@ void Graph::onInputBlockInfoChanged(int inputIndex, const BlockInfo& info)
 
 void Graph::processActiveMono(const double* input, double* output, int frames)
 {
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
+    AudioBlockEpoch::Scope block(blockEpoch);
     inputNode->processMono(input, output, frames);
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void Graph::processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames)
 {
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
+    AudioBlockEpoch::Scope block(blockEpoch);
     inputNode->processMonoToStereo(input, output0, output1, frames);
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void Graph::processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
                                 int frames)
 {
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
+    AudioBlockEpoch::Scope block(blockEpoch);
     inputNode->processStereo(input0, input1, output0, output1, frames);
-    blockEpoch.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void Graph::processActiveDualMono(const double* input0, const double* input1, double* output0, double* output1,

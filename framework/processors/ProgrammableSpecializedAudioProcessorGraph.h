@@ -2,6 +2,7 @@
 
 #include "core/containers/OwnedPointersArray.h"
 #include "core/misc/Singleton.h"
+#include "framework/processors/AudioBlockEpoch.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 
 #include <atomic>
@@ -144,6 +145,8 @@ public:
     /** True once no block that may have started before the ticket is still running. */
     bool isPastBlockBoundary(std::uint64_t ticket) const noexcept;
 
+    const AudioBlockEpoch& getBlockEpoch() const noexcept { return blockEpoch; }
+
     Node& getInputNode() const noexcept { return *inputNode; }
     const OwnedPointersArray<Node>& getRetiredNodes() const noexcept { return retiredNodes; }
 
@@ -170,8 +173,7 @@ private:
     template <typename Visit>
     void forEachNode(Visit&& visit) const;
 
-    // Odd while a block runs through the chain; bumped at the start and the end of each.
-    mutable std::atomic<std::uint64_t> blockEpoch { 0 };
+    mutable AudioBlockEpoch blockEpoch;
     Node* inputNode;
     OwnedPointersArray<Node> retiredNodes { 16 };
 };
