@@ -1,0 +1,183 @@
+#include "app/declarations/PraxelHostParameters.h"
+
+#include "framework/binders/ParameterBinder.h"
+#include "framework/programs/Program.h"
+
+#include <string>
+
+using Corvane::String;
+
+namespace
+{
+struct NamedDefault
+{
+    const char* name;
+    float value;
+};
+
+// Indices 0..5.
+constexpr NamedDefault headParameters[] = {
+    {"UNUSED", 0.5f},        {"Noise Gate Threshold", 0.0f}, {"Stomps Status", 1.0f},
+    {"Amplifier Status", 1.0f}, {"Cabinet Status", 1.0f},    {"Effects Status", 1.0f},
+};
+
+// Indices 246..263.
+constexpr NamedDefault cabinetParameters[] = {
+    {"Cab1 Mic X Position", 0.5f}, {"Cab1 Mic Y Position", 0.5f}, {"Cab1 Mic Z Position", 0.0f},
+    {"Cab1 Mic Angle", 0.0f},      {"Cab1 HPF", 0.0f},            {"Cab1 LPF", 1.0f},
+    {"Cab1 Phase", 0.0f},          {"Cab1 Level", 0.5f},          {"Cab2 Mic X Position", 0.5f},
+    {"Cab2 Mic Y Position", 0.5f}, {"Cab2 Mic Z Position", 0.0f}, {"Cab2 Mic Angle", 0.0f},
+    {"Cab2 HPF", 0.0f},            {"Cab2 LPF", 1.0f},            {"Cab2 Phase", 0.0f},
+    {"Cab2 Level", 0.5f},          {"Cabs Balance", 0.0f},        {"Output Level", 0.5f},
+};
+
+// Indices 952..991.
+constexpr NamedDefault tailParameters[] = {
+    {"Cab1 Room", 0.0f},          {"Cab2 Room", 0.0f},          {"Cab1 Panning", 0.0f},
+    {"Cab2 Panning", 1.0f},       {"Cab1 Peak Freq 1", 0.495f}, {"Cab1 Peak Freq 2", 0.55f},
+    {"Cab1 Peak Freq 3", 0.335f}, {"Cab1 Peak Gain 1", 0.5f},   {"Cab1 Peak Gain 2", 0.5f},
+    {"Cab1 Peak Gain 3", 0.5f},   {"Cab1 Peak BW 1", 0.195f},   {"Cab1 Peak BW 2", 0.195f},
+    {"Cab1 Peak BW 3", 0.195f},   {"Cab2 Peak Freq 1", 0.495f}, {"Cab2 Peak Freq 2", 0.55f},
+    {"Cab2 Peak Freq 3", 0.335f}, {"Cab2 Peak Gain 1", 0.5f},   {"Cab2 Peak Gain 2", 0.5f},
+    {"Cab2 Peak Gain 3", 0.5f},   {"Cab2 Peak BW 1", 0.195f},   {"Cab2 Peak BW 2", 0.195f},
+    {"Cab2 Peak BW 3", 0.195f},   {"Cabs Processing Mode", 0.0f}, {"Cab1 Peak Status 1", 1.0f},
+    {"Cab1 Peak Status 2", 1.0f}, {"Cab1 Peak Status 3", 1.0f}, {"Cab2 Peak Status 1", 1.0f},
+    {"Cab2 Peak Status 2", 1.0f}, {"Cab2 Peak Status 3", 1.0f}, {"GEQ Status", 1.0f},
+    {"GEQ Gain 1", 0.5f},         {"GEQ Gain 2", 0.5f},         {"GEQ Gain 3", 0.5f},
+    {"GEQ Gain 4", 0.5f},         {"GEQ Gain 5", 0.5f},         {"GEQ Gain 6", 0.5f},
+    {"GEQ Gain 7", 0.5f},         {"GEQ Gain 8", 0.5f},         {"GEQ Gain 9", 0.5f},
+    {"GEQ Level", 0.5f},
+};
+
+// A run of slot parameters: the name is the prefix of its slot followed by the
+// parameter number from 1. Slot-less runs (the amplifier) have one slot.
+struct SlotBlock
+{
+    int first;
+    int slots;
+    int perSlot;
+    const char* prefix; // "%d" stands for the slot number
+};
+
+constexpr SlotBlock slotBlocks[] = {
+    {6, 8, 12, "SBX%d P"},
+    {102, 1, 48, "AMP P"},
+    {150, 8, 12, "EFX%d P"},
+    {264, 8, 40, "EXT1 SBX%d P"},
+    {584, 1, 48, "EXT1 AMP P"},
+    {632, 8, 40, "EXT1 EFX%d P"},
+};
+
+template <int N>
+const NamedDefault* findFixed(const NamedDefault (&table)[N], int first, int index)
+{
+    return index >= first && index < first + N ? &table[index - first] : nullptr;
+}
+
+const NamedDefault* findFixed(int index)
+{
+    if (const auto* p = findFixed(headParameters, 0, index))
+        return p;
+    if (const auto* p = findFixed(cabinetParameters, 246, index))
+        return p;
+    return findFixed(tailParameters, 952, index);
+}
+
+String slotParameterName(const SlotBlock& block, int offset)
+{
+    const int slot = offset / block.perSlot + 1;
+    const int number = offset % block.perSlot + 1;
+    std::string name(block.prefix);
+    if (const auto at = name.find("%d"); at != std::string::npos)
+        name.replace(at, 2, std::to_string(slot));
+    name += std::to_string(number);
+    return String(name.c_str());
+}
+
+static_assert(sizeof(headParameters) / sizeof(NamedDefault) == 6);
+static_assert(sizeof(cabinetParameters) / sizeof(NamedDefault) == 264 - 246);
+static_assert(sizeof(tailParameters) / sizeof(NamedDefault) == PraxelHostParameters::numParameters - 952);
+} // namespace
+
+String PraxelHostParameters::getName(int index)
+{
+    if (const NamedDefault* fixed = findFixed(index))
+        return String(fixed->name);
+    for (const SlotBlock& block : slotBlocks)
+        if (index >= block.first && index < block.first + block.slots * block.perSlot)
+            return slotParameterName(block, index - block.first);
+    return String();
+}
+
+float PraxelHostParameters::getDeclaredDefault(int index)
+{
+    const NamedDefault* fixed = findFixed(index);
+    return fixed != nullptr ? fixed->value : 0.0f;
+}
+
+void PraxelHostParameters::declare(Corvane::Program& program)
+{
+    for (int i = 0; i < numParameters; ++i)
+        program.declareParameter(i, getName(i), getDeclaredDefault(i), Corvane::ParameterRange());
+}
+
+int PraxelHostParameters::getSlotParameterIndex(int slot, int a) noexcept
+{
+    constexpr int amplifierSlot = 8;
+    constexpr int firstEffectSlot = 10;
+    constexpr int numSlots = 18;
+    if (a < 0)
+        return -1;
+    if (slot == amplifierSlot)
+        return a < 48 ? 102 + a : (a < amplifierSlotParameters ? 536 + a : -1);
+    int n = 0;
+    int head = 0;
+    int extended = 0;
+    if (slot >= 0 && slot < amplifierSlot)
+    {
+        n = slot;
+        head = 6;
+        extended = 264;
+    }
+    else if (slot >= firstEffectSlot && slot < numSlots)
+    {
+        n = slot - firstEffectSlot;
+        head = 150;
+        extended = 632;
+    }
+    else
+        return -1;
+    if (a < 12)
+        return head + 12 * n + a;
+    return a < stompboxOrEffectSlotParameters ? extended + 40 * n + (a - 12) : -1;
+}
+
+void PraxelHostParameters::bindTopProcessorParameters(Corvane::ParameterBinder& binder)
+{
+    // Host run, top-processor run, length; in the top processor's order.
+    constexpr struct
+    {
+        int host;
+        int top;
+        int count;
+    } runs[] = {
+        {2, 0, 4},    // section switches
+        {246, 4, 4},  // cabinet 1 microphone
+        {952, 9, 1},  // cabinet 1 room
+        {250, 10, 4}, // cabinet 1 filters, phase, level
+        {954, 14, 1}, // cabinet 1 panning
+        {956, 15, 9}, // cabinet 1 peak bands
+        {254, 24, 4}, // cabinet 2 microphone
+        {953, 29, 1}, // cabinet 2 room
+        {258, 30, 4}, // cabinet 2 filters, phase, level
+        {955, 34, 1}, // cabinet 2 panning
+        {965, 35, 9}, // cabinet 2 peak bands
+        {262, 44, 1}, // cabinet balance
+        {974, 45, 1}, // cabinet processing mode
+        {975, 46, 6}, // peak band switches
+        {981, 52, 11} // graphic equaliser
+    };
+    for (const auto& run : runs)
+        for (int i = 0; i < run.count; ++i)
+            binder.bind(run.host + i, run.top + i);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/text/String.h"
+
+namespace Corvane
+{
+class Program;
+class ParameterBinder;
+} // namespace Corvane
+
+// The product's 992 host parameters: host parameter i is parameter i of every
+// program. Names, order and declared defaults are fixed, because hosts save
+// automation and projects by them.
+class PraxelHostParameters
+{
+public:
+    static constexpr int numParameters = 992;
+
+    // The section switches and the fixed single parameters handled by the application.
+    static constexpr int unusedParameter = 0;
+    static constexpr int noiseGateThresholdParameter = 1;
+    static constexpr int outputLevelParameter = 263;
+
+    // Room a slot has for its module's parameters.
+    static constexpr int stompboxOrEffectSlotParameters = 52;
+    static constexpr int amplifierSlotParameters = 96;
+
+    PraxelHostParameters() = delete;
+
+    // The name of host parameter index, as the host shows it and saves it; null outside 0..991.
+    static Corvane::String getName(int index);
+    // The default the declaration gives; the factory program overrides it.
+    static float getDeclaredDefault(int index);
+
+    // Declares all 992 parameters in the program, over 0..1 with the default range.
+    static void declare(Corvane::Program& program);
+
+    // The host index that carries module parameter moduleParameter of the module in
+    // a slot (Praxel::Slot numbering); -1 for the cabinet slot, an invalid slot or a
+    // parameter beyond the slot's room.
+    static int getSlotParameterIndex(int slot, int moduleParameter) noexcept;
+
+    // Routes the cabinet, equaliser and section switch parameters to the top
+    // processor's own parameters (61 pairs; its parameters 8 and 28 stay unbound).
+    static void bindTopProcessorParameters(Corvane::ParameterBinder& binder);
+};

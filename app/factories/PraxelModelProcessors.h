@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/text/String.h"
+#include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
+#include "ui/catalogue/PraxelModel.h"
+
+#include <memory>
+
+// The two processor instances of one module, as its factory makes them: with the
+// model's ranges, fixed values, locks and crossfaders, but no editor. The preset
+// generator and model tests build modules this way; the instance factories add
+// the editor.
+struct PraxelModuleProcessors
+{
+    using Processor = Corvane::ProgrammableSpecializedAudioProcessor<double>;
+
+    std::unique_ptr<Processor> first;
+    std::unique_ptr<Processor> second;
+};
+
+namespace PraxelModelProcessors
+{
+// Every processor is made at this rate; the preparation hooks set the real one.
+inline constexpr float constructionSampleRate = 44100.0f;
+
+PraxelModuleProcessors createZuza(const Corvane::String& name);
+PraxelModuleProcessors createComp(const Corvane::String& name);
+PraxelModuleProcessors createScream(const Corvane::String& name);
+PraxelModuleProcessors createRattus(const Corvane::String& name);
+PraxelModuleProcessors createAmplifier(const Corvane::String& name);
+PraxelModuleProcessors createDualDelay(const Corvane::String& name);
+PraxelModuleProcessors createReverb(const Corvane::String& name);
+PraxelModuleProcessors createChorus(const Corvane::String& name);
+
+// The steps of that model's factory; empty for a value that names no model.
+PraxelModuleProcessors create(Praxel::Model::Value model, const Corvane::String& name);
+
+// The model's catalogue name as the framework's text.
+Corvane::String getModelName(Praxel::Model::Value model);
+} // namespace PraxelModelProcessors
