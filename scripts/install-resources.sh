@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
-[[ -f "$dir/CMakeCache.txt" ]] || configure "$dir" -DBRELANZA_WITH_JUCE=OFF
+[[ -f "$dir/CMakeCache.txt" ]] || configure "$dir" -DBRELANZA_WITH_JUCE=ON
 build "$dir" brelanza_resources
 
 if [[ -n "${CORVANE_FOLDER_ROOT:-}" ]]; then

@@ -1,5 +1,6 @@
 // Writes the shipped resources into one folder laid out like the product's
 // "Resources": the image archives at its top, the cabinets in "Cabinet".
+// With --cabinets-only the image archives are left to the artwork tool.
 #include "tools/cabinets/generator/CabinetArchiveBuilder.h"
 #include "tools/cabinets/generator/ResourceArchiveBuilder.h"
 
@@ -24,12 +25,13 @@ bool writeArchive(const std::vector<ZipEntry>& entries, const std::filesystem::p
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool cabinetsOnly = argc == 3 && std::string(argv[1]) == "--cabinets-only";
+    if (argc != 2 && ! cabinetsOnly)
     {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--cabinets-only] <resources folder>\n", argv[0]);
         return 2;
     }
-    const std::filesystem::path root(argv[1]);
+    const std::filesystem::path root(argv[argc - 1]);
     std::error_code error;
     std::filesystem::create_directories(root / "Cabinet", error);
     if (error)
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const CabinetDesign& design : { CabinetDesign::tollanDynamic(), CabinetDesign::tollanRibbon() })
         ok = writeArchive(CabinetArchiveBuilder::entries(design), root / "Cabinet" / (design.name + ".vrwc")) && ok;
+    if (cabinetsOnly)
+        return ok ? 0 : 1;
     ok = writeArchive(ResourceArchiveBuilder::productEntries(), root / (ResourceArchiveBuilder::productArchiveName() + ".rsc")) && ok;
     for (const std::string& model : ResourceArchiveBuilder::modelArchiveNames())
         ok = writeArchive(ResourceArchiveBuilder::modelEntries(model), root / (model + ".rsc")) && ok;

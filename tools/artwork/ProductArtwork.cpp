@@ -1,0 +1,133 @@
+// The product archive's pictures and the two application icons.
+#include "tools/artwork/ArtworkFonts.h"
+#include "tools/artwork/ArtworkPalette.h"
+#include "tools/artwork/ArtworkShapes.h"
+#include "tools/artwork/ArtworkTables.h"
+
+namespace Artwork
+{
+namespace
+{
+const std::string archive = "Brelanza Tollan OD";
+
+void drawSpeaker(juce::Graphics& g, const Frame& f)
+{
+    const auto centre = f.bounds().getCentre();
+    const float unit = f.width / 1000.0f;
+    auto circle = [&](float radius) { return juce::Rectangle<float>(2 * radius * unit, 2 * radius * unit).withCentre(centre); };
+
+    // Basket rim with its mounting holes.
+    g.setGradientFill(juce::ColourGradient(juce::Colour(70, 70, 74), centre.translated(-400 * unit, -400 * unit),
+                                           juce::Colour(18, 18, 20), centre.translated(400 * unit, 400 * unit), false));
+    g.fillEllipse(circle(494));
+    g.setColour(juce::Colours::black);
+    g.drawEllipse(circle(494), 3 * unit);
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto hole = centre.getPointOnCircumference(472 * unit, juce::MathConstants<float>::twoPi * (i + 0.5f) / 8.0f);
+        g.setColour(juce::Colours::black);
+        g.fillEllipse(juce::Rectangle<float>(22 * unit, 22 * unit).withCentre(hole));
+    }
+
+    // The surround, a rubber roll lit from the upper left.
+    g.setGradientFill(juce::ColourGradient(juce::Colour(52, 52, 54), centre.translated(-300 * unit, -300 * unit),
+                                           juce::Colour(8, 8, 8), centre.translated(300 * unit, 300 * unit), false));
+    g.fillEllipse(circle(450));
+    g.setColour(juce::Colours::black.withAlpha(0.8f));
+    g.drawEllipse(circle(412), 4 * unit);
+
+    // The paper cone with its ribs, darker towards the middle.
+    juce::ColourGradient cone(juce::Colour(44, 42, 40), centre, juce::Colour(22, 21, 20), centre.translated(410 * unit, 0), true);
+    cone.addColour(0.3, juce::Colour(16, 15, 14));
+    g.setGradientFill(cone);
+    g.fillEllipse(circle(410));
+    for (int i = 0; i < 9; ++i)
+    {
+        const float radius = 150.0f + 28.0f * static_cast<float>(i);
+        g.setColour(juce::Colours::white.withAlpha(0.035f));
+        g.drawEllipse(circle(radius), 2 * unit);
+        g.setColour(juce::Colours::black.withAlpha(0.25f));
+        g.drawEllipse(circle(radius + 3), 2 * unit);
+    }
+
+    // The dust cap, a dome catching the light.
+    g.setColour(juce::Colours::black.withAlpha(0.6f));
+    g.fillEllipse(circle(132).translated(0, 6 * unit));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(80, 80, 84), centre.translated(-50 * unit, -60 * unit),
+                                           juce::Colour(10, 10, 10), centre.translated(90 * unit, 100 * unit), true));
+    g.fillEllipse(circle(124));
+    g.setColour(juce::Colours::white.withAlpha(0.12f));
+    g.fillEllipse(juce::Rectangle<float>(70 * unit, 46 * unit).withCentre(centre.translated(-38 * unit, -52 * unit)));
+}
+
+void drawIconStroke(juce::Graphics& g, const juce::Path& path, const Frame& f)
+{
+    g.setColour(Palette::text());
+    g.strokePath(path, juce::PathStrokeType(f.width * 0.075f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void drawClose(juce::Graphics& g, const Frame& f)
+{
+    const float a = f.width * 0.3f, b = f.width * 0.7f;
+    juce::Path cross;
+    cross.startNewSubPath(a, a);
+    cross.lineTo(b, b);
+    cross.startNewSubPath(b, a);
+    cross.lineTo(a, b);
+    drawIconStroke(g, cross, f);
+}
+
+void drawChevron(juce::Graphics& g, const Frame& f, bool next)
+{
+    const float w = f.width;
+    const float tip = next ? 0.64f : 0.36f, tail = next ? 0.40f : 0.60f;
+    juce::Path chevron;
+    chevron.startNewSubPath(tail * w, 0.24f * w);
+    chevron.lineTo(tip * w, 0.5f * w);
+    chevron.lineTo(tail * w, 0.76f * w);
+    drawIconStroke(g, chevron, f);
+}
+} // namespace
+
+std::vector<Entry> productEntries()
+{
+    const Shapes::KnobStyle plain{juce::Colour(22, 22, 24), juce::Colour(53, 53, 56), Palette::text(), -0.8f, true, true, 0.7f};
+    const Shapes::KnobStyle microphone{juce::Colour(18, 18, 20), juce::Colour(40, 40, 44), Palette::accent(), -0.8f, true, true, 0.66f};
+    return {
+        {archive, "KnobDefault.png", 129, 128, 128,
+         [plain](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), plain); }},
+        {archive, "KnobMicrophone.png", 129, 192, 192,
+         [microphone](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), microphone); }},
+        {archive, "ButtonPower.png", 2, 64, 64,
+         [](juce::Graphics& g, const Frame& f) { Shapes::drawPowerButton(g, f.bounds(), f.isSecond()); }},
+        {archive, "Speaker.png", 1, 1000, 1000, drawSpeaker},
+        {archive, "IconClose.png", 1, 56, 56, drawClose},
+        {archive, "IconNext.png", 1, 56, 56, [](juce::Graphics& g, const Frame& f) { drawChevron(g, f, true); }},
+        {archive, "IconPrev.png", 1, 56, 56, [](juce::Graphics& g, const Frame& f) { drawChevron(g, f, false); }},
+    };
+}
+
+std::vector<AppIcon> appIcons()
+{
+    return {{"Vrw_Icon_Mac_512x512.png", 512}, {"Vrw_Icon_Win_256x256.png", 256}};
+}
+
+juce::Image renderAppIcon(int size)
+{
+    juce::Image image(juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    const float s = static_cast<float>(size);
+    const auto tile = juce::Rectangle<float>(s, s).reduced(s * 0.06f);
+    const float corner = s * 0.2f;
+    g.setColour(juce::Colours::black.withAlpha(0.35f));
+    g.fillRoundedRectangle(tile.translated(0, s * 0.012f), corner);
+    g.setGradientFill(juce::ColourGradient(Palette::popupBackground(), tile.getTopLeft(), Palette::background(),
+                                           tile.getBottomLeft(), false));
+    g.fillRoundedRectangle(tile, corner);
+    g.setColour(Palette::accent());
+    g.drawRoundedRectangle(tile.reduced(s * 0.012f), corner - s * 0.012f, s * 0.018f);
+    const Shapes::KnobStyle style{juce::Colour(20, 20, 22), juce::Colour(48, 48, 52), Palette::text(), -0.8f, true, true, 0.7f};
+    Shapes::drawKnob(g, tile.reduced(s * 0.1f), 0.72f, style);
+    return image;
+}
+} // namespace Artwork
