@@ -2,7 +2,10 @@
 
 #include "amp/devices/TubeModelSets.h"
 #include "amp/model/FilterParameterPush.h"
+#include "core/memory/AlignedMemory.h"
 #include "framework/processors/ProcessingMode.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -86,6 +89,30 @@ BrelanzaTollanOverdrive::BrelanzaTollanOverdrive(const String& name, float sampl
 }
 
 BrelanzaTollanOverdrive::~BrelanzaTollanOverdrive() = default;
+
+void* BrelanzaTollanOverdrive::operator new(std::size_t size)
+{
+    return operator new(size, std::align_val_t(alignof(BrelanzaTollanOverdrive)));
+}
+
+void* BrelanzaTollanOverdrive::operator new(std::size_t size, std::align_val_t alignment)
+{
+    const std::size_t align = std::max(static_cast<std::size_t>(alignment), alignof(BrelanzaTollanOverdrive));
+    void* block = allocateAligned<unsigned char>(size, align);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void BrelanzaTollanOverdrive::operator delete(void* block) noexcept
+{
+    freeAligned(block);
+}
+
+void BrelanzaTollanOverdrive::operator delete(void* block, std::align_val_t) noexcept
+{
+    freeAligned(block);
+}
 
 void BrelanzaTollanOverdrive::setLoadRecord(const LoadRecord& record)
 {

@@ -15,7 +15,9 @@
 #include "dsp/filters/FilterFactorizerWrapper.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <new>
 
 namespace Corvane
 {
@@ -38,6 +40,13 @@ public:
 
     BrelanzaTollanOverdrive(const String& name, float sampleRate);
     ~BrelanzaTollanOverdrive() override;
+
+    // Storage aligned for the vector loops and zero-filled before the constructor
+    // runs, so that no member starts from leftover memory.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, std::align_val_t alignment) noexcept;
 
     void sampleRateChanged(float fs) override;
     void onReset() override;

@@ -21,11 +21,19 @@ constexpr Corvane::uint64 lockedAndNotSaved = Corvane::ParametricComponent::Flag
                                               | Corvane::ParametricComponent::Flag::Locked;
 constexpr float rate = PraxelModelProcessors::constructionSampleRate;
 
+PraxelModelProcessors::ConstructionHook& constructionHook()
+{
+    static PraxelModelProcessors::ConstructionHook hook;
+    return hook;
+}
+
 template <typename Model>
 PraxelModuleProcessors makePair(const String& name)
 {
     PraxelModuleProcessors p;
+    PraxelModelProcessors::callConstructionHook();
     p.first = std::make_unique<Model>(name, rate);
+    PraxelModelProcessors::callConstructionHook();
     p.second = std::make_unique<Model>(name, rate);
     return p;
 }
@@ -34,8 +42,12 @@ template <typename Model>
 std::unique_ptr<Crossfader> makeCrossfader(const String& name, float fadeMilliseconds, int curve,
                                            std::initializer_list<int> crossfaded)
 {
-    auto crossfader = std::make_unique<Crossfader>(std::make_unique<Model>(name, rate),
-                                                   std::make_unique<Model>(name, rate), fadeMilliseconds, curve);
+    PraxelModelProcessors::callConstructionHook();
+    auto a = std::make_unique<Model>(name, rate);
+    PraxelModelProcessors::callConstructionHook();
+    auto b = std::make_unique<Model>(name, rate);
+    PraxelModelProcessors::callConstructionHook();
+    auto crossfader = std::make_unique<Crossfader>(std::move(a), std::move(b), fadeMilliseconds, curve);
     for (int index : crossfaded)
         crossfader->addCrossfadedParameter(index);
     return crossfader;
@@ -138,6 +150,17 @@ PraxelModuleProcessors create(Praxel::Model::Value model, const String& name)
         case Praxel::Model::Chorus: return createChorus(name);
     }
     return {};
+}
+
+void setConstructionHook(ConstructionHook hook)
+{
+    constructionHook() = std::move(hook);
+}
+
+void callConstructionHook()
+{
+    if (constructionHook())
+        constructionHook()();
 }
 
 String getModelName(Praxel::Model::Value model)

@@ -4,6 +4,7 @@
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "ui/catalogue/PraxelModel.h"
 
+#include <functional>
 #include <memory>
 
 // The two processor instances of one module, as its factory makes them: with the
@@ -37,4 +38,10 @@ PraxelModuleProcessors create(Praxel::Model::Value model, const Corvane::String&
 
 // The model's catalogue name as the framework's text.
 Corvane::String getModelName(Praxel::Model::Value model);
+
+// Called before each object a factory makes (its editor, every processor and
+// crossfader), so that a test can make any one of them fail. None by default.
+using ConstructionHook = std::function<void()>;
+void setConstructionHook(ConstructionHook hook);
+void callConstructionHook();
 } // namespace PraxelModelProcessors

@@ -81,6 +81,9 @@ public:
     int getFadeLength() const noexcept { return fadeLength; }
     int getFadePosition() const noexcept { return fadePosition.load(std::memory_order_relaxed); }
     int getNumCrossfadedParameters() const noexcept { return pendingChanges.size(); }
+    // The registered parameters in the order they were added.
+    int getCrossfadedParameterIndex(int slot) const noexcept { return crossfadedIndices[slot]; }
+    int getCurveType() const noexcept { return curveType; }
 
     /** When a fade starts, the standby instance first copies the active one's processing state. */
     bool copyStateOnFade = false;

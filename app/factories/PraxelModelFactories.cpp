@@ -1,0 +1,99 @@
+#include "app/factories/PraxelModelFactories.h"
+
+#include "app/factories/PraxelModelProcessors.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "ui/editors/PraxelModuleEditor.h"
+
+#include <new>
+
+using Corvane::String;
+
+namespace
+{
+using Instance = PraxelModule::Instance;
+
+// The editor step. The per-model editors take over here as they arrive.
+std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value, const String& name)
+{
+    PraxelModelProcessors::callConstructionHook();
+    return std::make_unique<PraxelModuleEditor>(Corvane::juce_ext::toJuce(name));
+}
+
+Instance* createInstance(Praxel::Model::Value model, const String& name,
+                         PraxelModuleProcessors (*processorSteps)(const String&))
+{
+    std::unique_ptr<PraxelModuleEditor> editor = createEditor(model, name);
+    PraxelModuleProcessors processors = processorSteps(name);
+    // The instance takes the parts over even when its constructor throws; only
+    // the storage itself may fail while they are still ours.
+    void* storage = ::operator new(sizeof(Instance));
+    try
+    {
+        return new (storage) Instance(model, editor.release(), processors.first.release(), processors.second.release());
+    }
+    catch (...)
+    {
+        ::operator delete(storage);
+        throw;
+    }
+}
+} // namespace
+
+namespace PraxelModelFactories
+{
+Instance* createZuzaInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Zuza, name, PraxelModelProcessors::createZuza);
+}
+
+Instance* createCompInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Comp, name, PraxelModelProcessors::createComp);
+}
+
+Instance* createScreamInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Scream, name, PraxelModelProcessors::createScream);
+}
+
+Instance* createRattusInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Rattus, name, PraxelModelProcessors::createRattus);
+}
+
+Instance* createAmplifierInstance(const String& name)
+{
+    return createInstance(Praxel::Model::BrelanzaTollanOverdrive, name, PraxelModelProcessors::createAmplifier);
+}
+
+Instance* createDualDelayInstance(const String& name)
+{
+    return createInstance(Praxel::Model::DualDelay, name, PraxelModelProcessors::createDualDelay);
+}
+
+Instance* createReverbInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Reverb, name, PraxelModelProcessors::createReverb);
+}
+
+Instance* createChorusInstance(const String& name)
+{
+    return createInstance(Praxel::Model::Chorus, name, PraxelModelProcessors::createChorus);
+}
+
+PraxelModule::Factory getFactory(Praxel::Model::Value model)
+{
+    switch (model)
+    {
+        case Praxel::Model::Zuza: return createZuzaInstance;
+        case Praxel::Model::Comp: return createCompInstance;
+        case Praxel::Model::Scream: return createScreamInstance;
+        case Praxel::Model::Rattus: return createRattusInstance;
+        case Praxel::Model::BrelanzaTollanOverdrive: return createAmplifierInstance;
+        case Praxel::Model::DualDelay: return createDualDelayInstance;
+        case Praxel::Model::Reverb: return createReverbInstance;
+        case Praxel::Model::Chorus: return createChorusInstance;
+    }
+    return {};
+}
+} // namespace PraxelModelFactories
