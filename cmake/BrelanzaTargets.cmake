@@ -29,7 +29,8 @@ endfunction()
 
 # brelanza_add_test(<target> [DEPS <targets>...] [EXCLUDE_DIRS <folders>...])
 # One GoogleTest executable of every .cpp below the calling folder, leaving out
-# folders that build their own test executable.
+# folders that build their own test executable. Its tests carry the label
+# <target>, so a stage can run chosen suites (ctest -L).
 function(brelanza_add_test target)
     cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -44,7 +45,7 @@ function(brelanza_add_test target)
     target_compile_options(${target} PRIVATE ${BRELANZA_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+        PROPERTIES ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" LABELS ${target})
 endfunction()
 
 # brelanza_add_bench(<target> [DEPS <targets>...])

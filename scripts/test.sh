@@ -4,35 +4,63 @@
 #   scripts/test.sh --sanitize   the signal-processing libraries and their tests
 #                                under address and undefined-behaviour
 #                                sanitizers, in build-sanitize/
+#   scripts/test.sh --tsan       the suites that run threads (tsan_suites below),
+#                                with JUCE, under the thread sanitizer, in
+#                                build-tsan/
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# Test executables the thread-sanitizer stage builds and runs: every suite
+# whose tests start threads belongs here.
+tsan_suites=(
+    realtime_tests
+    framework_tests
+    juce_ext_tests
+    cabinet_tests
+    effects_tests
+)
 
 mode=full
 case "${1:-}" in
     "") ;;
     --sanitize) mode=sanitize ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --tsan) mode=tsan ;;
+    *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
 esac
 
 "$repo_root/scripts/setup-deps.sh"
 
-if [[ $mode == full ]]; then
-    dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
-    configure "$dir" -DBRELANZA_WITH_JUCE=ON
-else
-    dir=${BRELANZA_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
-    configure "$dir" -DBRELANZA_WITH_JUCE=OFF -DBRELANZA_SANITIZE=ON \
-        -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
-    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-fi
-build "$dir"
+ctest_filter=()
+case $mode in
+    full)
+        dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
+        configure "$dir" -DBRELANZA_WITH_JUCE=ON
+        build "$dir"
+        ;;
+    sanitize)
+        dir=${BRELANZA_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
+        configure "$dir" -DBRELANZA_WITH_JUCE=OFF -DBRELANZA_SANITIZE=ON \
+            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+        export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
+        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+        build "$dir"
+        ;;
+    tsan)
+        dir=${BRELANZA_TSAN_BUILD_DIR:-$repo_root/build-tsan}
+        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_TSAN=ON \
+            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan.supp:print_suppressions=0}
+        build "$dir" "${tsan_suites[@]}"
+        labels=$(IFS='|'; echo "${tsan_suites[*]}")
+        ctest_filter=(-L "^($labels)\$")
+        ;;
+esac
 
-ctest_command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs")
+ctest_command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "${ctest_filter[@]}")
 
 # Editor and hosting tests need an X display; without one they get a virtual one.
-if [[ $mode == full ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
+if [[ $mode != sanitize ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${ctest_command[@]}"
 else
     "${ctest_command[@]}"

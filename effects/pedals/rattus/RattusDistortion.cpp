@@ -1,5 +1,6 @@
 #include "effects/pedals/rattus/RattusDistortion.h"
 
+#include "core/misc/CpuClones.h"
 #include "effects/pedals/rattus/RattusDistortionBlockSolver.h"
 #include "effects/pedals/rattus/RattusDistortionTaper.h"
 #include "framework/processors/ProcessingMode.h"
@@ -12,17 +13,40 @@ namespace
 {
 // The circuit and the output stage in one loop: the output stage's recurrence
 // does not feed the circuit's, so the processor works on both at once.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void runBlock(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage, const double* input,
-              double* output, int frames) noexcept
+CORVANE_CLONE_BODY void runBlockBody(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage,
+                                     const double* input, double* output, int frames) noexcept
 {
     RattusDistortionBlockSolver solver(circuit);
     for (int i = 0; i < frames; ++i)
         output[i] = outputStage.RattusDistortion::OutputStage::processSample(solver.process(input[i]));
     solver.store(circuit);
 }
+
+#if CORVANE_CLONES_BY_LOADER
+CORVANE_CLONES("arch=x86-64-v3")
+void runBlock(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage, const double* input,
+              double* output, int frames) noexcept
+{
+    runBlockBody(circuit, outputStage, input, output, frames);
+}
+#else
+CORVANE_CLONE_TARGET("arch=x86-64-v3")
+void runBlockWide(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage, const double* input,
+                  double* output, int frames) noexcept
+{
+    runBlockBody(circuit, outputStage, input, output, frames);
+}
+
+void runBlockBaseline(RattusDistortionCircuit& circuit, RattusDistortion::OutputStage& outputStage,
+                      const double* input, double* output, int frames) noexcept
+{
+    runBlockBody(circuit, outputStage, input, output, frames);
+}
+
+constinit const CloneDispatch<void, RattusDistortionCircuit&, RattusDistortion::OutputStage&, const double*, double*,
+                              int>
+    runBlock(cpuRunsX86_64_v3, runBlockWide, runBlockBaseline);
+#endif
 } // namespace
 
 RattusDistortion::RattusDistortion(const String& name, float sampleRate)

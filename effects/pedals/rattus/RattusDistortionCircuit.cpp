@@ -1,5 +1,6 @@
 #include "effects/pedals/rattus/RattusDistortionCircuit.h"
 
+#include "core/misc/CpuClones.h"
 #include "effects/pedals/rattus/RattusDistortionBlockSolver.h"
 #include "effects/pedals/rattus/RattusDistortionDiodes.h"
 
@@ -7,16 +8,36 @@ namespace Corvane
 {
 namespace
 {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void solveBlock(RattusDistortionCircuit& circuit, const double* input, double* output, int count) noexcept
+CORVANE_CLONE_BODY void solveBlockBody(RattusDistortionCircuit& circuit, const double* input, double* output,
+                                       int count) noexcept
 {
     RattusDistortionBlockSolver solver(circuit);
     for (int i = 0; i < count; ++i)
         output[i] = solver.process(input[i]);
     solver.store(circuit);
 }
+
+#if CORVANE_CLONES_BY_LOADER
+CORVANE_CLONES("arch=x86-64-v3")
+void solveBlock(RattusDistortionCircuit& circuit, const double* input, double* output, int count) noexcept
+{
+    solveBlockBody(circuit, input, output, count);
+}
+#else
+CORVANE_CLONE_TARGET("arch=x86-64-v3")
+void solveBlockWide(RattusDistortionCircuit& circuit, const double* input, double* output, int count) noexcept
+{
+    solveBlockBody(circuit, input, output, count);
+}
+
+void solveBlockBaseline(RattusDistortionCircuit& circuit, const double* input, double* output, int count) noexcept
+{
+    solveBlockBody(circuit, input, output, count);
+}
+
+constinit const CloneDispatch<void, RattusDistortionCircuit&, const double*, double*, int>
+    solveBlock(cpuRunsX86_64_v3, solveBlockWide, solveBlockBaseline);
+#endif
 } // namespace
 
 RattusDistortionCircuit::RattusDistortionCircuit(double fs) noexcept
