@@ -60,6 +60,37 @@ void drawSpeaker(juce::Graphics& g, const Frame& f)
     g.fillEllipse(juce::Rectangle<float>(70 * unit, 46 * unit).withCentre(centre.translated(-38 * unit, -52 * unit)));
 }
 
+// The microphone seen from above, over the speaker: its capsule grille in a
+// chrome ring, a notch that shows the angle, and the angle's arc around it.
+void drawMicrophone(juce::Graphics& g, const Frame& f)
+{
+    const Shapes::KnobStyle ring{juce::Colour(150, 150, 156), juce::Colour(18, 18, 20), Palette::accent(), -0.8f, false, true, 0.8f};
+    Shapes::drawKnob(g, f.bounds(), f.position(), ring);
+
+    const auto centre = f.bounds().getCentre();
+    const float mesh = f.width * 0.40f * 0.8f * 0.92f;
+    juce::Graphics::ScopedSaveState state(g);
+    juce::Path capsule;
+    capsule.addEllipse(juce::Rectangle<float>(2 * mesh, 2 * mesh).withCentre(centre));
+    g.reduceClipRegion(capsule);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(70, 70, 74), centre.translated(-mesh * 0.5f, -mesh * 0.5f),
+                                           juce::Colour(12, 12, 12), centre.translated(mesh, mesh), true));
+    g.fillPath(capsule);
+    const float pitch = f.width / 32.0f;
+    g.setColour(juce::Colours::black.withAlpha(0.7f));
+    for (float y = centre.y - mesh; y <= centre.y + mesh; y += pitch)
+        for (float x = centre.x - mesh; x <= centre.x + mesh; x += pitch)
+            g.fillEllipse(x - pitch * 0.3f, y - pitch * 0.3f, pitch * 0.6f, pitch * 0.6f);
+
+    // The notch turns with the angle.
+    juce::Path notch;
+    const float angle = Shapes::pointerAngle(f.position());
+    notch.startNewSubPath(centre.getPointOnCircumference(mesh * 0.55f, angle));
+    notch.lineTo(centre.getPointOnCircumference(mesh * 1.02f, angle));
+    g.setColour(Palette::accent());
+    g.strokePath(notch, juce::PathStrokeType(f.width * 0.05f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 void drawIconStroke(juce::Graphics& g, const juce::Path& path, const Frame& f)
 {
     g.setColour(Palette::text());
@@ -92,12 +123,10 @@ void drawChevron(juce::Graphics& g, const Frame& f, bool next)
 std::vector<Entry> productEntries()
 {
     const Shapes::KnobStyle plain{juce::Colour(22, 22, 24), juce::Colour(53, 53, 56), Palette::text(), -0.8f, true, true, 0.7f};
-    const Shapes::KnobStyle microphone{juce::Colour(18, 18, 20), juce::Colour(40, 40, 44), Palette::accent(), -0.8f, true, true, 0.66f};
     return {
         {archive, "KnobDefault.png", 129, 128, 128,
          [plain](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), plain); }},
-        {archive, "KnobMicrophone.png", 129, 192, 192,
-         [microphone](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), microphone); }},
+        {archive, "KnobMicrophone.png", 129, 192, 192, drawMicrophone},
         {archive, "ButtonPower.png", 2, 64, 64,
          [](juce::Graphics& g, const Frame& f) { Shapes::drawPowerButton(g, f.bounds(), f.isSecond()); }},
         {archive, "Speaker.png", 1, 1000, 1000, drawSpeaker},
