@@ -97,7 +97,7 @@ float BrelanzaTollanOverdrivePowerAmpReactive::feedbackTaper(float p) noexcept
 
 BrelanzaTollanOverdrivePowerAmpReactive::BrelanzaTollanOverdrivePowerAmpReactive(double series, int32 where,
                                                                                  float sampleRate)
-    : ParametricIIRFilter<double, 10, 18, TDFII, 0>(sampleRate), seriesResistance(series), position(where)
+    : PowerAmpFilter<double, 10, 18, TDFII, 0>(sampleRate), seriesResistance(series), position(where)
 {
     CORVANE_ASSERT(where >= inputToGridDrive && where <= gridDriveToSpeaker);
     for (int i = 0; i < numParameters; ++i)

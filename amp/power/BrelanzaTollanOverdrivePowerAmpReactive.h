@@ -1,7 +1,7 @@
 #pragma once
 
 #include "amp/power/LoadRecord.h"
-#include "dsp/filters/ParametricIIRFilter.h"
+#include "amp/power/PowerAmpFilter.h"
 
 namespace Corvane
 {
@@ -11,7 +11,7 @@ namespace Corvane
     Position 0 is the input-to-grid-drive response with the loop closed, position 2 the
     grid-drive-to-loudspeaker response; the pentode stage runs between the two. Position 1
     is the whole linearised power amplifier in one eighth-order filter. */
-class BrelanzaTollanOverdrivePowerAmpReactive : public ParametricIIRFilter<double, 10, 18, TDFII, 0>
+class BrelanzaTollanOverdrivePowerAmpReactive : public PowerAmpFilter<double, 10, 18, TDFII, 0>
 {
 public:
     enum Position { inputToGridDrive = 0, inputToSpeaker = 1, gridDriveToSpeaker = 2 };

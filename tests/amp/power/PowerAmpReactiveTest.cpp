@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace Corvane;
@@ -162,6 +163,26 @@ TEST(PowerAmpReactive, EachControlMovesTheSeriesResponseAsTheReference)
             EXPECT_NEAR(db(response(*p.drive, hz[i]) * response(*p.speaker, hz[i])), row.db[i], row.tolerance)
                 << row.parameter << "=" << row.value << " at " << hz[i];
     }
+}
+
+TEST(PowerAmpReactive, DesignedThroughThePowerAmpFilterBase)
+{
+    using Base = PowerAmpFilter<double, 10, 18, TDFII, 0>;
+    static_assert(std::is_base_of_v<Base, Filter>);
+    static_assert(std::is_base_of_v<ParametricIIRFilter<double, 10, 18, TDFII, 0>, Base>);
+
+    // The parameter push reaches the design through the base's slots.
+    Filter direct(60000.0, Filter::inputToGridDrive, 48000.0f);
+    Filter viaBase(60000.0, Filter::inputToGridDrive, 48000.0f);
+    direct.setParameter(Filter::presenceParameter, 0.9f, true);
+    static_cast<Base&>(viaBase).setParameter(Filter::presenceParameter, 0.9f, true);
+    for (int k = 0; k <= 10; ++k)
+    {
+        EXPECT_EQ(viaBase.getAnalogNumerator()[k], direct.getAnalogNumerator()[k]);
+        EXPECT_EQ(viaBase.getAnalogDenominator()[k], direct.getAnalogDenominator()[k]);
+        EXPECT_EQ(viaBase.getDigitalNumerator()[k], direct.getDigitalNumerator()[k]);
+    }
+    EXPECT_NE(direct.getAnalogDenominator()[1], Filter(60000.0, Filter::inputToGridDrive, 48000.0f).getAnalogDenominator()[1]);
 }
 
 TEST(PowerAmpReactive, ElementValuesAndTapers)
