@@ -44,8 +44,13 @@ function(brelanza_add_test target)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_options(${target} PRIVATE ${BRELANZA_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    # Tests read their fixtures from tests/data and leave pictures for review
+    # in the build's test-artefacts folder.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" LABELS ${target})
+        PROPERTIES
+            ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+            ENVIRONMENT_MODIFICATION "BRELANZA_TEST_ARTEFACTS=set:${PROJECT_BINARY_DIR}/test-artefacts"
+            LABELS ${target})
 endfunction()
 
 # brelanza_add_bench(<target> [DEPS <targets>...])

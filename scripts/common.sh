@@ -4,11 +4,16 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${BRELANZA_JOBS:-$(nproc)}
 
+# Where setup-deps.sh installs the font packages and the build reads them.
+fonts_cache_dir() {
+    echo "${BRELANZA_FONTS_CACHE:-$repo_root/.cache/fonts}"
+}
+
 # configure <build dir> [cmake options...]
 configure() {
     local dir=$1
     shift
-    cmake -S "$repo_root" -B "$dir" "$@"
+    cmake -S "$repo_root" -B "$dir" -DBRELANZA_FONTS_DIR="$(fonts_cache_dir)/node_modules/@fontsource/rubik" "$@"
 }
 
 # build <build dir> [targets...]

@@ -19,4 +19,12 @@ target="$data_root/Varrowen/Brelanza Tollan OD/Resources"
 mkdir -p "$target/Cabinet"
 cp -f "$dir/resources/Resources/"*.rsc "$target/"
 cp -f "$dir/resources/Resources/Cabinet/"*.vrwc "$target/Cabinet/"
+# The embedded Rubik faces are under the SIL Open Font License, which travels with them.
+fonts_licence="$(fonts_cache_dir)/node_modules/@fontsource/rubik/LICENSE"
+if [[ -f "$fonts_licence" ]]; then
+    cp -f "$fonts_licence" "$target/Rubik-OFL.txt"
+else
+    echo "install-resources: the Rubik licence is missing; run scripts/setup-deps.sh" >&2
+    exit 1
+fi
 echo "Resources installed in $target"

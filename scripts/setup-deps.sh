@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, skipping those already there.
-# Safe to run any number of times: apt is only touched when something is missing.
+# Installs the Debian packages the build needs, skipping those already there,
+# then the npm packages (the Rubik font faces the user interface embeds).
+# Safe to run any number of times: apt and npm are only touched when something
+# is missing.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 packages=(
     cmake g++ pkg-config ccache
@@ -16,6 +19,10 @@ packages=(
     mesa-common-dev libgl-dev
     xvfb xauth
 )
+# npm may come with a nodejs package from elsewhere; Debian's only when absent.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,20 +34,30 @@ done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
     echo "setup-deps: all ${#packages[@]} packages are installed."
-    exit 0
-fi
+else
+    echo "setup-deps: installing ${missing[*]}"
 
-echo "setup-deps: installing ${missing[*]}"
-
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-        echo "setup-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
-        exit 1
+    as_root=()
+    if [[ $(id -u) -ne 0 ]]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "setup-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
     fi
-    as_root=(sudo)
+
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update
-"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# The fonts' npm packages, pinned by their lock file, go into a cache folder
+# outside the sources; a changed lock file installs them again.
+fonts_source="$repo_root/ui/lookandfeel/fonts"
+fonts_dir=$(fonts_cache_dir)
+if [[ ! -d "$fonts_dir/node_modules" ]] || ! cmp -s "$fonts_source/package-lock.json" "$fonts_dir/package-lock.json"; then
+    echo "setup-deps: installing the font packages into $fonts_dir"
+    mkdir -p "$fonts_dir"
+    cp -f "$fonts_source/package.json" "$fonts_source/package-lock.json" "$fonts_dir/"
+    (cd "$fonts_dir" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
