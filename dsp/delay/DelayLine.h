@@ -96,6 +96,14 @@ public:
         }
     }
 
+    /** Goes on from where the other line (same capacity) is: its samples and write
+        position, read at this line's own delay, as the other would have played them. */
+    virtual void continueFrom(const DelayLine& other)
+    {
+        copyState(other, true);
+        setDelay(delayInSamples);
+    }
+
     /** Grows (doubling) until the capacity exceeds n; the grown line is empty. Never shrinks. */
     virtual void setMaximumDelay(int32 n)
     {

@@ -255,17 +255,29 @@ protected:
             this->setProcessingMode(ProcessingMode::TailOut);
     }
 
-    void onCopyState(const AudioComponent& other) override { copyLinesFrom(other, true); }
-    void onCopyStateForCrossfade(const AudioComponent& other) override { copyLinesFrom(other, false); }
+    /** How a state copy takes the other effect's lines. */
+    enum class LineCopy
+    {
+        withPositions, // an exact copy
+        continuing     // the other's samples and write position, read at this effect's own delay
+    };
+
+    void onCopyState(const AudioComponent& other) override { copyLinesFrom(other, LineCopy::withPositions); }
+    // A crossfade's incoming engine must write where the outgoing one writes: at
+    // its own positions it would join two moments of the signal one delay later.
+    void onCopyStateForCrossfade(const AudioComponent& other) override { copyLinesFrom(other, LineCopy::continuing); }
 
     /** Copies the samples both lines hold, never past the receiving line's
         capacity. Positions are carried only between lines of one length: on a
         ring of another length they would point at other samples. */
-    static void copyLine(DelayLine<T>& into, const DelayLine<T>& from, bool withPositions)
+    static void copyLine(DelayLine<T>& into, const DelayLine<T>& from, LineCopy mode)
     {
         if (into.getCapacity() == from.getCapacity())
         {
-            into.copyState(from, withPositions);
+            if (mode == LineCopy::continuing)
+                into.continueFrom(from);
+            else
+                into.copyState(from, true);
             return;
         }
         const int32 n = std::min(into.getCapacity(), from.getCapacity());
@@ -341,7 +353,7 @@ private:
         return DelayLine<T>::samplesFor(static_cast<double>(rate) * ms / 1000.0) / 2 + 1;
     }
 
-    void copyLinesFrom(const AudioComponent& other, bool withPositions)
+    void copyLinesFrom(const AudioComponent& other, LineCopy mode)
     {
         const auto* source = dynamic_cast<const BaseMultichannelDelayEffect*>(&other);
         if (source == nullptr)
@@ -350,7 +362,7 @@ private:
         if (resetPending.exchange(false, std::memory_order_acquire))
             resetNow();
         for (int c = 0; c < N; ++c)
-            copyLine(lines[c], source->lines[c], withPositions);
+            copyLine(lines[c], source->lines[c], mode);
     }
 
     ParameterRange ranges[maximumParameters];

@@ -137,6 +137,30 @@ TEST(DelayLine, clearAndCopyState)
         EXPECT_EQ(a.readAt(d), 0.0);
 }
 
+// A crossfade's incoming line goes on from the outgoing one at its own delay:
+// each output is the input of its own delay ago, across the hand-over.
+TEST(DelayLine, continueFromKeepsTheWritePositionAndItsOwnDelay)
+{
+    DelayLine<double> running(1000.0f, 4), incoming(1000.0f, 4); // capacity 8
+    incoming.changeDelay(2);
+    std::vector<double> input;
+    for (int i = 0; i < 11; ++i)
+    {
+        input.push_back(1.0 + i);
+        running.processSample(input.back());
+    }
+    incoming.continueFrom(running);
+    EXPECT_EQ(incoming.getWriteIndex(), running.getWriteIndex());
+    EXPECT_EQ(incoming.getDelayInSamples(), 2);
+    for (int i = 0; i < 10; ++i)
+    {
+        input.push_back(100.0 + i);
+        const std::size_t now = input.size() - 1;
+        EXPECT_EQ(incoming.processSample(input.back()), input[now - 2]) << i;
+        EXPECT_EQ(running.processSample(input.back()), input[now - 4]) << i;
+    }
+}
+
 TEST(DelayLine, rateChangeKeepsTheDelayInMilliseconds)
 {
     DelayLine<float> line(44100.0f, 441);
