@@ -4,6 +4,7 @@
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
 #include "core/threads/CriticalSection.h"
+#include "dsp/tempo/TapTempo.h"
 #include "framework/descriptors/AudioApplicationDescriptor.h"
 #include "framework/juce_ext/AudioApplicationStateEncryptor.h"
 #include "framework/juce_ext/Event.h"
@@ -196,6 +197,10 @@ protected:
     virtual void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
     // Told when an automatic save of the global MIDI bindings fails.
     virtual void globalMidiBindingsSaveFailed(const Result& result) {}
+    // Message thread: taps of a "Tap Tempo" binding completed a series, giving this tempo.
+    virtual void midiTapTempoChanged(double bpm) {}
+    // The monotonic clock that stamps MIDI taps on the audio thread.
+    virtual int64 midiClockMilliseconds() const noexcept { return TapTempo::nowMs(); }
 
     // For a product whose state needs more than the pass-through form.
     void setStateEncryptor(AudioApplicationStateEncryptor* encryptor);
@@ -233,5 +238,7 @@ private:
     CriticalSection stateLock;
     MidiDeferredEventQueue midiEvents;
     TapTempoHistory tapHistory;
+    // Taps of the "Tap Tempo" special function, as the editor's tap button counts them.
+    TapTempo midiTapTempo { 3, TapTempoHistory::maximumIntervalMilliseconds, 2.0, 960.0 };
 };
 } // namespace Corvane::juce_ext

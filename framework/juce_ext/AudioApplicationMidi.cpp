@@ -2,8 +2,6 @@
 
 #include "framework/midi/MidiSpecialFunction.h"
 
-#include <chrono>
-
 namespace Corvane::juce_ext
 {
 namespace
@@ -17,12 +15,6 @@ bool toMessageId(const juce::MidiMessage& message, MidiMessageId& id)
     else
         return false;
     return true;
-}
-
-int64 monotonicMilliseconds() noexcept
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
@@ -120,6 +112,7 @@ void AudioApplication::onMidiMessageSpecialBinding(const MidiBinding& binding)
     event.type = binding.type;
     event.number = static_cast<uint8>(binding.number & 0x7f);
     event.target = binding.target;
+    event.timeMilliseconds = midiClockMilliseconds();
     midiEvents.push(event);
 }
 
@@ -130,7 +123,7 @@ void AudioApplication::onMidiMessageTap(const MidiBinding& binding)
     event.target = binding.target;
     event.min = binding.min;
     event.max = binding.max;
-    event.timeMilliseconds = monotonicMilliseconds();
+    event.timeMilliseconds = midiClockMilliseconds();
     midiEvents.push(event);
 }
 
@@ -158,6 +151,12 @@ void AudioApplication::handlePendingMidiEvents()
 
 void AudioApplication::performSpecialFunction(const MidiDeferredEvent& event)
 {
+    if (event.target == MidiSpecialFunction::TapTempo)
+    {
+        if (midiTapTempo.tapAt(event.timeMilliseconds))
+            midiTapTempoChanged(midiTapTempo.getBpm());
+        return;
+    }
     if (! hasCurrentProgram())
         return;
     ProgramBank& bank = aggregator.getCurrentBank();

@@ -241,6 +241,77 @@ TEST_F(MidiDispatch, ThreeQuickTapsSetTheTapParameter)
     EXPECT_FLOAT_EQ(a.hostValue(3), 0.0f);
 }
 
+// A controller bound to "Tap Tempo" taps as the tap button does: three taps
+// within 3000 ms of each other give 60000 / their average interval, within
+// 2 to 960 BPM. Each tap goes through the audio callback.
+TEST_F(MidiDispatch, ControllerBoundToTapTempoSetsTheTempo)
+{
+    const struct
+    {
+        std::vector<int64> intervals;
+        std::vector<double> tempos;
+    } cases[] = {
+        { { 500, 500 }, { 120.0 } },
+        { { 500, 500, 500, 500 }, { 120.0, 120.0, 120.0 } },
+        { { 250, 250 }, { 240.0 } },
+        { { 400, 600 }, { 120.0 } },
+        { { 3000, 3000 }, { 20.0 } },
+        { { 3001, 500, 500 }, { 120.0 } },
+        { { 500, 3001, 500 }, {} },
+        { { 50, 50 }, { 960.0 } },
+        { { 40000, 40000 }, {} },
+        { { 500 }, {} },
+    };
+    int number = 60;
+    for (const auto& c : cases)
+    {
+        made.reset();
+        testapp::TestApplication& a = app();
+        a.clock = 100000;
+        learnThroughAudio(a, 1, MidiSpecialFunction::TapTempo, 0.0f, 1.0f, cc(number, 0));
+        ASSERT_TRUE(a.getMidiLearnHandler()->findBinding(1, MidiMessageType::CC, MidiSpecialFunction::TapTempo, number).tap);
+        juce::AudioBuffer<float> buffer(2, 16);
+        buffer.clear();
+        auto tap = [&]
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(cc(number, 127), 0);
+            a.processBlock(buffer, midi);
+            a.handlePendingMidiEvents();
+        };
+        tap();
+        for (const int64 interval : c.intervals)
+        {
+            a.clock += interval;
+            tap();
+        }
+        ASSERT_EQ(a.tapTempos.size(), c.tempos.size()) << c.intervals.size() << " taps after " << c.intervals[0];
+        for (std::size_t i = 0; i < c.tempos.size(); ++i)
+            EXPECT_NEAR(a.tapTempos[i], c.tempos[i], 1e-9) << c.intervals[0];
+        ++number;
+    }
+}
+
+// The tempo is counted once per incoming message, whatever other bindings share it,
+// and bindings that are not "Tap Tempo" never reach it.
+TEST_F(MidiDispatch, OnlyTapTempoBindingsReachTheTempo)
+{
+    testapp::TestApplication& a = app();
+    a.clock = 5000;
+    learnThroughAudio(a, 1, MidiSpecialFunction::TunerShowHide, 0.0f, 1.0f, cc(61, 0));
+    a.startMidiLearn(0, 3, 1.0f, 2000.0f, Variant(), true, nullptr);
+    a.processMidiLearn(cc(62, 127), true);
+    a.handlePendingMidiEvents();
+    for (int i = 0; i < 4; ++i)
+    {
+        a.clock += 500;
+        a.handleMidiMessage(cc(61, 127));
+        a.handleMidiMessage(cc(62, 127));
+        a.handlePendingMidiEvents();
+    }
+    EXPECT_TRUE(a.tapTempos.empty());
+}
+
 TEST_F(MidiDispatch, MidiBytesOfAnyValueAreSafe)
 {
     testapp::TestApplication& a = app();

@@ -79,6 +79,9 @@ public:
     bool rejectSession = false;
     bool suspendedDuringReload = false;
     std::vector<std::string> saveFailures;
+    std::vector<double> tapTempos;
+    // The MIDI clock, when a test sets it; the real one otherwise.
+    int64 clock = -1;
     juce::AudioBuffer<float> lastBuffer;
 
     void reloadCurrentProgram() override
@@ -108,6 +111,11 @@ protected:
     void currentProgramChanged() override { ++programChanges; }
     void onCurrentStateProvided() override { ++statesProvided; }
     void globalMidiBindingsSaveFailed(const Result& r) override { saveFailures.push_back(r.message.toStdString()); }
+    void midiTapTempoChanged(double bpm) override { tapTempos.push_back(bpm); }
+    int64 midiClockMilliseconds() const noexcept override
+    {
+        return clock >= 0 ? clock : AudioApplication::midiClockMilliseconds();
+    }
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         lastBuffer.makeCopyOf(buffer);
