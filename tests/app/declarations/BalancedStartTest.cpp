@@ -202,6 +202,11 @@ TEST_F(BalancedStart, SlotModelsAndStates)
         EXPECT_TRUE(member(attributes, "Bank").isNull());
         EXPECT_EQ(member(attributes, "Version").toDouble(), 0.0);
         EXPECT_EQ(moduleValues(slotName).at(c.statusName), c.status);
+        for (const auto& [name, value] : moduleValues(slotName))
+        {
+            EXPECT_GE(value, 0.0) << name;
+            EXPECT_LE(value, 1.0) << name;
+        }
         if (c.variant != nullptr)
         {
             EXPECT_EQ(text(member(member(module, "Metadata"), "Model")), c.variant);
