@@ -2,6 +2,7 @@
 
 #include "framework/binders/ParameterBinder.h"
 #include "framework/programs/Program.h"
+#include "ui/catalogue/PraxelSlot.h"
 
 #include <string>
 
@@ -123,25 +124,22 @@ void PraxelHostParameters::declare(Corvane::Program& program)
 
 int PraxelHostParameters::getSlotParameterIndex(int slot, int a) noexcept
 {
-    constexpr int amplifierSlot = 8;
-    constexpr int firstEffectSlot = 10;
-    constexpr int numSlots = 18;
     if (a < 0)
         return -1;
-    if (slot == amplifierSlot)
+    if (slot == Praxel::Slot::Amplifier)
         return a < 48 ? 102 + a : (a < amplifierSlotParameters ? 536 + a : -1);
     int n = 0;
     int head = 0;
     int extended = 0;
-    if (slot >= 0 && slot < amplifierSlot)
+    if (slot >= Praxel::Slot::Stompbox1 && slot < Praxel::Slot::Amplifier)
     {
         n = slot;
         head = 6;
         extended = 264;
     }
-    else if (slot >= firstEffectSlot && slot < numSlots)
+    else if (slot >= Praxel::Slot::Effect1 && slot < Praxel::Slot::numSlots)
     {
-        n = slot - firstEffectSlot;
+        n = slot - Praxel::Slot::Effect1;
         head = 150;
         extended = 632;
     }

@@ -36,7 +36,7 @@ public:
     static void declare(Corvane::Program& program);
 
     // The host index that carries module parameter moduleParameter of the module in
-    // a slot (Praxel::Slot numbering); -1 for the cabinet slot, an invalid slot or a
+    // a slot (a Praxel::Slot value); -1 for the cabinet slot, an invalid slot or a
     // parameter beyond the slot's room.
     static int getSlotParameterIndex(int slot, int moduleParameter) noexcept;
 
