@@ -54,7 +54,9 @@ void SimpleCompressor::parameterChanged(int index, float value)
             compressor.setReleaseTime(getParameterRealValue(index));
             break;
         case makeupGainParameter:
-            makeupGain = static_cast<double>(std::pow(10.0f, getParameterRealValue(index) * 0.05f));
+            // The exponent is formed in double and rounded once; a float product rounds twice.
+            makeupGain = static_cast<double>(
+                std::pow(10.0f, static_cast<float>(static_cast<double>(getParameterRealValue(index)) * 0.05)));
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace Corvane
@@ -52,16 +53,33 @@ TEST(SimpleCompressor, RatioOneNeverChangesTheSignal)
     EXPECT_EQ(test::run(p, x), x);
 }
 
-TEST(SimpleCompressor, MakeupGainEnds)
+// The gains the pedal's documentation gives for the ends and the middle of
+// the range, each to within one single-precision step of the figure: forming
+// the exponent as a float product misses +18 dB by more than two steps.
+TEST(SimpleCompressor, MakeupGainMatchesItsDecibels)
 {
+    const struct
+    {
+        float normalised;
+        float decibels;
+        double gain;
+    } cases[] = {
+        {1.0f, 18.0f, 7.943282},
+        {0.5f, 0.0f, 1.0},
+        {0.0f, -18.0f, 0.12589254},
+    };
     SimpleCompressor p("Comp", 44100.0f);
-    p.setParameterValue(SimpleCompressor::makeupGainParameter, 0.0f);
-    EXPECT_NEAR(p.getMakeupGain(), 0.12589254, 1e-7);
-    p.setParameterValue(SimpleCompressor::makeupGainParameter, 1.0f);
-    EXPECT_NEAR(p.getMakeupGain(), 7.943282, 2e-6);
-    const std::vector<double> x(16, 0.1);
-    for (double y : test::run(p, x))
-        EXPECT_NEAR(y, 0.1 * 7.943282, 2e-7);
+    for (const auto& c : cases)
+    {
+        p.setParameterValue(SimpleCompressor::makeupGainParameter, c.normalised);
+        ASSERT_EQ(p.getParameterRealValue(SimpleCompressor::makeupGainParameter), c.decibels);
+        const float figure = static_cast<float>(c.gain);
+        const double step = std::nextafter(figure, 2.0f * figure) - figure;
+        EXPECT_NEAR(p.getMakeupGain(), c.gain, c.decibels == 0.0f ? 0.0 : step) << c.decibels << " dB";
+        const std::vector<double> x(16, 0.1);
+        for (double y : test::run(p, x))
+            EXPECT_EQ(y, 0.1 * p.getMakeupGain()) << c.decibels << " dB";
+    }
 }
 
 TEST(SimpleCompressor, ProductSetUpCompressesZeroDecibelsBySixPointSix)
