@@ -1,3 +1,4 @@
+#include "support/UiPainting.h"
 #include "ui/artwork/GeneratedArchives.h"
 #include "ui/images/ImageHelper.h"
 
@@ -5,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -86,26 +86,12 @@ private:
     std::vector<juce::Rectangle<int>> places;
 };
 
-juce::File artefactsFolder()
-{
-    const char* configured = std::getenv("BRELANZA_TEST_ARTEFACTS");
-    const juce::String root = configured != nullptr ? juce::String(configured) : juce::String(BRELANZA_BUILD_DIR) + "/test-artefacts";
-    return juce::File(root).getChildFile("ui");
-}
-
 void save(juce::Component& component, const juce::String& name)
 {
-    for (int scale : {1, 2})
-    {
-        const juce::Image shot = component.createComponentSnapshot(component.getLocalBounds(), true, static_cast<float>(scale));
-        ASSERT_EQ(shot.getWidth(), component.getWidth() * scale);
-        const juce::File file = artefactsFolder().getChildFile(name + "-" + juce::String(scale) + "x.png");
-        ASSERT_TRUE(file.getParentDirectory().createDirectory());
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE(out.openedOk() && png.writeImageToStream(shot, out));
-    }
+    const auto shots = Corvane::test::saveSnapshots(component, "ui", name.toStdString());
+    EXPECT_TRUE(shots.saved) << name;
+    EXPECT_EQ(shots.twoX.getWidth(), 2 * shots.oneX.getWidth()) << name;
+    EXPECT_FALSE(Corvane::test::isOneColour(shots.oneX)) << name;
 }
 } // namespace
 
