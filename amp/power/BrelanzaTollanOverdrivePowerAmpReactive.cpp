@@ -16,12 +16,59 @@ constexpr double presenceCapacitor = 1e-7;
 constexpr double feedbackNodeResistance = 4679.19;
 constexpr double fixedInputResistance = 1e6;
 
-// Phase inverter: the grid drive is A(s) times the difference between the (divided)
-// input and the feedback node, whose current gamma times that difference flows into
-// the feedback node. Its fixed network is fitted to the inverter's open-loop roots:
-// zeros at -0.583192 and 954426 +- 9.95654e6j rad/s, a coupling pole at -6.28879 and two
-// high poles that move from -332672 / -1.35136e7 (no series resistance) to
-// -130390 / -4.74461e6 (1.06 Mohm), through the inverter's own 98611.23 ohm input.
+// The phase inverter as a linear three-port: the power-amplifier input (through Rin),
+// the feedback node F and the grid drive V. The presence branch and the feedback chain
+// hang on F from outside, so the inverter itself is a handful of polynomials over one
+// determinant (ascending powers of s). With V open and the input shorted:
+//   V = (forward Vin + feedbackToDrive I_F) / determinant,
+//   V_F = feedbackImpedance I_F / determinant,
+// and the cofactor forwardPresence makes the forward gain with an admittance Y on F
+// read (forward + Y forwardPresence) / (determinant + Y feedbackImpedance). With V held
+// by the output-stage drive, F sees bothShorted / driveShorted and the drive reaches F
+// as driveToFeedback / driveShorted (the small path that vanishes at DC).
+// The values give the inverter's open-loop roots (zeros -0.583192, -582.054,
+// 954426 +- 9.95654e6j rad/s; poles -6.28879, -610.595, -130390, -4.74461e6 with the
+// presence pot at mid travel), their move to -2136.62 / -2586.34 with the pot at 1 ohm,
+// and the roots the loop closes to through the chain and the loudspeaker.
+namespace inverter
+{
+constexpr double forward[4] = { 0.16269273879150128, 0.27897483775893567, -5.2662533754183962e-09,
+                                2.9308667498020914e-15 };
+constexpr double forwardPresence[4] = { 707.20033496945689, 1305.3793825071282, -2.56163818520716e-05,
+                                        1.1268783041096054e-11 };
+constexpr double determinant[4] = { 1.0, 0.15906854756466574, 1.2185506328885718e-06, 2.5570693325266851e-13 };
+constexpr double feedbackImpedance[4] = { 3400.8037797420911, 616.18994394404467, 0.0052884560605052366,
+                                          1.0129497388516588e-09 };
+constexpr double feedbackToDrive[4] = { -6586.8117383859835, -15136.179432002113, -0.0027515284992858714,
+                                        5.5021069169193423e-10 };
+constexpr double driveShorted[4] = { 1.0, 0.21881619359676566, 1.8227438130610484e-06, 7.9243626680516933e-14 };
+constexpr double driveToFeedback[4] = { 0.0, -0.0062463560330863642, -7.3248477418605721e-11, 3.3431619223008675e-22 };
+constexpr double bothShorted[4] = { 3434.9902481720674, 900.67842889780218, 0.0081373557381512057,
+                                    4.529273181097261e-10 };
+
+// The values above hold for the amplifier's 1.06 Mohm. Rin loads the inverter's own
+// 98611.23 ohm input: the determinant moves by Rin times this per ohm (placing the two
+// high open-loop poles at -332672 / -1.35136e7 rad/s with Rin shorted), and the port
+// impedances scale with the input divider, so the DC gain stays 1.911523 times it.
+constexpr double determinantPerOhm[4] = { 8.6310228496576893e-07, 1.372929320712985e-07, 1.1320677283243152e-12,
+                                          2.4402177373144049e-19 };
+constexpr double referenceRin = 1.06e6;
+constexpr double inputResistance = 98611.23;
+
+AnalogPolynomial poly(const double (&c)[4], double scale = 1.0) noexcept
+{
+    AnalogPolynomial p;
+    p.degree = 3;
+    for (int k = 0; k < 4; ++k)
+        p.c[k] = scale * c[k];
+    return p;
+}
+} // namespace inverter
+
+// The lumped inverter of the eighth-order design: the grid drive is A(s) times the
+// difference between the (divided) input and the feedback node, whose current gamma
+// times that difference flows into the feedback node. Its coupling capacitor is left
+// out with the chain's 1 uF, so the feedback acts down to DC.
 constexpr double inverterInputResistance = 98611.23;
 constexpr double inverterDcGain = 1.911523;
 constexpr double couplingZero = 0.583192;
@@ -141,57 +188,69 @@ void BrelanzaTollanOverdrivePowerAmpReactive::updateCoefficients()
     const P nt = a * ns;
     const P dt = a * ds + ns;
 
-    // Feedback node: Zp = Zpn / Np (the inverter's resistance || presence branch).
-    const double R = feedbackNodeResistance;
-    const double C = presenceCapacitor;
-    const P zpn(R, R * rPres * C);
-    const P np(1.0, C * (R + rPres));
-
     // Chain up to the feedback node, Zc = Ncp / Dcp: Rfb, Rdepth || 4.7 nF, 1 uF.
     const P depthPole(1.0, rDepth * depthCapacitor);
     const P sCc(0.0, couplingCapacitor);
     const P ncp = rFb * (sCc * depthPole) + rDepth * sCc + depthPole;
     const P dcp = sCc * depthPole;
 
-    // Phase inverter (see the constants above).
-    const HighPoles hp = highPoles();
-    const double r0 = inverterInputResistance;
-    const double x = feedbackNodeLoopGain;
-    const double gamma = x / R;
-    const double m2 = rhpZeroReal * rhpZeroReal + rhpZeroImag * rhpZeroImag;
-    P rhpPair(1.0, -2.0 * rhpZeroReal / m2);
-    rhpPair.degree = 2;
-    rhpPair.c[2] = 1.0 / m2;
-    P dh(r0 + rIn, hp.c1 + hp.d1 * rIn);
-    dh.degree = 2;
-    dh.c[2] = hp.c2 + hp.d2 * rIn;
-    const double a0 = inverterDcGain * (1.0 + x) / feedbackWeight;
-    const double ka = a0 * (r0 + rIn);
-    const double alpha = feedbackWeight * r0 / (r0 + rIn);
+    // Presence branch on the feedback node, Yp = ypn / ypd.
+    const double C = presenceCapacitor;
+    const P ypn(0.0, C);
+    const P ypd(1.0, rPres * C);
 
     P num, den;
-    if (position == gridDriveToSpeaker)
+    if (position == inputToGridDrive)
     {
-        // g (Zt || (Zc + Zp)): the chain loads the loudspeaker node.
-        const P nz = ncp * np + zpn * dcp;
-        const P dz = dcp * np;
-        num = g * (nt * nz);
-        den = nt * dz + nz * dt;
+        // Yx = Yp + 1 / (Zc + Zt) loads F and beta = g Zt / (Zc + Zt) feeds the drive back:
+        // H0 = (forward + Yx forwardPresence) / (det + Yx feedbackImpedance - beta feedbackToDrive),
+        // cleared by ypd (Zc + Zt), with Zc + Zt = wn / wd.
+        const P wn = ncp * dt + nt * dcp;
+        const P wd = dcp * dt;
+        const P yxn = ypn * wn + wd * ypd;
+        const double rho = (inverter::inputResistance + rIn) / (inverter::inputResistance + inverter::referenceRin);
+        const P det = inverter::poly(inverter::determinant)
+                      + (rIn - inverter::referenceRin) * inverter::poly(inverter::determinantPerOhm);
+        const P base = ypd * wn;
+        num = inverter::poly(inverter::forward) * base + inverter::poly(inverter::forwardPresence) * yxn;
+        den = det * base + inverter::poly(inverter::feedbackImpedance, rho) * yxn
+              + (-g) * (inverter::poly(inverter::feedbackToDrive, rho) * (ypd * (nt * dcp)));
     }
-    else if (position == inputToGridDrive)
+    else if (position == gridDriveToSpeaker)
     {
-        // Nodal solution of the feedback node and the loudspeaker node:
-        // H0 = alpha A Sigma / (Sigma + gamma (Yt + Yc) + g A Yc), Sigma = Yc Yt + Y Yt + Y Yc.
-        const P nc = P(1.0, 1.0 / couplingZero) * rhpPair;
-        const P dc(1.0, 1.0 / couplingPole);
-        const P sigma = dcp * dt * zpn + np * dt * ncp + np * dcp * nt;
-        num = (alpha * ka) * (nc * sigma);
-        den = sigma * dc * dh + gamma * (zpn * (dt * ncp + dcp * nt) * dc * dh) + (g * ka) * (nc * dcp * zpn * nt);
+        // The drive holds V: F sees bothShorted / driveShorted in parallel with the presence
+        // branch, fed by the small path driveToFeedback / driveShorted and, through the
+        // chain, by the loudspeaker node.
+        const P wn = ncp * dt + nt * dcp;
+        const P wd = dcp * dt;
+        const P q = inverter::poly(inverter::bothShorted);
+        const P nvv = inverter::poly(inverter::driveShorted);
+        const P nfv = inverter::poly(inverter::driveToFeedback);
+        num = nt * (g * (ncp * (nvv * ypd)) + g * (q * (ncp * ypn + dcp * ypd)) + dcp * (nfv * ypd));
+        den = nvv * (ypd * wn) + q * (ypn * wn + wd * ypd);
     }
     else
     {
         // The whole loop to the loudspeaker with the inverter's coupling capacitor and the
-        // chain's 1 uF shorted: H1 = alpha (g A (Y + Yc) + gamma Yc) / (Sigma + gamma (Yt + Yc) + g A Yc).
+        // chain's 1 uF shorted: H1 = alpha (g A (Y + Yc) + gamma Yc) / (Sigma + gamma (Yt + Yc) + g A Yc),
+        // with the feedback node's impedance Zp = Zpn / Np (4679.19 ohm || presence branch).
+        const double R = feedbackNodeResistance;
+        const P zpn(R, R * rPres * C);
+        const P np(1.0, C * (R + rPres));
+        const HighPoles hp = highPoles();
+        const double r0 = inverterInputResistance;
+        const double x = feedbackNodeLoopGain;
+        const double gamma = x / R;
+        const double m2 = rhpZeroReal * rhpZeroReal + rhpZeroImag * rhpZeroImag;
+        P rhpPair(1.0, -2.0 * rhpZeroReal / m2);
+        rhpPair.degree = 2;
+        rhpPair.c[2] = 1.0 / m2;
+        P dh(r0 + rIn, hp.c1 + hp.d1 * rIn);
+        dh.degree = 2;
+        dh.c[2] = hp.c2 + hp.d2 * rIn;
+        const double a0 = inverterDcGain * (1.0 + x) / feedbackWeight;
+        const double ka = a0 * (r0 + rIn);
+        const double alpha = feedbackWeight * r0 / (r0 + rIn);
         const P nc = (couplingPole / couplingZero) * rhpPair;
         const P ncp1 = P(rFb + rDepth, rFb * rDepth * depthCapacitor);
         const P dcp1 = depthPole;

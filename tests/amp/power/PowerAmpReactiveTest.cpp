@@ -64,21 +64,30 @@ std::vector<std::complex<double>> roots(const double* coefficients)
     return r;
 }
 
-/** Every reference root has one of the design's roots within the relative tolerance. */
-void expectRootsPresent(const std::vector<std::complex<double>>& design, std::initializer_list<std::complex<double>> reference,
+/** Every reference root has its own one of the design's roots within the relative
+    tolerance; a root matched once is not matched again. */
+void expectRootsPresent(std::vector<std::complex<double>> design, std::initializer_list<std::complex<double>> reference,
                         double tolerance, const char* what)
 {
     for (const auto& want : reference)
     {
-        double best = 1e300;
-        for (const auto& got : design)
-            best = std::min(best, std::abs(got - want) / std::abs(want));
-        EXPECT_LT(best, tolerance) << what << " " << want;
+        ASSERT_FALSE(design.empty()) << what << " " << want;
+        auto best = design.begin();
+        for (auto it = design.begin(); it != design.end(); ++it)
+            if (std::abs(*it - want) < std::abs(*best - want))
+                best = it;
+        EXPECT_LT(std::abs(*best - want) / std::abs(want), tolerance) << what << " " << want << " got " << *best;
+        design.erase(best);
     }
 }
 
-// Tolerance of the fitted phase-inverter network against the reference tables.
-constexpr double tableTolerance = 0.03;
+// The reference tables are printed to 0.001 dB (the per-control table to 0.01 dB); the
+// design holds them to their rounding.
+constexpr double tableTolerance = 0.0015;
+constexpr double controlTableTolerance = 0.006;
+// The eighth-order design keeps its own lumped inverter (it leaves two of the inverter's
+// capacitors out), which holds its column to this.
+constexpr double wholeAmplifierTolerance = 0.03;
 
 /** Rows of hz, then the drive, speaker and series responses in dB. */
 template <std::size_t Rows>
@@ -89,7 +98,7 @@ void expectResponses(const Pair& p, const double (&table)[Rows][4])
         const auto h0 = response(*p.drive, row[0]);
         const auto h2 = response(*p.speaker, row[0]);
         EXPECT_NEAR(db(h0), row[1], tableTolerance) << row[0];
-        EXPECT_NEAR(db(h2), row[2], 0.002) << row[0];
+        EXPECT_NEAR(db(h2), row[2], tableTolerance) << row[0];
         EXPECT_NEAR(db(h0 * h2), row[3], tableTolerance) << row[0];
     }
 }
@@ -99,9 +108,9 @@ TEST(PowerAmpReactive, ConstructedStateMatchesTheReferenceResponse)
 {
     Pair p;
     const double table[][4] = {
-        { 20, 3.091, -9.868, -6.777 },      { 50, 2.104, -4.526, -2.422 },     { 100, -0.235, 1.321, 1.086 },
-        { 200, -0.062, 0.249, 0.188 },      { 500, -0.326, 0.548, 0.223 },     { 1000, -2.642, 2.116, -0.526 },
-        { 2000, -6.705, 4.739, -1.966 },    { 5000, -11.889, 8.831, -3.058 },  { 10000, -13.835, 10.545, -3.291 },
+        { 20, 3.091, -9.868, -6.777 },      { 50, 2.104, -4.526, -2.422 },    { 100, -0.235, 1.321, 1.086 },
+        { 200, -0.062, 0.249, 0.188 },      { 500, -0.326, 0.548, 0.223 },    { 1000, -2.642, 2.116, -0.526 },
+        { 2000, -6.705, 4.739, -1.966 },    { 5000, -11.889, 8.831, -3.058 }, { 10000, -13.835, 10.545, -3.291 },
         { 20000, -14.533, 11.148, -3.384 },
     };
     expectResponses(p, table);
@@ -126,8 +135,8 @@ TEST(PowerAmpReactive, AmplifierDefaultsMatchTheReferenceResponse)
     Pair p;
     p.amplifierDefaults();
     const double table[][4] = {
-        { 20, -0.562, -0.010, -0.571 },  { 50, -2.100, 3.917, 1.817 },   { 100, -9.333, 13.991, 4.659 },
-        { 200, -1.285, 3.168, 1.884 },   { 1000, -1.608, -0.765, -2.374 }, { 5000, -6.380, 2.217, -4.164 },
+        { 20, -0.562, -0.010, -0.571 },     { 50, -2.100, 3.917, 1.817 },     { 100, -9.333, 13.991, 4.659 },
+        { 200, -1.285, 3.168, 1.884 },      { 1000, -1.608, -0.765, -2.374 }, { 5000, -6.380, 2.217, -4.164 },
         { 20000, -13.739, 10.040, -3.699 },
     };
     expectResponses(p, table);
@@ -140,18 +149,16 @@ TEST(PowerAmpReactive, EachControlMovesTheSeriesResponseAsTheReference)
         int parameter;
         float value;
         double db[5];
-        double tolerance;
     };
-    // Presence fully up places the inverter's presence pole 0.3 % off the reference.
     const Row rows[] = {
-        { Filter::presenceParameter, 0.0f, { -0.53, 4.52, -3.11, -5.06, -4.81 }, 0.03 },
-        { Filter::presenceParameter, 1.0f, { -0.61, 3.95, 1.54, 6.55, 10.40 }, 0.1 },
-        { Filter::depthParameter, 0.0f, { -6.55, -4.17, -5.52, -4.63, -4.00 }, 0.03 },
-        { Filter::depthParameter, 1.0f, { 3.36, 11.42, -2.49, -4.27, -3.89 }, 0.03 },
-        { Filter::feedbackParameter, 0.0f, { -1.09, 3.75, -3.25, -7.19, -7.44 }, 0.03 },
-        { Filter::feedbackParameter, 1.0f, { 1.55, 8.84, 1.06, 2.55, 4.09 }, 0.03 },
-        { Filter::loadMixLoParameter, 0.0f, { -1.19, -0.66, -2.09, -4.11, -3.85 }, 0.03 },
-        { Filter::loadMixHiParameter, 0.0f, { -0.58, 4.66, -2.46, -5.32, -5.61 }, 0.03 },
+        { Filter::presenceParameter, 0.0f, { -0.53, 4.52, -3.11, -5.06, -4.81 } },
+        { Filter::presenceParameter, 1.0f, { -0.61, 3.95, 1.54, 6.55, 10.40 } },
+        { Filter::depthParameter, 0.0f, { -6.55, -4.17, -5.52, -4.63, -4.00 } },
+        { Filter::depthParameter, 1.0f, { 3.36, 11.42, -2.49, -4.27, -3.89 } },
+        { Filter::feedbackParameter, 0.0f, { -1.09, 3.75, -3.25, -7.19, -7.44 } },
+        { Filter::feedbackParameter, 1.0f, { 1.55, 8.84, 1.06, 2.55, 4.09 } },
+        { Filter::loadMixLoParameter, 0.0f, { -1.19, -0.66, -2.09, -4.11, -3.85 } },
+        { Filter::loadMixHiParameter, 0.0f, { -0.58, 4.66, -2.46, -5.32, -5.61 } },
     };
     const double hz[5] = { 20, 100, 1000, 5000, 10000 };
     for (const Row& row : rows)
@@ -160,7 +167,7 @@ TEST(PowerAmpReactive, EachControlMovesTheSeriesResponseAsTheReference)
         p.amplifierDefaults();
         p.set(row.parameter, row.value);
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(db(response(*p.drive, hz[i]) * response(*p.speaker, hz[i])), row.db[i], row.tolerance)
+            EXPECT_NEAR(db(response(*p.drive, hz[i]) * response(*p.speaker, hz[i])), row.db[i], controlTableTolerance)
                 << row.parameter << "=" << row.value << " at " << hz[i];
     }
 }
@@ -182,7 +189,8 @@ TEST(PowerAmpReactive, DesignedThroughThePowerAmpFilterBase)
         EXPECT_EQ(viaBase.getAnalogDenominator()[k], direct.getAnalogDenominator()[k]);
         EXPECT_EQ(viaBase.getDigitalNumerator()[k], direct.getDigitalNumerator()[k]);
     }
-    EXPECT_NE(direct.getAnalogDenominator()[1], Filter(60000.0, Filter::inputToGridDrive, 48000.0f).getAnalogDenominator()[1]);
+    EXPECT_NE(direct.getAnalogDenominator()[1],
+              Filter(60000.0, Filter::inputToGridDrive, 48000.0f).getAnalogDenominator()[1]);
 }
 
 TEST(PowerAmpReactive, ElementValuesAndTapers)
@@ -261,12 +269,12 @@ TEST(PowerAmpReactive, NearlyResistiveLoadIsFlat)
 TEST(PowerAmpReactive, WholeLinearisedAmplifierInOneFilter)
 {
     Filter f(60000.0, Filter::inputToSpeaker, 48000.0f);
-    const double table[][2] = { { 20, -6.912 },  { 50, -2.522 },  { 100, 1.032 },   { 200, 0.173 },
-                                { 500, 0.203 },  { 1000, -0.543 }, { 2000, -1.975 }, { 5000, -3.060 },
+    const double table[][2] = { { 20, -6.912 },    { 50, -2.522 },   { 100, 1.032 },   { 200, 0.173 },
+                                { 500, 0.203 },    { 1000, -0.543 }, { 2000, -1.975 }, { 5000, -3.060 },
                                 { 10000, -3.291 }, { 20000, -3.384 } };
     EXPECT_NEAR(db(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0]), -9.301, 0.002);
     for (const auto& row : table)
-        EXPECT_NEAR(db(response(f, row[0])), row[1], tableTolerance) << row[0];
+        EXPECT_NEAR(db(response(f, row[0])), row[1], wholeAmplifierTolerance) << row[0];
     for (int k = 9; k <= 10; ++k)
     {
         EXPECT_EQ(f.getAnalogNumerator()[k], 0.0);
@@ -278,26 +286,54 @@ TEST(PowerAmpReactive, WholeLinearisedAmplifierInOneFilter)
     EXPECT_GT(f.getAnalogNumerator()[0] / f.getAnalogDenominator()[0], dc * 1.05);
 }
 
-TEST(PowerAmpReactive, ConstructedStateHasTheReferenceRootsInTheAudioRange)
+TEST(PowerAmpReactive, ConstructedStateHasTheReferenceRoots)
 {
-    // The fitted inverter reproduces the closed loop's roots up to about 100 krad/s within
-    // 1.5 %; above that (beyond 200 kHz) its two high poles form a pair instead.
     using C = std::complex<double>;
+    constexpr double tolerance = 1e-4;
     Filter drive(60000.0, Filter::inputToGridDrive, 48000.0f);
-    expectRootsPresent(roots(drive.getAnalogDenominator()),
-                       { C(-6.7317, 2.57233), C(-431.53), C(-892.213), C(-441.717, 894.295), C(-6865.26), C(-7685.45) },
-                       1.5e-2, "position 0 pole");
-    expectRootsPresent(roots(drive.getAnalogNumerator()),
-                       { C(-0.583312), C(-9.88657), C(-588.546), C(-304.064, 862.653), C(-1065.88), C(-10113.5),
-                         C(-30424.9), C(972257, 1.00324e7) },
-                       1.5e-2, "position 0 zero");
+    const auto drivePoles = roots(drive.getAnalogDenominator());
+    const auto driveZeros = roots(drive.getAnalogNumerator());
+    EXPECT_EQ(drivePoles.size(), 10u);
+    EXPECT_EQ(driveZeros.size(), 10u);
+    expectRootsPresent(drivePoles,
+                       { C(-6.7317, 2.57233), C(-6.7317, -2.57233), C(-431.53), C(-892.213), C(-441.717, 894.295),
+                         C(-441.717, -894.295), C(-6865.26), C(-7685.45), C(-1.27743e6), C(-6.16981e6) },
+                       tolerance, "position 0 pole");
+    expectRootsPresent(driveZeros,
+                       { C(-0.583312), C(-9.88657), C(-588.546), C(-304.064, 862.653), C(-304.064, -862.653),
+                         C(-1065.88), C(-10113.5), C(-30424.9), C(972257, 1.00324e7), C(972257, -1.00324e7) },
+                       tolerance, "position 0 zero");
 
-    // The loudspeaker side: the load's own zeros and the loaded node's poles. The
-    // reference's pairs that cancel within 0.02 % (the inverter's own roots) are not part
-    // of this network.
+    // Order 10: the inverter's three modes with the drive held stay as pole-zero pairs
+    // that nearly cancel, next to the loaded loudspeaker node and the load's own zeros.
     Filter speaker(60000.0, Filter::gridDriveToSpeaker, 48000.0f);
-    expectRootsPresent(roots(speaker.getAnalogDenominator()),
-                       { C(-9.88641), C(-304.064, 862.653), C(-1065.88), C(-30424.7) }, 1e-3, "position 2 pole");
-    expectRootsPresent(roots(speaker.getAnalogNumerator()),
-                       { C(-138.649), C(-514.427, 1069.05), C(-8919.93), C(-9.8865) }, 1e-3, "position 2 zero");
+    const auto speakerPoles = roots(speaker.getAnalogDenominator());
+    const auto speakerZeros = roots(speaker.getAnalogNumerator());
+    EXPECT_EQ(speakerPoles.size(), 10u);
+    EXPECT_EQ(speakerZeros.size(), 10u);
+    expectRootsPresent(speakerPoles,
+                       { C(-4.59836), C(-9.88641), C(-607.022), C(-304.064, 862.653), C(-304.064, -862.653),
+                         C(-1065.88), C(-10186.7), C(-30424.7), C(-117430), C(-2.0866e7) },
+                       tolerance, "position 2 pole");
+    expectRootsPresent(speakerZeros,
+                       { C(-4.59836), C(-9.8865), C(-138.649), C(-607.022), C(-514.427, 1069.05), C(-514.427, -1069.05),
+                         C(-8919.93), C(-10186.5), C(-117429), C(-2.08658e7) },
+                       tolerance, "position 2 zero");
+}
+
+TEST(PowerAmpReactive, InverterDcGainFollowsTheInputDivider)
+{
+    // H0(0) = 1.911523 x 98611.23 / (98611.23 + Rin), Rin = 1 Mohm + the series
+    // resistance, with any load and feedback setting.
+    for (double series : { 0.0, 60000.0, 470000.0 })
+    {
+        Pair p;
+        p.drive = std::make_unique<Filter>(series, Filter::inputToGridDrive, 48000.0f);
+        p.speaker = std::make_unique<Filter>(series, Filter::gridDriveToSpeaker, 48000.0f);
+        p.amplifierDefaults();
+        p.set(Filter::depthParameter, 0.2f);
+        const double expected = 1.911523 * 98611.23 / (98611.23 + 1e6 + series);
+        EXPECT_NEAR(p.drive->getAnalogNumerator()[0] / p.drive->getAnalogDenominator()[0], expected, 1e-12 * expected)
+            << series;
+    }
 }
