@@ -6,7 +6,7 @@ namespace
 {
 struct Faces
 {
-    juce::Typeface::Ptr regular, bold, light;
+    juce::Typeface::Ptr regular, bold;
 };
 
 Faces& faces()
@@ -35,11 +35,9 @@ bool load(const juce::File& folder)
     auto& f = faces();
     f.regular = loadFace(folder, "rubik-latin-400-normal.woff");
     f.bold = loadFace(folder, "rubik-latin-700-normal.woff");
-    f.light = loadFace(folder, "rubik-latin-300-normal.woff");
-    return f.regular != nullptr && f.bold != nullptr && f.light != nullptr;
+    return f.regular != nullptr && f.bold != nullptr;
 }
 
 juce::Font regular(float height) { return make(faces().regular, height, juce::Font::plain, 0.05f); }
 juce::Font bold(float height) { return make(faces().bold, height, juce::Font::bold, 0.075f); }
-juce::Font light(float height) { return make(faces().light, height, juce::Font::plain, 0.05f); }
 } // namespace Artwork::Fonts

@@ -10,5 +10,4 @@ bool load(const juce::File& folder);
 
 juce::Font regular(float height);
 juce::Font bold(float height);
-juce::Font light(float height);
 } // namespace Artwork::Fonts

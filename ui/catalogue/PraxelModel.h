@@ -14,7 +14,9 @@ namespace Praxel
 class Model
 {
 public:
-    enum Value
+    // A fixed underlying type: any integer read from a file is a value of the
+    // type, and getDescriptor tells whether it names a model.
+    enum Value : int
     {
         Zuza = 0,
         Comp = 1,

@@ -7,7 +7,7 @@ namespace Praxel
 class Slot
 {
 public:
-    enum Value
+    enum Value : int
     {
         Stompbox1 = 0,
         Stompbox2,
@@ -38,7 +38,7 @@ public:
     class Type
     {
     public:
-        enum Value
+        enum Value : int
         {
             Stompbox = 0,
             Amplifier = 1,

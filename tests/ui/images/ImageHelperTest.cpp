@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using Praxel::Model;
 
@@ -141,4 +144,29 @@ TEST(ImageHelper, EachSelectorFactoryReadsItsOwnArchive)
         EXPECT_EQ(selector.getWidth(), UiTest::fixtureSelectorWidth(value));
         EXPECT_EQ(ImageHelper::getModelImage("Selector.png", Model::fromIndex(value)).getWidth(), selector.getWidth());
     }
+}
+
+TEST(ImageHelper, SelectorPicturesFromManyThreadsAtOnce)
+{
+    constexpr int numThreads = 8;
+    std::atomic<int> ready{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < numThreads)
+                std::this_thread::yield();
+            for (int round = 0; round < 20; ++round)
+            {
+                const int value = (t + round) % Model::numModels;
+                const juce::Image selector = Model::getDescriptor(Model::fromIndex(value))->getSelectorImageFactory()();
+                const int expected = value == Model::Chorus ? 0 : UiTest::fixtureSelectorWidth(value);
+                if (selector.getWidth() != expected)
+                    wrong.fetch_add(1);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
