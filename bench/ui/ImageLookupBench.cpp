@@ -43,6 +43,13 @@ Setup& setup()
     return instance;
 }
 
+// JUCE's image cache knows pictures by the address of their bytes, which the
+// next loader may reuse: a loader's pictures leave the cache before it goes.
+void forgetPicturesOf(PraxelResourceLoader&)
+{
+    juce::ImageCache::releaseUnusedImages();
+}
+
 void BM_WarmModelImage(benchmark::State& state)
 {
     setup();
@@ -67,8 +74,7 @@ void coldLookup(benchmark::State& state, const char* archive, const char* entry)
         if (! image.isValid())
             state.SkipWithError("missing picture");
         image = {};
-        // The cache knows pictures by the address of their bytes, which the next loader may reuse.
-        juce::ImageCache::releaseUnusedImages();
+        forgetPicturesOf(*loader);
         loader.reset();
         state.ResumeTiming();
     }
@@ -105,6 +111,7 @@ void BM_RedecodeKnobStrip(benchmark::State& state)
         image = {};
         state.ResumeTiming();
     }
+    forgetPicturesOf(loader);
 }
 BENCHMARK(BM_RedecodeKnobStrip)->Unit(benchmark::kMillisecond);
 
@@ -124,6 +131,7 @@ void BM_DecodedArchive(benchmark::State& state, const char* archive, std::vector
         }
     }
     state.counters["decoded_MB"] = bytes / (1024.0 * 1024.0);
+    forgetPicturesOf(loader);
 }
 
 const std::vector<const char*> pedal = {"Knob.png", "ButtonFootswitch.png", "IndicatorPower.png", "Background.png", "Selector.png"};
