@@ -1,9 +1,9 @@
 #include "ui/catalogue/PraxelModel.h"
 
+#include "support/RunTogether.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 using Praxel::Model;
@@ -145,23 +145,15 @@ TEST(PraxelModel, FirstUseFromManyThreadsGivesOneDescriptorPerModel)
 {
     constexpr int numThreads = 8;
     std::vector<std::vector<const Model::Descriptor*>> seen(numThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < numThreads)
-                std::this_thread::yield();
-            // Each thread walks the models from a different start, so first uses collide.
-            seen[t].resize(Model::numModels);
-            for (int i = 0; i < Model::numModels; ++i)
-            {
-                const int model = (i + t) % Model::numModels;
-                seen[t][model] = Model::getDescriptor(Model::fromIndex(model));
-            }
-        });
-    for (auto& thread : threads)
-        thread.join();
+    Corvane::test::runTogether(numThreads, [&](int t) {
+        // Each thread walks the models from a different start, so first uses collide.
+        seen[t].resize(Model::numModels);
+        for (int i = 0; i < Model::numModels; ++i)
+        {
+            const int model = (i + t) % Model::numModels;
+            seen[t][model] = Model::getDescriptor(Model::fromIndex(model));
+        }
+    });
     for (int model = 0; model < Model::numModels; ++model)
         for (int t = 0; t < numThreads; ++t)
         {

@@ -1,14 +1,13 @@
 #include "ui/images/ImageHelper.h"
 
 #include "ui/images/ResourceFixtures.h"
+#include "support/RunTogether.h"
 #include "ui/images/AppIconData.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <limits>
-#include <thread>
-#include <vector>
 
 using Praxel::Model;
 
@@ -149,24 +148,16 @@ TEST(ImageHelper, EachSelectorFactoryReadsItsOwnArchive)
 TEST(ImageHelper, SelectorPicturesFromManyThreadsAtOnce)
 {
     constexpr int numThreads = 8;
-    std::atomic<int> ready{0};
     std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < numThreads)
-                std::this_thread::yield();
-            for (int round = 0; round < 20; ++round)
-            {
-                const int value = (t + round) % Model::numModels;
-                const juce::Image selector = Model::getDescriptor(Model::fromIndex(value))->getSelectorImageFactory()();
-                const int expected = value == Model::Chorus ? 0 : UiTest::fixtureSelectorWidth(value);
-                if (selector.getWidth() != expected)
-                    wrong.fetch_add(1);
-            }
-        });
-    for (auto& thread : threads)
-        thread.join();
+    Corvane::test::runTogether(numThreads, [&](int t) {
+        for (int round = 0; round < 20; ++round)
+        {
+            const int value = (t + round) % Model::numModels;
+            const juce::Image selector = Model::getDescriptor(Model::fromIndex(value))->getSelectorImageFactory()();
+            const int expected = value == Model::Chorus ? 0 : UiTest::fixtureSelectorWidth(value);
+            if (selector.getWidth() != expected)
+                wrong.fetch_add(1);
+        }
+    });
     EXPECT_EQ(wrong.load(), 0);
 }
