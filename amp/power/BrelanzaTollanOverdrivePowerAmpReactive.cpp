@@ -68,19 +68,23 @@ AnalogPolynomial poly(const double (&c)[4], double scale = 1.0) noexcept
 // The lumped inverter of the eighth-order design: the grid drive is A(s) times the
 // difference between the (divided) input and the feedback node, whose current gamma
 // times that difference flows into the feedback node. Its coupling capacitor is left
-// out with the chain's 1 uF, so the feedback acts down to DC.
+// out with the chain's 1 uF, so the feedback acts down to DC. Without those two
+// capacitors the three-port above does not apply; the lumped values below are set to
+// the whole amplifier's own response.
 constexpr double inverterInputResistance = 98611.23;
 constexpr double inverterDcGain = 1.911523;
 constexpr double couplingZero = 0.583192;
 constexpr double couplingPole = 6.28879;
 constexpr double rhpZeroReal = 954426.0;
 constexpr double rhpZeroImag = 9.95654e6;
-// gamma x 4679.19 ohm, placing the presence pole of the open loop at -610.595 rad/s
-// with the presence pot at mid travel.
-constexpr double feedbackNodeLoopGain = 0.2070756537192918;
-// Weight of the feedback node against the divided input, fitted to the closed-loop
-// response of the reference amplifier.
+// gamma x 4679.19 ohm.
+constexpr double feedbackNodeLoopGain = 0.213847;
+// Weight of the feedback node against the divided input.
 constexpr double feedbackWeight = 1.012;
+// The two high poles of A(s) at 1.06 Mohm: the lower one near the open loop's, the
+// upper one where the whole amplifier's treble needs it.
+constexpr double lowerHighPole = 130414.3;
+constexpr double upperHighPole = 2.570461e7;
 
 struct HighPoles
 {
@@ -94,8 +98,8 @@ HighPoles highPoles() noexcept
     const double c2 = r0 / (332672.0 * 1.35136e7);
     const double rRef = 1.06e6;
     const double t = r0 + rRef;
-    const double d1 = (t * (1.0 / 130390.0 + 1.0 / 4.74461e6) - c1) / rRef;
-    const double d2 = (t / (130390.0 * 4.74461e6) - c2) / rRef;
+    const double d1 = (t * (1.0 / lowerHighPole + 1.0 / upperHighPole) - c1) / rRef;
+    const double d2 = (t / (lowerHighPole * upperHighPole) - c2) / rRef;
     return { c1, c2, d1, d2 };
 }
 

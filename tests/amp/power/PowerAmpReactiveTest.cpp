@@ -87,7 +87,7 @@ constexpr double tableTolerance = 0.0015;
 constexpr double controlTableTolerance = 0.006;
 // The eighth-order design keeps its own lumped inverter (it leaves two of the inverter's
 // capacitors out), which holds its column to this.
-constexpr double wholeAmplifierTolerance = 0.03;
+constexpr double wholeAmplifierTolerance = 0.008;
 
 /** Rows of hz, then the drive, speaker and series responses in dB. */
 template <std::size_t Rows>
