@@ -205,6 +205,77 @@ TEST(PowerAmpReactive, ElementValuesAndTapers)
     EXPECT_EQ(Filter::feedbackTaper(1.0f), 1.0f);
 }
 
+TEST(PowerAmpReactive, EachElementEntersTheCoefficientsItBelongsTo)
+{
+    // A change of one element value either leaves a coefficient bit-identical or moves it.
+    // Columns: the first numerator and denominator coefficient that must move (or -1:
+    // none may move); every coefficient below it must stay.
+    struct Case
+    {
+        const char* what;
+        int position;
+        double series;
+        int parameter; // -1: the change is in the load record
+        float value;
+        int recordIndex;
+        double recordScale;
+        int firstNumerator;
+        int firstDenominator;
+    };
+    const Case cases[] = {
+        { "RX", 0, 60000.0, -1, 0.0f, LoadRecord::RX, 1.2, -1, 1 },
+        { "Rin", 0, 200000.0, -1, 0.0f, -1, 1.0, -1, 0 },
+        { "Presence", 0, 60000.0, Filter::presenceParameter, 0.8f, -1, 1.0, 1, 1 },
+        { "Depth", 0, 60000.0, Filter::depthParameter, 0.8f, -1, 1.0, 1, 1 },
+        { "Feedback", 0, 60000.0, Filter::feedbackParameter, 0.8f, -1, 1.0, 1, 1 },
+        { "C1", 0, 60000.0, -1, 0.0f, LoadRecord::C1, 1.2, 2, 2 },
+        { "L1", 0, 60000.0, -1, 0.0f, LoadRecord::L1, 1.2, 1, 1 },
+        { "L2", 0, 60000.0, -1, 0.0f, LoadRecord::L2, 1.2, 1, 1 },
+        { "L3", 0, 60000.0, -1, 0.0f, LoadRecord::L3, 1.2, 1, 1 },
+        { "RX", 2, 60000.0, -1, 0.0f, LoadRecord::RX, 1.2, 0, -1 },
+        { "Feedback", 1, 60000.0, Filter::feedbackParameter, 0.8f, -1, 1.0, 0, 0 },
+        { "Depth", 1, 60000.0, Filter::depthParameter, 0.8f, -1, 1.0, 0, 0 },
+        { "Presence", 1, 60000.0, Filter::presenceParameter, 0.8f, -1, 1.0, 1, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        Filter before(60000.0, c.position, 48000.0f);
+        Filter after(c.series, c.position, 48000.0f);
+        if (c.parameter >= 0)
+            after.setParameter(c.parameter, c.value, true);
+        if (c.recordIndex >= 0)
+        {
+            LoadRecord r = Filter::initialRecord();
+            r.values[c.recordIndex] *= c.recordScale;
+            after.setLoadRecord(r);
+        }
+        const int top = c.position == Filter::inputToSpeaker ? 8 : 10;
+        auto check = [&](const double* b, const double* a, int first, const char* which)
+        {
+            for (int k = 0; k <= top; ++k)
+            {
+                if (first < 0 || k < first)
+                    EXPECT_EQ(a[k], b[k]) << c.what << " position " << c.position << " " << which << k;
+                else
+                    EXPECT_NE(a[k], b[k]) << c.what << " position " << c.position << " " << which << k;
+            }
+        };
+        check(before.getAnalogNumerator(), after.getAnalogNumerator(), c.firstNumerator, "b");
+        check(before.getAnalogDenominator(), after.getAnalogDenominator(), c.firstDenominator, "a");
+    }
+
+    // Without a plate resistance the loudspeaker node is shorted.
+    for (int position : { 1, 2 })
+    {
+        Filter f(60000.0, position, 48000.0f);
+        LoadRecord r = Filter::initialRecord();
+        r.values[LoadRecord::RP] = 0.0;
+        f.setLoadRecord(r);
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_EQ(f.getAnalogNumerator()[k], 0.0) << position << " b" << k;
+    }
+}
+
 TEST(PowerAmpReactive, UnusedParametersLeaveTheDesignBitIdentical)
 {
     for (int position : { 0, 2 })
