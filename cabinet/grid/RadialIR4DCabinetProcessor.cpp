@@ -33,6 +33,9 @@ RadialIR4DCabinetProcessor::RadialIR4DCabinetProcessor(const IRHandler* grid, fl
       rendering(Rendering { 1.0f, 0.0f })
 {
     CORVANE_ASSERT(grid != nullptr && grid->validate().ok);
+    // The distance delay is the time sound takes over the microphone's
+    // distance, between whole samples; the lines interpolate it.
+    channel.getDelay().setFractional(true);
     applyHandler(grid);
     CabinetRebuildWorker::getInstance().add(this);
 }

@@ -68,6 +68,8 @@ public:
     PublishedSection lowPass;
 
     const Delay& getDelay() const noexcept { return delay; }
+    /** Owner's preparation, before audio runs (an owner may make the lines fractional). */
+    Delay& getDelay() noexcept { return delay; }
     ConvolverHandOver& getConvolvers() noexcept { return convolvers; }
     int getScratchCapacity() const noexcept { return scratch.size; }
 

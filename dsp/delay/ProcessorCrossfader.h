@@ -127,6 +127,13 @@ public:
         reserveDelay();
     }
 
+    /** Owner's preparation, before audio runs: both lines read delay times between whole samples. */
+    void setFractional(bool on) noexcept
+    {
+        running->setFractional(on);
+        standby->setFractional(on);
+    }
+
     /** Owner's preparation: the longest delay, in ms, that queued changes may ask for. */
     void setMaximumDelayTime(float ms)
     {
@@ -234,7 +241,7 @@ private:
             if (standby->currentValue(type) == running->currentValue(type))
                 continue;
             if (type == P::delayTimeMs || type == P::delaySamples)
-                running->setParameterInPlace(P::delaySamples, static_cast<float>(standby->getDelayInSamples()));
+                running->matchDelay(*standby);
             else
                 running->setParameterInPlace(type, standby->currentValue(type));
         }

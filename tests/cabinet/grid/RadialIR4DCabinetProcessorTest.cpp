@@ -165,3 +165,117 @@ TEST(RadialIR4DCabinetProcessor, OutputStaysFiniteWhileTheMicrophoneMoves)
             ASSERT_TRUE(std::isfinite(v));
     }
 }
+
+namespace
+{
+// Unit impulses in every cell, with the distance delay on: 0.1 m at Z = 0, 1.1 m at Z = 1.
+struct DistanceGrid
+{
+    DistanceGrid() : grid(2, 2, 2, 2, 64, 44100.0f)
+    {
+        impulse[0] = 1.0f;
+        for (int r = 0; r < 2; ++r)
+            for (int a = 0; a < 2; ++a)
+                for (int z = 0; z < 2; ++z)
+                    for (int w = 0; w < 2; ++w)
+                        grid.setIR(impulse, r, a, z, w);
+        grid.sdd = true;
+        grid.zmin = 0.1f;
+        grid.zmax = 1.1f;
+    }
+    float impulse[64] = {};
+    Corvane::RadialIRGrid grid;
+};
+
+// Blocks until the channel has taken the rebuilt delay and finished fading to it.
+void settle(RadialIR4DCabinetProcessor& p)
+{
+    for (int block = 0; block < 16; ++block)
+        runBlock(p);
+    ASSERT_FALSE(p.getChannel().getDelay().isFading());
+}
+} // namespace
+
+// The distance delay is the time sound takes over the microphone's distance
+// at 343.1 m/s, between whole samples: 0.6 m is 1.748761 ms, 77.12 samples at
+// 44.1 kHz and 83.94 at 48 kHz. An impulse through the delay stage comes out
+// on the two samples either side, as linear interpolation splits it.
+TEST(RadialIR4DCabinetProcessor, DistanceDelayIsReadBetweenWholeSamples)
+{
+    const struct
+    {
+        float rate;
+        float z;
+        double metres;
+    } cases[] = {
+        { 44100.0f, 0.5f, 0.6 }, { 48000.0f, 0.5f, 0.6 }, { 44100.0f, 0.0f, 0.1 },
+        { 48000.0f, 1.0f, 1.1 }, { 96000.0f, 0.25f, 0.35 },
+    };
+    DistanceGrid g;
+    for (const auto& c : cases)
+    {
+        RadialIR4DCabinetProcessor p(&g.grid, c.rate, 400.0f, 0.0f, 0.0f);
+        place(p, 0.0f, 0.0f, c.z, 0.0f);
+        settle(p);
+        const double seconds = c.metres / 343.1;
+        const double d = seconds * c.rate;
+        if (c.metres == 0.6)
+        {
+            EXPECT_NEAR(seconds * 1000.0, 1.748761, 5e-7);
+        }
+        auto& delay = p.getChannel().getDelay();
+        EXPECT_NEAR(delay.getRunning().getPlayedDelay(), d, 1e-4) << c.rate << " " << c.metres;
+
+        const int whole = static_cast<int>(std::floor(d));
+        std::vector<float> in(static_cast<std::size_t>(whole + 8), 0.0f), out(in.size());
+        in[0] = 1.0f;
+        delay.process(in.data(), out.data(), static_cast<int>(in.size()));
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            const double expected = i == static_cast<std::size_t>(whole) ? 1.0 - (d - whole)
+                                    : i == static_cast<std::size_t>(whole + 1) ? d - whole
+                                                                                 : 0.0;
+            ASSERT_NEAR(out[i], expected, 1e-4) << c.rate << " " << c.metres << " at " << i;
+        }
+    }
+}
+
+// Moving the microphone away and back moves the delay by fractions of a
+// sample per rebuild; each change crossfades over 10 ms, so a smooth input
+// stays smooth through the delay stage: no neighbouring samples differ by more
+// than the input's own largest step plus what a fade adds (2 / fade length).
+TEST(RadialIR4DCabinetProcessor, DistanceDelayGlidesWhileTheMicrophoneMoves)
+{
+    DistanceGrid g;
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        RadialIR4DCabinetProcessor p(&g.grid, rate, 400.0f, 0.0f, 0.0f);
+        p.setBlockSize(64);
+        auto& delay = p.getChannel().getDelay();
+        const double omega = 2.0 * 3.14159265358979 * 220.0 / rate;
+        const double bound = omega + 2.0 / delay.getFadeLength() + 1e-4;
+        std::vector<float> in(64), out(64);
+        double worst = 0.0;
+        float previous = 0.0f;
+        long n = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            const float z = 0.5f + 0.5f * std::sin(0.02f * static_cast<float>(block));
+            place(p, 0.0f, 0.0f, z, 0.0f);
+            // An empty block hands the rebuilt delay to the channel; the
+            // delay stage then runs here on its own.
+            std::vector<float> none(1);
+            p.processActiveMono(none.data(), none.data(), 0);
+            for (int i = 0; i < 64; ++i, ++n)
+                in[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(omega * static_cast<double>(n)));
+            delay.process(in.data(), out.data(), 64);
+            for (float y : out)
+            {
+                if (n > 64 * 8)
+                    worst = std::max(worst, static_cast<double>(std::abs(y - previous)));
+                previous = y;
+            }
+        }
+        EXPECT_LT(worst, bound) << rate;
+    }
+}

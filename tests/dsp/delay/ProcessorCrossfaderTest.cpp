@@ -40,6 +40,35 @@ void run(Crossfader& c, const std::vector<float>& in, std::vector<float>& out, i
         c.process(in.data() + done, out.data() + done,
                   static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), in.size() - done)));
 }
+
+// A sine plays at the first delay until the line settles, then the delay
+// changes and the sine plays on: the output after the change, and the largest
+// step between neighbouring output samples across it.
+struct Glide
+{
+    std::vector<float> in, after;
+    double largestStep = 0.0;
+};
+
+Glide glide(Crossfader& c, int type, float from, float to, double hz)
+{
+    Glide g;
+    g.in = sine(44100, hz);
+    c.setParameter(type, from);
+    std::vector<float> first(g.in.begin(), g.in.begin() + 8192), before;
+    run(c, first, before, 256);
+    EXPECT_FALSE(c.isFading()) << "settled on " << from;
+
+    c.setParameter(type, to);
+    std::vector<float> second(g.in.begin() + 8192, g.in.end());
+    run(c, second, g.after, 256);
+    EXPECT_FALSE(c.isFading()) << "settled on " << to;
+
+    g.largestStep = std::abs(g.after[0] - before.back());
+    for (std::size_t i = 1; i < g.after.size(); ++i)
+        g.largestStep = std::max(g.largestStep, static_cast<double>(std::abs(g.after[i] - g.after[i - 1])));
+    return g;
+}
 } // namespace
 
 TEST(ProcessorCrossfader, fadeLengthFollowsTheRunningRate)
@@ -76,22 +105,10 @@ TEST(ProcessorCrossfader, movesBetweenDelaysWithoutAClick)
     for (const Change& change : changes)
     {
         auto c = makeCabinetDelay();
-        c->setParameter(change.type, change.from);
-        const auto in = sine(44100, hz);
-        std::vector<float> out;
-        std::vector<float> first(in.begin(), in.begin() + 8192);
-        run(*c, first, out, 256); // settles on the first delay
-        ASSERT_FALSE(c->isFading());
-
-        c->setParameter(change.type, change.to);
-        std::vector<float> second(in.begin() + 8192, in.end()), out2;
-        run(*c, second, out2, 256);
-        EXPECT_FALSE(c->isFading());
-
-        double worst = std::abs(out2[0] - out.back());
-        for (std::size_t i = 1; i < out2.size(); ++i)
-            worst = std::max(worst, static_cast<double>(std::abs(out2[i] - out2[i - 1])));
-        EXPECT_LT(worst, bound) << change.type << ": " << change.from << " -> " << change.to;
+        const Glide g = glide(*c, change.type, change.from, change.to, hz);
+        EXPECT_LT(g.largestStep, bound) << change.type << ": " << change.from << " -> " << change.to;
+        const auto& in = g.in;
+        const auto& out2 = g.after;
 
         // Afterwards the output is the input at the new delay.
         const int n = c->getRunning().getDelayInSamples();
@@ -102,6 +119,41 @@ TEST(ProcessorCrossfader, movesBetweenDelaysWithoutAClick)
         EXPECT_EQ(c->getStandby().getDelayInSamples(), n);
         for (std::size_t i = out2.size() - 100; i < out2.size(); ++i)
             ASSERT_NEAR(out2[i], in[8192 + i - static_cast<std::size_t>(n)], 1e-6) << i;
+    }
+}
+
+// Fractional lines glide between times that fall between whole samples as
+// smoothly as whole ones, under the same bound, and then play the input at the
+// exact new delay: a delayed sine, within the error of linear interpolation
+// (omega^2 / 8 for a unit sine, 1.3e-4 at 220 Hz) and float rounding.
+TEST(ProcessorCrossfader, fractionalLinesGlideToTheExactDelay)
+{
+    const struct
+    {
+        float from, to;
+    } changes[] = {
+        { 1.748761f, 1.9f }, { 0.29f, 3.2f }, { 3.2f, 0.29f }, { 5.0f, 5.01f }, { 10.0f, 1.748761f }, { 1.5f, 0.0f },
+    };
+    const double hz = 220.0;
+    const double omega = 2.0 * std::numbers::pi * hz / rate;
+    const double bound = omega + 2.0 / 441.0 + 1e-4;
+
+    for (const auto& change : changes)
+    {
+        auto c = makeCabinetDelay();
+        c->setFractional(true);
+        const Glide g = glide(*c, Mixer::delayTimeMs, change.from, change.to, hz);
+        EXPECT_LT(g.largestStep, bound) << change.from << " -> " << change.to;
+        const auto& out2 = g.after;
+
+        const double d = static_cast<double>(change.to) * rate / 1000.0;
+        EXPECT_NEAR(c->getRunning().getPlayedDelay(), d, 2e-5);
+        EXPECT_NEAR(c->getStandby().getPlayedDelay(), d, 2e-5);
+        for (std::size_t i = out2.size() - 100; i < out2.size(); ++i)
+        {
+            const double t = static_cast<double>(8192 + i) - d;
+            ASSERT_NEAR(out2[i], std::sin(omega * t), omega * omega / 8.0 + 1e-5) << change.to << " at " << i;
+        }
     }
 }
 
