@@ -1,0 +1,209 @@
+#include "LookAndFeelFixture.h"
+
+#include "ui/lookandfeel/DigitalMonitorLookAndFeelImpl.h"
+#include "ui/lookandfeel/LookAndFeelProperties.h"
+#include "ui/lookandfeel/PopupLookAndFeelImpl.h"
+
+using lookandfeel_test::differingPixels;
+using lookandfeel_test::mostOpaquePixel;
+using lookandfeel_test::rgba;
+
+namespace
+{
+const juce::Colour salmon(245, 137, 137);
+
+class VariantTest : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    DigitalMonitorLookAndFeelImpl monitor;
+    PopupLookAndFeelImpl popup;
+};
+} // namespace
+
+TEST_F(VariantTest, ColoursOverTheMainTable)
+{
+    struct Row
+    {
+        int id;
+        const char* name;
+        juce::Colour monitorColour, popupColour;
+    };
+    const auto transparent = juce::Colours::transparentBlack;
+    const Row rows[] = {
+        { juce::Label::textColourId, "label text", juce::Colour(219, 39, 39), juce::Colour(219, 39, 39) },
+        { juce::TextButton::buttonColourId, "button", transparent, transparent },
+        { juce::TextButton::buttonOnColourId, "button on", salmon, transparent },
+        { juce::TextButton::textColourOffId, "text off", salmon, juce::Colour(179, 179, 179) },
+        { juce::TextButton::textColourOnId, "text on", juce::Colours::black, juce::Colour(224, 224, 224) },
+        { juce::ComboBox::outlineColourId, "outline", salmon, transparent },
+        { juce::PopupMenu::backgroundColourId, "inherited", juce::Colour(22, 22, 22), juce::Colour(22, 22, 22) },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(rgba(monitor.findColour(row.id)), rgba(row.monitorColour));
+        EXPECT_EQ(rgba(popup.findColour(row.id)), rgba(row.popupColour));
+    }
+}
+
+TEST_F(VariantTest, DigitalMonitorButtonBodyOutlineAndHover)
+{
+    struct Row
+    {
+        const char* name;
+        bool on, over, down, transparentProperty;
+        juce::Colour inner;
+    };
+    const auto clear = juce::Colours::transparentBlack;
+    const Row rows[] = {
+        { "off", false, false, false, false, clear },
+        { "on", true, false, false, false, salmon },
+        { "hovered", false, true, false, false, juce::Colour(122, 68, 68) },
+        { "pressed", false, false, true, false, juce::Colour(49, 49, 49) },
+        { "transparent, hovered", false, true, false, true, clear },
+        { "transparent, pressed", true, false, true, true, salmon },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        juce::TextButton button;
+        button.setLookAndFeel(&monitor);
+        button.setSize(100, 30);
+        button.setToggleState(row.on, juce::dontSendNotification);
+        if (row.transparentProperty)
+            button.getProperties().set(LookAndFeelProperties::buttonTransparent, juce::var());
+        const auto image = lookandfeel_test::buttonBackground(monitor, button, row.over, row.down);
+        // A 1-pixel salmon outline on the half-pixel inset bounds fills the top row.
+        EXPECT_EQ(rgba(Corvane::test::colourAt(image, 50, 0)), rgba(salmon));
+        EXPECT_EQ(rgba(Corvane::test::colourAt(image, 50, 15)), rgba(row.inner));
+    }
+}
+
+TEST_F(VariantTest, DigitalMonitorTextFaceColourAndBrightness)
+{
+    struct Row
+    {
+        const char* name;
+        bool on, over, transparentProperty;
+        juce::Colour colour;
+    };
+    const Row rows[] = {
+        { "off", false, false, false, salmon },
+        { "on", true, false, false, juce::Colours::black },
+        { "off, hovered", false, true, false, salmon },
+        { "transparent, hovered", false, true, true, juce::Colour(255, 143, 143) },
+        { "transparent", false, false, true, juce::Colour(204, 114, 114) },
+        { "transparent on, hovered", true, true, true, juce::Colour(255, 255, 255) },
+        { "transparent on", true, false, true, juce::Colour(204, 204, 204) },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        juce::TextButton button("ECHO");
+        button.setLookAndFeel(&monitor);
+        button.setSize(100, 40);
+        button.setToggleState(row.on, juce::dontSendNotification);
+        button.setEnabled(false); // disabled buttons are not dimmed here
+        if (row.transparentProperty)
+            button.getProperties().set(LookAndFeelProperties::buttonTransparent, true);
+        const auto drawn = lookandfeel_test::buttonText(monitor, button, row.over);
+
+        // Rubik SemiBold, height min(14, 0.72 x 40), kerning 0.1, insets
+        // round(14) = min(14, 40 / 4 = 10) -> 10 across and 8 down.
+        auto font = Theme::getSemiBoldFont();
+        font.setHeight(14.0f);
+        font.setExtraKerningFactor(0.1f);
+        const auto expected = Corvane::test::paintInto(100, 40, [&](juce::Graphics& g) {
+            g.setFont(font);
+            g.setColour(row.colour);
+            g.drawFittedText("ECHO", 10, 8, 80, 24, juce::Justification::centred, 1, 0.0f);
+        });
+        EXPECT_EQ(differingPixels(drawn, expected), 0);
+        EXPECT_TRUE(Corvane::test::coloursMatch(mostOpaquePixel(drawn), row.colour, 1)) << rgba(mostOpaquePixel(drawn));
+    }
+}
+
+TEST_F(VariantTest, DigitalMonitorBoldStyleAndFullyRoundedCorners)
+{
+    juce::TextButton button("ECHO");
+    button.setLookAndFeel(&monitor);
+    button.setSize(100, 40);
+    button.getProperties().set(LookAndFeelProperties::buttonsFontStyle, 1);
+    auto font = Theme::getBoldFont();
+    font.setHeight(14.0f);
+    font.setExtraKerningFactor(0.1f);
+    const auto expected = Corvane::test::paintInto(100, 40, [&](juce::Graphics& g) {
+        g.setFont(font);
+        g.setColour(salmon);
+        g.drawFittedText("ECHO", 10, 8, 80, 24, juce::Justification::centred, 1, 0.0f);
+    });
+    EXPECT_EQ(differingPixels(lookandfeel_test::buttonText(monitor, button, false), expected), 0);
+
+    button.setToggleState(true, juce::dontSendNotification);
+    const auto square = lookandfeel_test::buttonBackground(monitor, button, false, false);
+    button.getProperties().set(LookAndFeelProperties::buttonsFullyRounded, juce::var());
+    const auto pill = lookandfeel_test::buttonBackground(monitor, button, false, false);
+    // Corner 8 by the rule, 20 as a pill: (5, 5) is inside the first only.
+    EXPECT_EQ(rgba(Corvane::test::colourAt(square, 5, 5)), rgba(salmon));
+    EXPECT_LT(Corvane::test::colourAt(pill, 5, 5).getAlpha(), 128);
+}
+
+TEST_F(VariantTest, PopupButtonPillOutlineAndHoverFill)
+{
+    struct Row
+    {
+        const char* name;
+        bool on, over, down;
+        int fillProperty; // -1: absent
+        juce::Colour outline, inner;
+    };
+    const auto clear = juce::Colours::transparentBlack;
+    const auto red = juce::Colours::red;
+    const Row rows[] = {
+        { "off", false, false, false, -1, clear, clear },
+        { "on", true, false, false, -1, red, clear },
+        { "on and hovered", true, true, false, -1, red, red.withAlpha((juce::uint8) 51) },
+        { "no fill, not hovered", true, false, false, 0, red, clear },
+        { "no fill, hovered", false, true, false, 0, clear, red.withAlpha((juce::uint8) 51) },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        juce::TextButton button;
+        button.setLookAndFeel(&popup);
+        button.setSize(100, 30);
+        button.setToggleState(row.on, juce::dontSendNotification);
+        if (row.fillProperty >= 0)
+            button.getProperties().set(LookAndFeelProperties::buttonsFillBackground, row.fillProperty);
+        const auto image = lookandfeel_test::buttonBackground(popup, button, row.over, row.down);
+        // A 2-pixel stroke on the half-pixel inset bounds covers row 0 fully
+        // (a hover fill reaches half into it).
+        if (! row.over || row.outline.isOpaque())
+        {
+            EXPECT_TRUE(Corvane::test::coloursMatch(Corvane::test::colourAt(image, 50, 0), row.outline, 1))
+                << rgba(Corvane::test::colourAt(image, 50, 0));
+        }
+        EXPECT_TRUE(Corvane::test::coloursMatch(Corvane::test::colourAt(image, 50, 15), row.inner, 1))
+            << rgba(Corvane::test::colourAt(image, 50, 15));
+        // Always a pill of corner 15, whatever the rounding property says.
+        EXPECT_TRUE(Corvane::test::colourAt(image, 3, 3).isTransparent() || ! row.on);
+    }
+}
+
+TEST_F(VariantTest, PopupButtonLooksTheSamePressedAndKeepsMainText)
+{
+    juce::TextButton button("Close");
+    button.setLookAndFeel(&popup);
+    button.setSize(100, 30);
+    button.setToggleState(true, juce::dontSendNotification);
+    for (const bool over : { false, true })
+        EXPECT_EQ(differingPixels(lookandfeel_test::buttonBackground(popup, button, over, true), lookandfeel_test::buttonBackground(popup, button, over, false)), 0);
+
+    PraxelLookAndFeelImpl main;
+    button.setLookAndFeel(&main);
+    const auto mainText = lookandfeel_test::buttonText(main, button, false);
+    button.setLookAndFeel(&popup);
+    EXPECT_EQ(differingPixels(lookandfeel_test::buttonText(popup, button, false), mainText), 0);
+    button.setLookAndFeel(nullptr);
+}
