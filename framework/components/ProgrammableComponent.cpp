@@ -3,13 +3,14 @@
 #include "core/misc/Assert.h"
 #include "framework/components/MapIteration.h"
 
+#include <thread>
+
 namespace Corvane
 {
 ProgrammableComponent::ProgrammableComponent(const String& componentName, int numParameters)
     : name(componentName),
       program("Default", numParameters, componentName, String()),
-      defaultProgram("Default", numParameters, componentName, String()),
-      listeners(16)
+      defaultProgram("Default", numParameters, componentName, String())
 {
 }
 
@@ -20,10 +21,37 @@ bool ProgrammableComponent::isLocked(int index) const noexcept
     return (defaultProgram.getParameter(index).flags & ParametricComponent::Flag::Locked) != 0;
 }
 
+namespace
+{
+// Notifications the calling thread is inside: a listener that removes itself
+// from within one must not wait for that very notification.
+thread_local int notificationDepth = 0;
+} // namespace
+
+template <typename Call>
+void ProgrammableComponent::notifyListeners(Call&& call)
+{
+    int generation = notifierGeneration.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        notifiers[generation].fetch_add(1, std::memory_order_seq_cst);
+        const int now = notifierGeneration.load(std::memory_order_seq_cst);
+        if (now == generation)
+            break;
+        notifiers[generation].fetch_sub(1, std::memory_order_seq_cst);
+        generation = now;
+    }
+    ++notificationDepth;
+    for (auto& slot : listeners)
+        if (ParameterChangeListener* listener = slot.load(std::memory_order_acquire))
+            call(*listener);
+    --notificationDepth;
+    notifiers[generation].fetch_sub(1, std::memory_order_seq_cst);
+}
+
 void ProgrammableComponent::notifyParameterListeners(int index, float value)
 {
-    for (int i = 0; i < listeners.size(); ++i)
-        listeners.get(i)->onParameterValueChanged(*this, index, value);
+    notifyListeners([&](ParameterChangeListener& l) { l.onParameterValueChanged(*this, index, value); });
 }
 
 bool ProgrammableComponent::setParameterValue(int index, float value)
@@ -106,8 +134,7 @@ Result ProgrammableComponent::setMetadataValue(const String& key, const Variant&
     metadataWillChange(key, value);
     program.setMetadataValue(key, value);
     metadataChanged(key, value);
-    for (int i = 0; i < listeners.size(); ++i)
-        listeners.get(i)->onMetadataValueChanged(*this, key, value);
+    notifyListeners([&](ParameterChangeListener& l) { l.onMetadataValueChanged(*this, key, value); });
     return r;
 }
 
@@ -238,14 +265,55 @@ void ProgrammableComponent::declareMetadata(const String& key, const Variant& va
     defaultProgram.declareMetadata(key, value);
 }
 
-void ProgrammableComponent::addParameterChangeListener(ParameterChangeListener* listener)
+bool ProgrammableComponent::addParameterChangeListener(ParameterChangeListener* listener)
 {
-    listeners.addIfNotAlreadyThere(listener);
+    if (listener == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> registration(registrationLock);
+    std::atomic<ParameterChangeListener*>* free = nullptr;
+    for (auto& slot : listeners)
+    {
+        ParameterChangeListener* present = slot.load(std::memory_order_relaxed);
+        if (present == listener)
+            return true;
+        if (present == nullptr && free == nullptr)
+            free = &slot;
+    }
+    if (free == nullptr)
+        return false;
+    free->store(listener, std::memory_order_release);
+    return true;
 }
 
 void ProgrammableComponent::removeParameterChangeListener(ParameterChangeListener* listener)
 {
-    listeners.removeAllOccurrences(listener);
+    const std::lock_guard<std::mutex> registration(registrationLock);
+    bool removed = false;
+    for (auto& slot : listeners)
+    {
+        if (slot.load(std::memory_order_relaxed) == listener)
+        {
+            slot.store(nullptr, std::memory_order_seq_cst);
+            removed = true;
+        }
+    }
+    if (!removed || notificationDepth > 0)
+        return;
+    // Notifications from now on enter the other generation and no longer see
+    // the listener; the ones that may have seen it are in the old one.
+    const int old = notifierGeneration.load(std::memory_order_seq_cst);
+    notifierGeneration.store(1 - old, std::memory_order_seq_cst);
+    while (notifiers[old].load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+}
+
+int ProgrammableComponent::getNumParameterChangeListeners() const noexcept
+{
+    int count = 0;
+    for (const auto& slot : listeners)
+        if (slot.load(std::memory_order_relaxed) != nullptr)
+            ++count;
+    return count;
 }
 
 Result ProgrammableComponent::validateMetadataValue(const String& key, const Variant& value)

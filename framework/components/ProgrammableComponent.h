@@ -1,7 +1,9 @@
 #pragma once
 
-#include "core/containers/PointersArray.h"
 #include "framework/programs/Program.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace Corvane
 {
@@ -53,8 +55,15 @@ public:
     const Program& getDefaultProgram() const noexcept { return defaultProgram; }
     const String& getName() const noexcept { return name; }
 
-    void addParameterChangeListener(ParameterChangeListener* listener);
+    /** Safe while another thread notifies (a parameter changed on the audio
+        thread). Room for maxListeners; false when full. */
+    bool addParameterChangeListener(ParameterChangeListener* listener);
+    /** Returns once no notification that may have seen the listener still runs
+        on another thread, so the caller may then delete it. */
     void removeParameterChangeListener(ParameterChangeListener* listener);
+    int getNumParameterChangeListeners() const noexcept;
+
+    static constexpr int maxListeners = 32;
 
     // Lets other code ask whether a metadata value would be accepted.
     Result validateMetadataValue(const String& key, const Variant& value);
@@ -75,10 +84,17 @@ public:
 private:
     bool isLocked(int index) const noexcept;
     void notifyParameterListeners(int index, float value);
+    template <typename Call>
+    void notifyListeners(Call&& call);
 
     String name;
     Program program;
     Program defaultProgram;
-    PointersArray<ParameterChangeListener> listeners;
+    // Notifiers walk the slots without a lock, counted in the generation they
+    // entered; a removal switches generations and waits for the old one to drain.
+    std::atomic<ParameterChangeListener*> listeners[maxListeners] {};
+    std::atomic<int> notifierGeneration { 0 };
+    std::atomic<int> notifiers[2] { 0, 0 };
+    std::mutex registrationLock;
 };
 } // namespace Corvane

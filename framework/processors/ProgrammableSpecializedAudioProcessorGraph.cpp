@@ -255,9 +255,9 @@ void Graph::forEachNode(Visit&& visit) const
         visit(*node);
 }
 
-void Graph::setSlotProcessor(int slot, Processor* processor)
+void Graph::setSlotProcessor(int slot, Processor* processor, bool prepare)
 {
-    if (processor != nullptr)
+    if (processor != nullptr && prepare)
     {
         processor->setSampleRate(getSampleRate());
         processor->setBlockSize(getBlockSize() < 1 ? 1024 : getBlockSize());
@@ -286,6 +286,14 @@ void Graph::setSlotProcessor(int slot, Processor* processor)
         }
         p = q;
     }
+}
+
+Graph::Processor* Graph::getSlotProcessor(int slot) const
+{
+    for (Node* node = inputNode->getNext(); node != nullptr; node = node->getNext())
+        if (node->getKind() == Node::ordinary && node->getSlotIndex() == slot)
+            return node->getProcessor();
+    return nullptr;
 }
 
 bool Graph::removeSlotProcessor(int slot)

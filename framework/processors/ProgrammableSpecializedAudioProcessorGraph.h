@@ -130,8 +130,13 @@ public:
     ~ProgrammableSpecializedAudioProcessorGraph() override;
 
     /** Puts a processor at a slot index, replacing the processor of a node already there.
-        The processor is not owned. */
-    void setSlotProcessor(int slotIndex, Processor* processor);
+        The processor is not owned. It first gets the graph's rate, block size and tempo,
+        unless `prepare` is false: for a processor that already runs at them elsewhere,
+        which must not be prepared while a block may be inside it. */
+    void setSlotProcessor(int slotIndex, Processor* processor, bool prepare = true);
+
+    /** The processor at a slot index, or null. */
+    Processor* getSlotProcessor(int slotIndex) const;
 
     /** Takes the node of a slot out of the chain into the retired list; false when no node has it. */
     bool removeSlotProcessor(int slotIndex);

@@ -1,7 +1,10 @@
 #include "framework/processors/SpecializedAudioProcessorSplitterMerger.h"
 
+#include "framework/processors/SampleRuns.h"
+
 #include <algorithm>
 #include <cassert>
+#include <thread>
 
 namespace Corvane
 {
@@ -29,76 +32,147 @@ void copy(const float* source, float* destination, int frames) noexcept
 SpecializedAudioProcessorSplitterMerger<float, 2>::SpecializedAudioProcessorSplitterMerger(float sampleRate)
     : SpecializedAudioProcessor<float>(2, 2, sampleRate)
 {
+    claimed[0].store(true, std::memory_order_relaxed);
 }
 
-void SpecializedAudioProcessorSplitterMerger<float, 2>::setProcessor(int index, SpecializedAudioProcessor<float>* p)
+void SpecializedAudioProcessorSplitterMerger<float, 2>::setRouting(const Routing& routing)
 {
-    assert(index == 0 || index == 1);
-    processors[index] = p;
+    const bool zero0 = routing.gains[0] == 0.0f;
+    const bool zero1 = routing.gains[1] == 0.0f;
+    Paths paths;
+    paths.routing = routing;
+    paths.single = zero0 || zero1;
+    // With both gains 0 the path that ran last stays selected (and outputs silence).
+    paths.active = zero0 != zero1 ? (zero0 ? 1 : 0) : latestActive.load(std::memory_order_relaxed);
+
+    for (;;)
+    {
+        for (int i = 0; i < numRecords; ++i)
+        {
+            if (claimed[i].load(std::memory_order_acquire)
+                || !blockEpoch.isPastBlockBoundary(releasedAt[i].load(std::memory_order_acquire)))
+                continue;
+            bool expected = false;
+            if (!claimed[i].compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+                continue;
+            // Released again since the test above, by a block that may still read it.
+            if (!blockEpoch.isPastBlockBoundary(releasedAt[i].load(std::memory_order_acquire)))
+            {
+                claimed[i].store(false, std::memory_order_release);
+                continue;
+            }
+            records[i] = paths;
+            latestPaths[0].store(routing.processors[0], std::memory_order_relaxed);
+            latestPaths[1].store(routing.processors[1], std::memory_order_relaxed);
+            latestGains[0].store(routing.gains[0], std::memory_order_relaxed);
+            latestGains[1].store(routing.gains[1], std::memory_order_relaxed);
+            latestActive.store(paths.active, std::memory_order_relaxed);
+            const int old = current.exchange(i, std::memory_order_seq_cst);
+            const std::uint64_t ticket = blockEpoch.getBlockTicket();
+            latestChange.store(ticket, std::memory_order_release);
+            releasedAt[old].store(ticket, std::memory_order_release);
+            claimed[old].store(false, std::memory_order_release);
+            return;
+        }
+        // Every spare record may still be read by the running block.
+        std::this_thread::yield();
+    }
 }
 
-SpecializedAudioProcessor<float>* SpecializedAudioProcessorSplitterMerger<float, 2>::getProcessor(int index) const
+SpecializedAudioProcessorSplitterMerger<float, 2>::Routing
+SpecializedAudioProcessorSplitterMerger<float, 2>::getRouting() const noexcept
+{
+    Routing routing;
+    for (int i = 0; i < 2; ++i)
+    {
+        routing.processors[i] = latestPaths[i].load(std::memory_order_relaxed);
+        routing.gains[i] = latestGains[i].load(std::memory_order_relaxed);
+    }
+    return routing;
+}
+
+void SpecializedAudioProcessorSplitterMerger<float, 2>::setProcessor(int index, Processor* p)
 {
     assert(index == 0 || index == 1);
-    return processors[index];
+    Routing routing = getRouting();
+    if (routing.processors[index] == p)
+        return;
+    routing.processors[index] = p;
+    setRouting(routing);
+}
+
+SpecializedAudioProcessorSplitterMerger<float, 2>::Processor*
+SpecializedAudioProcessorSplitterMerger<float, 2>::getProcessor(int index) const
+{
+    assert(index == 0 || index == 1);
+    return latestPaths[index].load(std::memory_order_relaxed);
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::setGain(int index, float gain)
 {
     assert(index == 0 || index == 1);
-    gains[index].store(gain, std::memory_order_relaxed);
-    const bool zero0 = gains[0].load(std::memory_order_relaxed) == 0.0f;
-    const bool zero1 = gains[1].load(std::memory_order_relaxed) == 0.0f;
-    if (zero0 != zero1)
-        activeIndex.store(zero0 ? 1 : 0, std::memory_order_relaxed);
-    singlePath.store(zero0 || zero1, std::memory_order_release);
+    Routing routing = getRouting();
+    routing.gains[index] = gain;
+    setRouting(routing);
 }
 
 float SpecializedAudioProcessorSplitterMerger<float, 2>::getGain(int index) const
 {
     assert(index == 0 || index == 1);
-    return gains[index].load(std::memory_order_relaxed);
+    return latestGains[index].load(std::memory_order_relaxed);
+}
+
+int SpecializedAudioProcessorSplitterMerger<float, 2>::getActiveIndex() const noexcept
+{
+    return latestActive.load(std::memory_order_relaxed);
+}
+
+bool SpecializedAudioProcessorSplitterMerger<float, 2>::isPastLatestChange() const noexcept
+{
+    return blockEpoch.isPastBlockBoundary(latestChange.load(std::memory_order_acquire));
+}
+
+void SpecializedAudioProcessorSplitterMerger<float, 2>::waitForLatestChange() const noexcept
+{
+    blockEpoch.waitForAudioBlockBoundary(latestChange.load(std::memory_order_acquire));
+}
+
+template <typename Visit>
+void SpecializedAudioProcessorSplitterMerger<float, 2>::forEachPath(Visit&& visit) const
+{
+    Processor* first = latestPaths[0].load(std::memory_order_relaxed);
+    Processor* second = latestPaths[1].load(std::memory_order_relaxed);
+    if (first != nullptr)
+        visit(*first);
+    if (second != nullptr && second != first)
+        visit(*second);
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::sampleRateChanged(float rate)
 {
-    processors[0]->setSampleRate(rate);
-    processors[1]->setSampleRate(rate);
+    forEachPath([rate](Processor& p) { p.setSampleRate(rate); });
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::blockSizeChanged(int frames)
 {
     work.resize(frames);
-    processors[0]->setBlockSize(frames);
-    processors[1]->setBlockSize(frames);
+    forEachPath([frames](Processor& p) { p.setBlockSize(frames); });
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::onReset()
 {
-    processors[0]->reset();
-    processors[1]->reset();
+    forEachPath([](Processor& p) { p.reset(); });
 }
 
 float SpecializedAudioProcessorSplitterMerger<float, 2>::getProcessingLatency() const
 {
-    return processors[0]->getLatency();
+    Processor* first = latestPaths[0].load(std::memory_order_relaxed);
+    return first != nullptr ? first->getLatency() : 0.0f;
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::onTempoChanged(float bpm)
 {
-    processors[0]->setTempo(bpm);
-    processors[1]->setTempo(bpm);
-}
-
-SpecializedAudioProcessorSplitterMerger<float, 2>::Paths
-SpecializedAudioProcessorSplitterMerger<float, 2>::readPaths() const noexcept
-{
-    Paths paths;
-    paths.single = singlePath.load(std::memory_order_acquire);
-    paths.active = activeIndex.load(std::memory_order_relaxed);
-    paths.gains[0] = gains[0].load(std::memory_order_relaxed);
-    paths.gains[1] = gains[1].load(std::memory_order_relaxed);
-    return paths;
+    forEachPath([bpm](Processor& p) { p.setTempo(bpm); });
 }
 
 // run(processor, offset, count, out0, out1) processes `count` frames of the
@@ -107,7 +181,8 @@ template <typename Run>
 void SpecializedAudioProcessorSplitterMerger<float, 2>::runPaths(int numOutputs, float* output0, float* output1,
                                                                  int frames, Run&& run)
 {
-    const Paths paths = readPaths();
+    AudioBlockEpoch::Scope block(blockEpoch);
+    const Paths paths = records[current.load(std::memory_order_seq_cst)];
     // A block longer than the work buffers (a caller that broke its word) runs in pieces.
     const int chunk = work.getCapacity();
     for (int at = 0; at < frames; at += chunk)
@@ -121,12 +196,21 @@ template <typename Run>
 void SpecializedAudioProcessorSplitterMerger<float, 2>::runChunk(const Paths& paths, int numOutputs, float* output0,
                                                                  float* output1, int at, int frames, Run& run)
 {
+    const Routing& r = paths.routing;
     if (paths.single)
     {
-        run(*processors[paths.active], at, frames, output0, output1);
-        scale(output0, paths.gains[paths.active], frames);
+        Processor* p = r.processors[paths.active];
+        if (p == nullptr)
+        {
+            zeroSamples(output0, frames);
+            if (numOutputs == 2)
+                zeroSamples(output1, frames);
+            return;
+        }
+        run(*p, at, frames, output0, output1);
+        scale(output0, r.gains[paths.active], frames);
         if (numOutputs == 2)
-            scale(output1, paths.gains[paths.active], frames);
+            scale(output1, r.gains[paths.active], frames);
         return;
     }
 
@@ -135,16 +219,23 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::runChunk(const Paths& pa
     float* first1 = work.getBuffer(3);
     float* second0 = work.getBuffer(0);
     float* second1 = work.getBuffer(1);
-    run(*processors[0], at, frames, first0, first1);
-    scale(first0, paths.gains[0], frames);
+    if (r.processors[0] == nullptr || r.processors[1] == nullptr)
+    {
+        zeroSamples(output0, frames);
+        if (numOutputs == 2)
+            zeroSamples(output1, frames);
+        return;
+    }
+    run(*r.processors[0], at, frames, first0, first1);
+    scale(first0, r.gains[0], frames);
     if (numOutputs == 2)
-        scale(first1, paths.gains[0], frames);
-    run(*processors[1], at, frames, second0, second1);
-    addScaled(first0, second0, paths.gains[1], frames);
+        scale(first1, r.gains[0], frames);
+    run(*r.processors[1], at, frames, second0, second1);
+    addScaled(first0, second0, r.gains[1], frames);
     copy(first0, output0, frames);
     if (numOutputs == 2)
     {
-        addScaled(first1, second1, paths.gains[1], frames);
+        addScaled(first1, second1, r.gains[1], frames);
         copy(first1, output1, frames);
     }
 }

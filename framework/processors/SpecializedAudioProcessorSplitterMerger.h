@@ -1,9 +1,11 @@
 #pragma once
 
+#include "framework/processors/AudioBlockEpoch.h"
 #include "framework/processors/SpecializedAudioProcessor.h"
 #include "framework/processors/TemporaryBufferHolder.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Corvane
 {
@@ -12,7 +14,11 @@ class SpecializedAudioProcessorSplitterMerger;
 
 /** Feeds one signal to two float processors and outputs gain 0 x the first plus
     gain 1 x the second. When one gain is 0 only the other path runs. The two
-    processors are not owned; the owner sets both before any other call. */
+    processors are not owned; the owner sets both before any other call.
+
+    Both paths and both gains form one routing, published whole from any
+    thread and read once per block, so a block never runs one path's
+    processor under the other's gain. */
 template <>
 class SpecializedAudioProcessorSplitterMerger<float, 2> : public SpecializedAudioProcessor<float>
 {
@@ -20,13 +26,29 @@ public:
     explicit SpecializedAudioProcessorSplitterMerger(float sampleRate);
     ~SpecializedAudioProcessorSplitterMerger() override = default;
 
-    void setProcessor(int index, SpecializedAudioProcessor<float>* processor);
-    SpecializedAudioProcessor<float>* getProcessor(int index) const;
+    using Processor = SpecializedAudioProcessor<float>;
 
-    /** Gains may change while blocks run: each block reads them once. */
+    struct Routing
+    {
+        Processor* processors[2] { nullptr, nullptr };
+        float gains[2] { 0.5f, 0.5f };
+    };
+
+    /** Publishes paths and gains together; a block sees the old or the new routing. */
+    void setRouting(const Routing& routing);
+    Routing getRouting() const noexcept;
+
+    /** One path or gain changed, the rest kept; setting what is there does nothing. */
+    void setProcessor(int index, Processor* processor);
+    Processor* getProcessor(int index) const;
     void setGain(int index, float gain);
     float getGain(int index) const;
-    int getActiveIndex() const noexcept { return activeIndex.load(std::memory_order_relaxed); }
+    int getActiveIndex() const noexcept;
+
+    /** True once no block that may have run on a routing replaced before now still runs. */
+    bool isPastLatestChange() const noexcept;
+    /** Returns once isPastLatestChange holds (at once when no block runs). */
+    void waitForLatestChange() const noexcept;
 
     void sampleRateChanged(float rate) override;
     void blockSizeChanged(int frames) override;
@@ -50,21 +72,32 @@ public:
 private:
     struct Paths
     {
-        bool single;
-        int active;
-        float gains[2];
+        Routing routing;
+        bool single = false;
+        int active = 0;
     };
 
-    Paths readPaths() const noexcept;
+    static constexpr int numRecords = 8;
+
     template <typename Run>
     void runPaths(int numOutputs, float* output0, float* output1, int frames, Run&& run);
     template <typename Run>
     void runChunk(const Paths& paths, int numOutputs, float* output0, float* output1, int at, int frames, Run& run);
+    template <typename Visit>
+    void forEachPath(Visit&& visit) const;
 
-    SpecializedAudioProcessor<float>* processors[2] { nullptr, nullptr };
-    std::atomic<float> gains[2] { 0.5f, 0.5f };
-    std::atomic<int> activeIndex { 0 };
-    std::atomic<bool> singlePath { false };
+    // Records are written only while claimed and not current, and reused only
+    // once the blocks that may have read them are over.
+    Paths records[numRecords];
+    std::atomic<bool> claimed[numRecords] {};
+    std::atomic<std::uint64_t> releasedAt[numRecords] {};
+    std::atomic<int> current { 0 };
+    std::atomic<std::uint64_t> latestChange { 0 };
+    // The latest routing for the housekeeping calls, which may come from any thread.
+    std::atomic<Processor*> latestPaths[2] { nullptr, nullptr };
+    std::atomic<float> latestGains[2] { 0.5f, 0.5f };
+    std::atomic<int> latestActive { 0 };
+    AudioBlockEpoch blockEpoch;
     TemporaryBufferHolder<float, 4, StandardAllocator> work;
 };
 } // namespace Corvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Corvane
@@ -161,6 +163,76 @@ TEST(SplitterMerger, PassesHousekeepingToBothProcessors)
     EXPECT_EQ(f.first.resets + f.second.resets, 2);
     EXPECT_EQ(f.first.tempoChanges + f.second.tempoChanges, 2);
     EXPECT_EQ(f.merger.getLatency(), 2.0f);
+}
+} // namespace
+} // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+// Routings published from another thread while blocks run: every block runs
+// wholly on one of them, never one path under the gain meant for the other.
+TEST(SplitterMerger, ConcurrentRoutingsReachEachBlockWhole)
+{
+    FloatScaler first { 2.0f };
+    FloatScaler second { 4.0f };
+    SpecializedAudioProcessorSplitterMerger<float, 2> merger(44100.0f);
+    merger.setRouting({ { &first, &second }, { 1.0f, 0.0f } });
+    merger.setBlockSize(64);
+
+    using Routing = SpecializedAudioProcessorSplitterMerger<float, 2>::Routing;
+    // Outputs for an input of 1: 2, 4, 4 (swapped paths), 3 (both at half).
+    const Routing routings[] = { { { &first, &second }, { 1.0f, 0.0f } },
+                                 { { &first, &second }, { 0.0f, 1.0f } },
+                                 { { &second, &first }, { 1.0f, 0.0f } },
+                                 { { &first, &second }, { 0.5f, 0.5f } } };
+    std::atomic<bool> stop { false };
+    std::thread writer([&] {
+        for (unsigned i = 0; !stop.load(); ++i)
+            merger.setRouting(routings[i % 4]);
+    });
+
+    int torn = 0;
+    std::vector<float> in(64, 1.0f);
+    std::vector<float> out(64);
+    for (int block = 0; block < 20000; ++block)
+    {
+        merger.processMono(in.data(), out.data(), 64);
+        const float v = out[0];
+        const bool known = v == 2.0f || v == 4.0f || v == 3.0f;
+        bool whole = true;
+        for (float s : out)
+            whole = whole && s == v;
+        if (!known || !whole)
+            ++torn;
+    }
+    stop.store(true);
+    writer.join();
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(SplitterMerger, OnePathOrGainChangedKeepsTheRest)
+{
+    FloatScaler first { 2.0f };
+    FloatScaler second { 4.0f };
+    SpecializedAudioProcessorSplitterMerger<float, 2> merger(44100.0f);
+    merger.setRouting({ { &first, &second }, { 1.0f, 0.0f } });
+    EXPECT_TRUE(merger.isPastLatestChange()); // no block ran
+    merger.setProcessor(0, &first);            // what is there: nothing changes
+    EXPECT_EQ(merger.getProcessor(0), &first);
+    EXPECT_EQ(merger.getActiveIndex(), 0);
+    merger.setGain(1, 1.0f);
+    merger.setGain(0, 0.0f);
+    EXPECT_EQ(merger.getActiveIndex(), 1); // second path alone
+    EXPECT_EQ(merger.getGain(1), 1.0f);
+    EXPECT_EQ(merger.getProcessor(1), &second);
+    std::vector<float> in(16, 1.0f);
+    std::vector<float> out(16);
+    merger.setBlockSize(16);
+    merger.processMono(in.data(), out.data(), 16);
+    EXPECT_EQ(out[15], 4.0f);
+    EXPECT_EQ(first.calls, 0);
 }
 } // namespace
 } // namespace Corvane
