@@ -3,7 +3,6 @@
 #include "core/misc/Assert.h"
 #include "framework/components/MapIteration.h"
 
-#include <thread>
 
 namespace Corvane
 {
@@ -31,22 +30,12 @@ thread_local int notificationDepth = 0;
 template <typename Call>
 void ProgrammableComponent::notifyListeners(Call&& call)
 {
-    int generation = notifierGeneration.load(std::memory_order_seq_cst);
-    for (;;)
-    {
-        notifiers[generation].fetch_add(1, std::memory_order_seq_cst);
-        const int now = notifierGeneration.load(std::memory_order_seq_cst);
-        if (now == generation)
-            break;
-        notifiers[generation].fetch_sub(1, std::memory_order_seq_cst);
-        generation = now;
-    }
+    const ReaderGate::Pass pass(notifiers);
     ++notificationDepth;
     for (auto& slot : listeners)
         if (ParameterChangeListener* listener = slot.load(std::memory_order_acquire))
             call(*listener);
     --notificationDepth;
-    notifiers[generation].fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void ProgrammableComponent::notifyParameterListeners(int index, float value)
@@ -299,12 +288,7 @@ void ProgrammableComponent::removeParameterChangeListener(ParameterChangeListene
     }
     if (!removed || notificationDepth > 0)
         return;
-    // Notifications from now on enter the other generation and no longer see
-    // the listener; the ones that may have seen it are in the old one.
-    const int old = notifierGeneration.load(std::memory_order_seq_cst);
-    notifierGeneration.store(1 - old, std::memory_order_seq_cst);
-    while (notifiers[old].load(std::memory_order_seq_cst) != 0)
-        std::this_thread::yield();
+    notifiers.waitForEarlierReaders();
 }
 
 int ProgrammableComponent::getNumParameterChangeListeners() const noexcept

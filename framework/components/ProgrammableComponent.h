@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/components/ReaderGate.h"
 #include "framework/programs/Program.h"
 
 #include <atomic>
@@ -90,11 +91,9 @@ private:
     String name;
     Program program;
     Program defaultProgram;
-    // Notifiers walk the slots without a lock, counted in the generation they
-    // entered; a removal switches generations and waits for the old one to drain.
+    // Notifiers walk the slots without a lock; a removal waits for those that may have seen it.
     std::atomic<ParameterChangeListener*> listeners[maxListeners] {};
-    std::atomic<int> notifierGeneration { 0 };
-    std::atomic<int> notifiers[2] { 0, 0 };
+    ReaderGate notifiers;
     std::mutex registrationLock;
 };
 } // namespace Corvane

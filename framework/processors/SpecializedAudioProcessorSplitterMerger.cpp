@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <thread>
 
 namespace Corvane
 {
@@ -32,51 +31,24 @@ void copy(const float* source, float* destination, int frames) noexcept
 SpecializedAudioProcessorSplitterMerger<float, 2>::SpecializedAudioProcessorSplitterMerger(float sampleRate)
     : SpecializedAudioProcessor<float>(2, 2, sampleRate)
 {
-    claimed[0].store(true, std::memory_order_relaxed);
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::setRouting(const Routing& routing)
 {
     const bool zero0 = routing.gains[0] == 0.0f;
     const bool zero1 = routing.gains[1] == 0.0f;
-    Paths paths;
-    paths.routing = routing;
-    paths.single = zero0 || zero1;
+    Paths next;
+    next.routing = routing;
+    next.single = zero0 || zero1;
     // With both gains 0 the path that ran last stays selected (and outputs silence).
-    paths.active = zero0 != zero1 ? (zero0 ? 1 : 0) : latestActive.load(std::memory_order_relaxed);
+    next.active = zero0 != zero1 ? (zero0 ? 1 : 0) : latestActive.load(std::memory_order_relaxed);
 
-    for (;;)
-    {
-        for (int i = 0; i < numRecords; ++i)
-        {
-            if (claimed[i].load(std::memory_order_acquire)
-                || !blockEpoch.isPastBlockBoundary(releasedAt[i].load(std::memory_order_acquire)))
-                continue;
-            bool expected = false;
-            if (!claimed[i].compare_exchange_strong(expected, true, std::memory_order_acq_rel))
-                continue;
-            // Released again since the test above, by a block that may still read it.
-            if (!blockEpoch.isPastBlockBoundary(releasedAt[i].load(std::memory_order_acquire)))
-            {
-                claimed[i].store(false, std::memory_order_release);
-                continue;
-            }
-            records[i] = paths;
-            latestPaths[0].store(routing.processors[0], std::memory_order_relaxed);
-            latestPaths[1].store(routing.processors[1], std::memory_order_relaxed);
-            latestGains[0].store(routing.gains[0], std::memory_order_relaxed);
-            latestGains[1].store(routing.gains[1], std::memory_order_relaxed);
-            latestActive.store(paths.active, std::memory_order_relaxed);
-            const int old = current.exchange(i, std::memory_order_seq_cst);
-            const std::uint64_t ticket = blockEpoch.getBlockTicket();
-            latestChange.store(ticket, std::memory_order_release);
-            releasedAt[old].store(ticket, std::memory_order_release);
-            claimed[old].store(false, std::memory_order_release);
-            return;
-        }
-        // Every spare record may still be read by the running block.
-        std::this_thread::yield();
-    }
+    latestPaths[0].store(routing.processors[0], std::memory_order_relaxed);
+    latestPaths[1].store(routing.processors[1], std::memory_order_relaxed);
+    latestGains[0].store(routing.gains[0], std::memory_order_relaxed);
+    latestGains[1].store(routing.gains[1], std::memory_order_relaxed);
+    latestActive.store(next.active, std::memory_order_relaxed);
+    paths.publish(next);
 }
 
 SpecializedAudioProcessorSplitterMerger<float, 2>::Routing
@@ -129,12 +101,12 @@ int SpecializedAudioProcessorSplitterMerger<float, 2>::getActiveIndex() const no
 
 bool SpecializedAudioProcessorSplitterMerger<float, 2>::isPastLatestChange() const noexcept
 {
-    return blockEpoch.isPastBlockBoundary(latestChange.load(std::memory_order_acquire));
+    return paths.isPastLatestChange();
 }
 
 void SpecializedAudioProcessorSplitterMerger<float, 2>::waitForLatestChange() const noexcept
 {
-    blockEpoch.waitForAudioBlockBoundary(latestChange.load(std::memory_order_acquire));
+    paths.waitForLatestChange();
 }
 
 template <typename Visit>
@@ -182,13 +154,13 @@ void SpecializedAudioProcessorSplitterMerger<float, 2>::runPaths(int numOutputs,
                                                                  int frames, Run&& run)
 {
     AudioBlockEpoch::Scope block(blockEpoch);
-    const Paths paths = records[current.load(std::memory_order_seq_cst)];
+    const Paths& current = paths.read();
     // A block longer than the work buffers (a caller that broke its word) runs in pieces.
     const int chunk = work.getCapacity();
     for (int at = 0; at < frames; at += chunk)
     {
         const int count = std::min(chunk, frames - at);
-        runChunk(paths, numOutputs, output0 + at, numOutputs == 2 ? output1 + at : nullptr, at, count, run);
+        runChunk(current, numOutputs, output0 + at, numOutputs == 2 ? output1 + at : nullptr, at, count, run);
     }
 }
 

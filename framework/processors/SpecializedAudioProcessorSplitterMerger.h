@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/processors/AudioBlockEpoch.h"
+#include "framework/processors/PublishedRecord.h"
 #include "framework/processors/SpecializedAudioProcessor.h"
 #include "framework/processors/TemporaryBufferHolder.h"
 
@@ -77,8 +78,6 @@ private:
         int active = 0;
     };
 
-    static constexpr int numRecords = 8;
-
     template <typename Run>
     void runPaths(int numOutputs, float* output0, float* output1, int frames, Run&& run);
     template <typename Run>
@@ -86,18 +85,12 @@ private:
     template <typename Visit>
     void forEachPath(Visit&& visit) const;
 
-    // Records are written only while claimed and not current, and reused only
-    // once the blocks that may have read them are over.
-    Paths records[numRecords];
-    std::atomic<bool> claimed[numRecords] {};
-    std::atomic<std::uint64_t> releasedAt[numRecords] {};
-    std::atomic<int> current { 0 };
-    std::atomic<std::uint64_t> latestChange { 0 };
+    AudioBlockEpoch blockEpoch;
+    PublishedRecord<Paths> paths { blockEpoch };
     // The latest routing for the housekeeping calls, which may come from any thread.
     std::atomic<Processor*> latestPaths[2] { nullptr, nullptr };
     std::atomic<float> latestGains[2] { 0.5f, 0.5f };
     std::atomic<int> latestActive { 0 };
-    AudioBlockEpoch blockEpoch;
     TemporaryBufferHolder<float, 4, StandardAllocator> work;
 };
 } // namespace Corvane
