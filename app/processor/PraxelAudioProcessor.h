@@ -1,0 +1,281 @@
+#pragma once
+
+#include "amp/power/LoadRecord.h"
+#include "app/modules/PraxelModule.h"
+#include "cabinet/ir/Zenit.h"
+#include "cabinet/manager/PraxelCabinetManager.h"
+#include "cabinet/model/Azimut4.h"
+#include "core/containers/PointersArray.h"
+#include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
+#include "effects/eq/BrelanzaGEQ9.h"
+#include "framework/components/ReaderGate.h"
+#include "framework/processors/AudioBlockEpoch.h"
+#include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
+#include "framework/processors/ProgrammableSpecializedAudioProcessorGraph.h"
+#include "framework/processors/PublishedRecord.h"
+#include "framework/processors/SpecializedAudioProcessorSplitterMerger.h"
+#include "framework/processors/TemporaryBufferHolder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+/** The fixed rig around the module slots: modules before, inside and after the
+    oversampler in slot order, the cabinet section (per cabinet an internal model
+    or a user impulse response, per channel) and the graphic equaliser.
+
+    Slot changes run on the controller's thread while blocks run. Every graph
+    exists twice: blocks run one set while the other is brought to the new
+    routing, then the sets trade places, so a block sees the old or the new
+    routing whole. A slot change returns only once no block can still be inside
+    a processor that left, so the caller may then pool, reload or delete it. */
+class PraxelAudioProcessor : public Corvane::ProgrammableSpecializedAudioProcessor<double>
+{
+public:
+    using Graph = Corvane::ProgrammableSpecializedAudioProcessorGraph<double>;
+    using Merger = Corvane::SpecializedAudioProcessorSplitterMerger<float, 2>;
+    using Oversampler = Corvane::PolyphaseIIROversamplerWrapper<double, 1>;
+    using Convolver = Corvane::Zenit<float, 1, 1>;
+    using CabinetPath = Corvane::SpecializedAudioProcessor<float>;
+    using Instance = PraxelModule::Instance;
+    using ModuleProcessor = PraxelModule::Instance::Processor;
+
+    struct Parameter
+    {
+        enum Value
+        {
+            stompsStatus = 0,
+            amplifierStatus = 1,
+            cabinetStatus = 2,
+            effectsStatus = 3,
+            cabinet1First = 4,
+            cabinet2First = 24,
+            cabsBalance = 44,
+            cabsProcessingMode = 45,
+            cabinet1PeakStatus = 46,
+            cabinet2PeakStatus = 49,
+            geqStatus = 52,
+            geqLevel = 62,
+            numParameters = 63
+        };
+    };
+
+    /** The seven places where module processors run. */
+    struct Place
+    {
+        enum Value
+        {
+            preLeft,
+            preRight,
+            oversampledLeft,
+            oversampledRight,
+            postMono,
+            postMonoToStereo,
+            postStereo,
+            numPlaces
+        };
+    };
+
+    static constexpr int numSlots = 18;
+    static constexpr int retainedNodes = 16;
+
+    // Program metadata of cabinet 0 (the first) or 1, and the two type values.
+    static const Corvane::String& modelKey(int cabinet);
+    static const Corvane::String& irPathKey(int cabinet);
+    static const Corvane::String& typeKey(int cabinet);
+    static const Corvane::String& internalType();
+    static const Corvane::String& externalType();
+    static Corvane::LoadRecord transparentLoadRecord() noexcept;
+
+    PraxelAudioProcessor(PraxelCabinetManager& cabinetManager, float sampleRate);
+    ~PraxelAudioProcessor() override;
+
+    // Slot changes, on the controller's thread; see the class note.
+    void setSlotModule(int slot, Instance* instance);
+    void clearSlot(int slot);
+    void moveSlotModule(int from, int to);
+    void rebuildRouting();
+    Instance* getSlotModule(int slot) const;
+    int getFirstOversampledSlot() const;
+
+    void applySectionSwitches();
+    void updateCabinetGains();
+    void applyAmplifierLoadRecords();
+
+    /** The graph of a place in the routing that blocks now run. */
+    const Graph& getGraph(int place) const;
+    Oversampler& getOversampler() noexcept { return oversampler; }
+    Merger& getCabinetMerger(int channel) noexcept { return channel == 0 ? cabinetMergerLeft : cabinetMergerRight; }
+    Corvane::Azimut4& getCabinetModel(int cabinet, int channel) noexcept { return *models[cabinet][channel]; }
+    Convolver& getCabinetConvolver(int cabinet, int channel) noexcept { return *convolvers[cabinet][channel]; }
+    Corvane::BrelanzaGEQ9& getEqualiser(int channel) noexcept { return channel == 0 ? equaliserLeft : equaliserRight; }
+    Corvane::LoadRecord getCabinetLoadRecord(int cabinet) const noexcept;
+    bool isPanMode() const noexcept { return panMode.load(std::memory_order_relaxed); }
+    const Corvane::AudioBlockEpoch& getBlockEpoch() const noexcept { return blockEpoch; }
+
+    /** A stand-in float processor in place of cabinet c's processor for a channel
+        (null: the model or convolver again), as measurements need. */
+    void setCabinetPathOverride(int cabinet, int channel, CabinetPath* processor);
+
+    // Audio-processor side.
+    Corvane::Result validateSampleRate(float rate) override;
+    void sampleRateChanged(float rate) override;
+    void blockSizeChanged(int frames) override;
+    void onReset() override;
+    float getProcessingLatency() const override;
+    void onTempoChanged(float bpm) override;
+    void onInputBlockInfoChanged(int input, const BlockInfo& info) override;
+
+    using Corvane::ProgrammableSpecializedAudioProcessor<double>::processActiveMono;
+    using Corvane::ProgrammableSpecializedAudioProcessor<double>::processActiveMonoToStereo;
+    using Corvane::ProgrammableSpecializedAudioProcessor<double>::processActiveStereo;
+    void processActiveMono(const double* input, double* output, int frames) override;
+    void processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames) override;
+    void processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
+                             int frames) override;
+
+    // Component side.
+    Corvane::Result validateMetadata(const Corvane::String& key, const Corvane::Variant& value) override;
+    void parameterChanged(int index, float value) override;
+    void metadataChanged(const Corvane::String& key, const Corvane::Variant& value) override;
+
+private:
+    /** Which of the two graph sets blocks run: `active` for the next block,
+        `block` as the running block read it (audio thread only). */
+    struct RoutingSelector
+    {
+        std::atomic<int> active { 0 };
+        int block = 0;
+    };
+
+    /** One place's two graphs, run as the selector says. */
+    class GraphPair : public Corvane::SpecializedAudioProcessor<double>
+    {
+    public:
+        GraphPair(int numInputs, int numOutputs, float rate, const RoutingSelector& selector);
+
+        Graph& get(int set) noexcept { return *graphs[set]; }
+        const Graph& get(int set) const noexcept { return *graphs[set]; }
+
+        void sampleRateChanged(float rate) override;
+        void blockSizeChanged(int frames) override;
+        void onReset() override;
+        float getProcessingLatency() const override;
+        void onTempoChanged(float bpm) override;
+        void onInputBlockInfoChanged(int input, const BlockInfo& info) override;
+
+        using Corvane::SpecializedAudioProcessor<double>::processActiveMono;
+        using Corvane::SpecializedAudioProcessor<double>::processActiveMonoToStereo;
+        using Corvane::SpecializedAudioProcessor<double>::processActiveStereo;
+        using Corvane::SpecializedAudioProcessor<double>::processActiveDualMono;
+        void processActiveMono(const double* input, double* output, int frames) override;
+        void processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames) override;
+        void processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
+                                 int frames) override;
+        void processActiveDualMono(const double* input0, const double* input1, double* output0, double* output1,
+                                   int frames) override;
+
+    private:
+        const RoutingSelector& selector;
+        std::unique_ptr<Graph> graphs[2];
+    };
+
+    /** Where each place wants which processor, by slot. */
+    struct Targets
+    {
+        ModuleProcessor* processors[Place::numPlaces][numSlots] {};
+    };
+
+    /** Paths, gains and chain routine of the cabinet section, replaced whole. */
+    struct CabinetSettings
+    {
+        Merger::Routing routing[2];
+        bool pan = false;
+        std::uint64_t version = 0;
+    };
+
+    GraphPair& pair(int place) noexcept;
+    const GraphPair& pair(int place) const noexcept;
+    Targets computeTargets() const;
+    bool removeDomainChanges(Targets& targets) const;
+    bool isRunningIn(int set, const ModuleProcessor* processor, bool oversampled) const;
+    void syncSet(int set, const Targets& targets, int runningSet);
+    void applyRouting(const Targets& targets);
+    void publishRouted();
+    void applyPendingTempo();
+
+    CabinetPath* cabinetPath(int cabinet, int channel) const noexcept;
+    void publishCabinetSettings(bool prepareNewPaths);
+    void prepareCabinetPath(CabinetPath& path, const Merger& merger);
+    void setCabinetModel(int cabinet, const Corvane::Variant& value);
+    void setCabinetType(int cabinet, const Corvane::Variant& value);
+    void dispatchCabinetParameter(int cabinet, int offset, float value);
+    void forEachCabinetProcessor(const std::function<void(CabinetPath&)>& visit);
+
+    void beginBlock() noexcept;
+    int chunkCapacity() const noexcept;
+    void announceInputs(GraphPair& graph, int numInputs, int frames) noexcept;
+    bool cabinetsProcess() const noexcept;
+    void runMerger(Merger& merger, double* channel, int frames) noexcept;
+    void runMergerToStereo(Merger& merger, const double* input, double* output0, double* output1,
+                           int frames) noexcept;
+    void monoChunk(const double* input, double* output, int frames) noexcept;
+    void monoToStereoChunk(const double* input, double* output0, double* output1, int frames) noexcept;
+    void stereoChunk(const double* input0, const double* input1, double* output0, double* output1,
+                     int frames) noexcept;
+
+    // Declared first: the graphs read it.
+    RoutingSelector selector;
+    GraphPair preGraphLeft;
+    GraphPair preGraphRight;
+    GraphPair postGraphMono;
+    GraphPair postGraphMonoToStereo;
+    GraphPair postGraphStereo;
+    Oversampler oversampler;
+    GraphPair* oversampledGraphLeft = nullptr;  // owned by the oversampler
+    GraphPair* oversampledGraphRight = nullptr; // owned by the oversampler
+    std::unique_ptr<Corvane::Azimut4> models[2][2];
+    std::unique_ptr<Convolver> convolvers[2][2];
+    std::atomic<double> cabinetLoadRecords[2][Corvane::LoadRecord::numValues];
+    Merger cabinetMergerLeft;
+    Merger cabinetMergerRight;
+    Corvane::BrelanzaGEQ9 equaliserLeft;
+    Corvane::BrelanzaGEQ9 equaliserRight;
+    // The models' parameter indices that the cabinet parameters drive, found by name once.
+    int modelTargets[20] {};
+    int modelPeakStatus[3] {};
+    Corvane::PointersArray<Instance> slots { numSlots };
+    PraxelCabinetManager& cabinetManager;
+
+    // The instances the routing holds, for the section switches and load
+    // records, which may run on any thread; a slot change waits for readers.
+    std::atomic<Instance*> routed[numSlots] {};
+    mutable Corvane::ReaderGate routedReaders;
+
+    // Slot changes and preparation; never taken on the audio thread.
+    mutable std::mutex routingLock;
+    std::mutex cabinetLock;
+    Corvane::AudioBlockEpoch blockEpoch;
+    std::atomic<float> pendingTempo { 120.0f };
+    std::atomic<float> appliedTempo { 120.0f };
+    mutable std::atomic<float> cachedLatency { 0.0f };
+
+    // The cabinet section's settings as parameter and metadata threads leave them.
+    std::atomic<bool> panMode { false };
+    std::atomic<float> balance { 0.5f };
+    std::atomic<bool> external[2] { false, false };
+    std::atomic<CabinetPath*> overrides[2][2] {};
+    std::atomic<std::uint64_t> cabinetVersion { 0 };
+    Corvane::PublishedRecord<CabinetSettings> cabinetSettings { blockEpoch };
+    // Audio thread only: the settings the running block uses.
+    CabinetSettings blockCabinet;
+    std::uint64_t appliedCabinetVersion = ~std::uint64_t(0);
+
+    Corvane::TemporaryBufferHolder<double, 4, Corvane::StandardAllocator> panSumBuffers;
+    Corvane::TemporaryBufferHolder<double, 2, Corvane::StandardAllocator> inputBlockBuffers;
+    Corvane::TemporaryBufferHolder<float, 3, Corvane::StandardAllocator> cabinetBuffers;
+    // The inputs announced for the host block, and how far into it the calls have come.
+    BlockInfo announced[2];
+    int announcedCopied[2] { 0, 0 };
+    int announcedOffset = 0;
+};
