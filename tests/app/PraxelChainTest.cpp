@@ -59,6 +59,13 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    // Modules outlive the processor that holds them: kept here, declared before it.
+    PraxelModule::Instance* hold(std::unique_ptr<PraxelModule::Instance> instance)
+    {
+        held.push_back(std::move(instance));
+        return held.back().get();
+    }
+    std::vector<std::unique_ptr<PraxelModule::Instance>> held;
     CabinetFolder cabinets;
     std::unique_ptr<PraxelAudioProcessor> top;
     DelayPath passes[2] { DelayPath(0), DelayPath(0) };
@@ -154,8 +161,8 @@ TEST_F(PraxelChainTest, BypassedCabinetsPassEachChainAtUnityInPanMode)
 
 TEST_F(PraxelChainTest, BlockOfNoSamplesTouchesNothing)
 {
-    auto effect = makeStandIn(Model::DualDelay);
-    top->setSlotModule(10, effect.get());
+    auto* effect = hold(makeStandIn(Model::DualDelay));
+    top->setSlotModule(10, effect);
     std::vector<double> out(8, 7.0);
     const std::vector<double> in(8, 1.0);
     top->processMono(in.data(), out.data(), 0);
@@ -225,9 +232,10 @@ TEST_F(PraxelRigTest, LongHostBlockEqualsItsPiecesInEveryLayout)
     for (int layout : { 0, 2, 3 })
     {
         SCOPED_TRACE(layout);
+        // Declared first: the modules outlive the processors that hold them.
+        std::vector<std::unique_ptr<PraxelModule::Instance>> keep;
         auto whole = makeTop(*cabinets.manager, 48000.0f, 512);
         auto pieces = makeTop(*cabinets.manager, 48000.0f, 512);
-        std::vector<std::unique_ptr<PraxelModule::Instance>> keep;
         for (auto* t : { whole.get(), pieces.get() })
         {
             keep.push_back(makeStandIn(Model::Comp, 0.8));

@@ -16,6 +16,13 @@ class PraxelRoutingTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
+    // Modules outlive the processor that holds them: kept here, declared before it.
+    PraxelModule::Instance* hold(std::unique_ptr<PraxelModule::Instance> instance)
+    {
+        held.push_back(std::move(instance));
+        return held.back().get();
+    }
+    std::vector<std::unique_ptr<PraxelModule::Instance>> held;
     CabinetFolder cabinets;
     std::unique_ptr<PraxelAudioProcessor> top = makeTop(*cabinets.manager);
 };
@@ -93,8 +100,8 @@ TEST_F(PraxelRoutingTest, SlotContentsGoToTheirGraphsInSlotOrder)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto fresh = makeTop(*cabinets.manager);
         std::vector<std::unique_ptr<PraxelModule::Instance>> instances;
+        auto fresh = makeTop(*cabinets.manager);
         for (const auto& p : row.placements)
         {
             instances.push_back(makeStandIn(Model::fromIndex(p.model)));
@@ -113,10 +120,10 @@ TEST_F(PraxelRoutingTest, SlotContentsGoToTheirGraphsInSlotOrder)
 
 TEST_F(PraxelRoutingTest, ProcessorZeroRunsTheLeftChainAndProcessorOneTheRightAndStereoEffects)
 {
-    auto stomp = makeStandIn(Model::Comp);
-    auto effect = makeStandIn(Model::Chorus);
-    top->setSlotModule(2, stomp.get());
-    top->setSlotModule(14, effect.get());
+    auto* stomp = hold(makeStandIn(Model::Comp));
+    auto* effect = hold(makeStandIn(Model::Chorus));
+    top->setSlotModule(2, stomp);
+    top->setSlotModule(14, effect);
     using Nodes = std::vector<std::pair<int, const void*>>;
     EXPECT_EQ(nodesOf(top->getGraph(Place::oversampledLeft)), (Nodes { { 2, stomp->getProcessor(0) } }));
     EXPECT_EQ(nodesOf(top->getGraph(Place::oversampledRight)), (Nodes { { 2, stomp->getProcessor(1) } }));
@@ -130,11 +137,11 @@ TEST_F(PraxelRoutingTest, ProcessorZeroRunsTheLeftChainAndProcessorOneTheRightAn
 
 TEST_F(PraxelRoutingTest, ReplacingASlotsModuleMakesANewNodeAndClearingAnEmptySlotChangesNothing)
 {
-    auto first = makeStandIn(Model::Comp);
-    auto second = makeStandIn(Model::Scream);
-    top->setSlotModule(3, first.get());
+    auto* first = hold(makeStandIn(Model::Comp));
+    auto* second = hold(makeStandIn(Model::Scream));
+    top->setSlotModule(3, first);
     const auto* nodeBefore = top->getGraph(Place::oversampledLeft).getInputNode().getNext();
-    top->setSlotModule(3, second.get());
+    top->setSlotModule(3, second);
     const auto* nodeAfter = top->getGraph(Place::oversampledLeft).getInputNode().getNext();
     EXPECT_NE(nodeBefore, nodeAfter); // never swapped in place
     EXPECT_EQ(nodeAfter->getProcessor(), second->getProcessor(0));
@@ -148,9 +155,9 @@ TEST_F(PraxelRoutingTest, ReplacingASlotsModuleMakesANewNodeAndClearingAnEmptySl
 
 TEST_F(PraxelRoutingTest, AnInstanceStandsInOneSlotOnly)
 {
-    auto effect = makeStandIn(Model::Reverb);
-    top->setSlotModule(10, effect.get());
-    top->setSlotModule(12, effect.get());
+    auto* effect = hold(makeStandIn(Model::Reverb));
+    top->setSlotModule(10, effect);
+    top->setSlotModule(12, effect);
     EXPECT_EQ(top->getSlotModule(10), nullptr);
     EXPECT_EQ(slotsOf(top->getGraph(Place::postMono)), (std::vector<int> { 12 }));
 }
@@ -177,8 +184,8 @@ TEST_F(PraxelRoutingTest, MovesFillTheFirstHoleOnTheWay)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto fresh = makeTop(*cabinets.manager);
         std::vector<std::unique_ptr<PraxelModule::Instance>> instances;
+        auto fresh = makeTop(*cabinets.manager);
         for (int slot : row.occupied)
         {
             instances.push_back(makeStandIn(slot >= 10 ? Model::DualDelay : Model::Comp));
@@ -215,8 +222,8 @@ TEST_F(PraxelRoutingTest, RetiredNodesBeyondSixteenGoOnlyOnceNoBlockIsInThem)
         std::atomic<bool> release { false };
     };
     auto* holding = new Holding();
-    PraxelModule::Instance holder(Model::DualDelay, new RecordingEditor(), holding, new StandInProcessor());
-    top->setSlotModule(10, &holder);
+    top->setSlotModule(10, hold(std::make_unique<PraxelModule::Instance>(Model::DualDelay, new RecordingEditor(), holding,
+                                                                         new StandInProcessor())));
 
     // Another thread runs the graph that blocks run now and stays inside it.
     auto& held = const_cast<PraxelAudioProcessor::Graph&>(top->getGraph(Place::postMono));
@@ -225,17 +232,17 @@ TEST_F(PraxelRoutingTest, RetiredNodesBeyondSixteenGoOnlyOnceNoBlockIsInThem)
     while (!holding->entered.load())
         std::this_thread::yield();
 
-    auto other = makeStandIn(Model::Reverb);
+    auto* other = hold(makeStandIn(Model::Reverb));
     for (int i = 0; i < 20; ++i)
     {
-        top->setSlotModule(11, other.get());
+        top->setSlotModule(11, other);
         top->clearSlot(11);
     }
     EXPECT_EQ(held.getRetiredNodes().size(), 20); // all kept while the block is inside
     holding->release.store(true);
     audio.join();
 
-    top->setSlotModule(11, other.get());
+    top->setSlotModule(11, other);
     top->clearSlot(11);
     EXPECT_EQ(held.getRetiredNodes().size(), PraxelAudioProcessor::retainedNodes);
 }
