@@ -70,10 +70,24 @@ void toDouble(const float* source, double* destination, int frames) noexcept
         destination[i] = static_cast<double>(source[i]);
 }
 
+void toDoubleFinite(const float* source, double* destination, int frames) noexcept
+{
+    for (int i = 0; i < frames; ++i)
+        destination[i] = std::isfinite(source[i]) ? static_cast<double>(source[i]) : 0.0;
+}
+
 void scaleSamples(double* samples, double gain, int frames) noexcept
 {
     for (int i = 0; i < frames; ++i)
         samples[i] *= gain;
+}
+
+// Non-finite input (a broken host buffer, an upstream fault) would stay in
+// every filter state of the chain; silence stands in for it.
+void copyFinite(const double* source, double* destination, int frames) noexcept
+{
+    for (int i = 0; i < frames; ++i)
+        destination[i] = std::isfinite(source[i]) ? source[i] : 0.0;
 }
 
 void addInto(const double* a, const double* b, double* destination, int frames) noexcept
@@ -934,9 +948,9 @@ void PraxelAudioProcessor::onInputBlockInfoChanged(int input, const BlockInfo& i
     const int count = info.samples != nullptr ? std::clamp(info.numSamples, 0, capacity) : 0;
     double* buffer = inputBlockBuffers.getBuffer(input);
     if (info.samplesAreDouble)
-        Corvane::copySamples(static_cast<const double*>(info.samples), buffer, count);
+        copyFinite(static_cast<const double*>(info.samples), buffer, count);
     else
-        toDouble(static_cast<const float*>(info.samples), buffer, count);
+        toDoubleFinite(static_cast<const float*>(info.samples), buffer, count);
     announcedCopied[input] = count;
 }
 
@@ -973,9 +987,9 @@ void PraxelAudioProcessor::announceInputs(GraphPair& graph, int numInputs, int f
             if (count > 0)
             {
                 if (info.samplesAreDouble)
-                    Corvane::copySamples(static_cast<const double*>(info.samples) + announcedOffset, buffer, count);
+                    copyFinite(static_cast<const double*>(info.samples) + announcedOffset, buffer, count);
                 else
-                    toDouble(static_cast<const float*>(info.samples) + announcedOffset, buffer, count);
+                    toDoubleFinite(static_cast<const float*>(info.samples) + announcedOffset, buffer, count);
             }
             Corvane::zeroSamples(buffer + count, frames - count);
         }
@@ -1016,7 +1030,8 @@ void PraxelAudioProcessor::runMergerToStereo(Merger& merger, const double* input
 
 void PraxelAudioProcessor::monoChunk(const double* input, double* output, int frames) noexcept
 {
-    preGraphLeft.processMono(input, output, frames);
+    copyFinite(input, output, frames);
+    preGraphLeft.processMono(output, output, frames);
     oversampler.processMono(output, output, frames);
     if (cabinetsProcess())
         runMerger(cabinetMergerLeft, output, frames);
@@ -1028,7 +1043,8 @@ void PraxelAudioProcessor::monoChunk(const double* input, double* output, int fr
 void PraxelAudioProcessor::monoToStereoChunk(const double* input, double* output0, double* output1,
                                              int frames) noexcept
 {
-    preGraphLeft.processMono(input, output0, frames);
+    copyFinite(input, output0, frames);
+    preGraphLeft.processMono(output0, output0, frames);
     oversampler.processMono(output0, output0, frames);
     if (!blockCabinet.pan)
     {
@@ -1059,8 +1075,10 @@ void PraxelAudioProcessor::monoToStereoChunk(const double* input, double* output
 void PraxelAudioProcessor::stereoChunk(const double* input0, const double* input1, double* output0, double* output1,
                                        int frames) noexcept
 {
-    preGraphLeft.processMono(input0, output0, frames);
-    preGraphRight.processMono(input1, output1, frames);
+    copyFinite(input0, output0, frames);
+    copyFinite(input1, output1, frames);
+    preGraphLeft.processMono(output0, output0, frames);
+    preGraphRight.processMono(output1, output1, frames);
     oversampler.processStereo(output0, output1, output0, output1, frames);
     if (cabinetsProcess())
     {

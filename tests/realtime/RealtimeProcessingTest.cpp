@@ -22,6 +22,10 @@ const std::vector<SubjectRow>& allRows()
         for (auto part : { dspRows, ampRows, cabinetRows, effectsRows })
             for (SubjectRow& row : part())
                 all.push_back(std::move(row));
+#ifdef BRELANZA_REALTIME_APP_ROWS
+        for (SubjectRow& row : appRows())
+            all.push_back(std::move(row));
+#endif
         return all;
     }();
     return rows;

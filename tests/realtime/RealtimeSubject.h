@@ -73,4 +73,7 @@ std::vector<SubjectRow> dspRows();
 std::vector<SubjectRow> ampRows();
 std::vector<SubjectRow> cabinetRows();
 std::vector<SubjectRow> effectsRows();
+#ifdef BRELANZA_REALTIME_APP_ROWS
+std::vector<SubjectRow> appRows();
+#endif
 } // namespace RealtimeTest
