@@ -511,12 +511,7 @@ void PraxelAudioProcessor::rebuildRouting()
 
         // No switch or load record still being applied to a module that left.
         routedReaders.waitForEarlierReaders();
-        float latency = 0.0f;
-        latency += preGraphLeft.getLatency();
-        latency += oversampler.getLatency();
-        latency += cabinetMergerLeft.getLatency();
-        latency += postGraphMono.getLatency();
-        cachedLatency.store(latency, std::memory_order_relaxed);
+        measureLatency();
     }
     applyPendingTempo();
 }
@@ -927,13 +922,20 @@ float PraxelAudioProcessor::getProcessingLatency() const
     // While a slot change holds the graphs, the figure it will leave is the last one.
     if (!routingLock.try_lock())
         return cachedLatency.load(std::memory_order_relaxed);
+    const float latency = measureLatency();
+    routingLock.unlock();
+    return latency;
+}
+
+float PraxelAudioProcessor::measureLatency() const
+{
+    // The left (or only) chain's.
     float latency = 0.0f;
     latency += preGraphLeft.getLatency();
     latency += oversampler.getLatency();
     latency += cabinetMergerLeft.getLatency();
     latency += postGraphMono.getLatency();
     cachedLatency.store(latency, std::memory_order_relaxed);
-    routingLock.unlock();
     return latency;
 }
 
@@ -1105,49 +1107,36 @@ void PraxelAudioProcessor::stereoChunk(const double* input0, const double* input
     postGraphStereo.processStereo(output0, output1, output0, output1, frames);
 }
 
-void PraxelAudioProcessor::processActiveMono(const double* input, double* output, int frames)
+template <typename Chunk>
+void PraxelAudioProcessor::runBlock(int frames, Chunk&& chunk) noexcept
 {
     if (frames <= 0)
         return;
     const AudioBlockEpoch::Scope scope(blockEpoch);
     beginBlock();
+    // A host block longer than the buffers runs in pieces rather than overrun them.
     const int capacity = chunkCapacity();
     for (int at = 0; at < frames; at += capacity)
     {
         const int n = std::min(capacity, frames - at);
-        monoChunk(input + at, output + at, n);
+        chunk(at, n);
         announcedOffset += n;
     }
+}
+
+void PraxelAudioProcessor::processActiveMono(const double* input, double* output, int frames)
+{
+    runBlock(frames, [&](int at, int n) { monoChunk(input + at, output + at, n); });
 }
 
 void PraxelAudioProcessor::processActiveMonoToStereo(const double* input, double* output0, double* output1,
                                                      int frames)
 {
-    if (frames <= 0)
-        return;
-    const AudioBlockEpoch::Scope scope(blockEpoch);
-    beginBlock();
-    const int capacity = chunkCapacity();
-    for (int at = 0; at < frames; at += capacity)
-    {
-        const int n = std::min(capacity, frames - at);
-        monoToStereoChunk(input + at, output0 + at, output1 + at, n);
-        announcedOffset += n;
-    }
+    runBlock(frames, [&](int at, int n) { monoToStereoChunk(input + at, output0 + at, output1 + at, n); });
 }
 
 void PraxelAudioProcessor::processActiveStereo(const double* input0, const double* input1, double* output0,
                                                double* output1, int frames)
 {
-    if (frames <= 0)
-        return;
-    const AudioBlockEpoch::Scope scope(blockEpoch);
-    beginBlock();
-    const int capacity = chunkCapacity();
-    for (int at = 0; at < frames; at += capacity)
-    {
-        const int n = std::min(capacity, frames - at);
-        stereoChunk(input0 + at, input1 + at, output0 + at, output1 + at, n);
-        announcedOffset += n;
-    }
+    runBlock(frames, [&](int at, int n) { stereoChunk(input0 + at, input1 + at, output0 + at, output1 + at, n); });
 }

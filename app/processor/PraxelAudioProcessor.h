@@ -203,6 +203,8 @@ private:
     void applyRouting(const Targets& targets);
     void publishRouted();
     void applyPendingTempo();
+    // With routingLock held.
+    float measureLatency() const;
 
     CabinetPath* cabinetPath(int cabinet, int channel) const noexcept;
     void publishCabinetSettings(bool prepareNewPaths);
@@ -213,6 +215,8 @@ private:
     void forEachCabinetProcessor(const std::function<void(CabinetPath&)>& visit);
 
     void beginBlock() noexcept;
+    template <typename Chunk>
+    void runBlock(int frames, Chunk&& chunk) noexcept;
     int chunkCapacity() const noexcept;
     void announceInputs(GraphPair& graph, int numInputs, int frames) noexcept;
     bool cabinetsProcess() const noexcept;

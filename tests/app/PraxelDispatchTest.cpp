@@ -44,13 +44,8 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    // Modules outlive the processor that holds them: kept here, declared before it.
-    PraxelModule::Instance* hold(std::unique_ptr<PraxelModule::Instance> instance)
-    {
-        held.push_back(std::move(instance));
-        return held.back().get();
-    }
-    std::vector<std::unique_ptr<PraxelModule::Instance>> held;
+    ModuleHolder modules;
+    PraxelModule::Instance* hold(std::unique_ptr<PraxelModule::Instance> instance) { return modules.hold(std::move(instance)); }
     CabinetFolder cabinets;
     std::unique_ptr<PraxelAudioProcessor> top = makeTop(*cabinets.manager);
     PraxelModule::Instance* ampInstance = nullptr;

@@ -125,6 +125,21 @@ inline std::vector<std::pair<int, const void*>> nodesOf(const PraxelAudioProcess
     return out;
 }
 
+/** Keeps the modules of a test alive; a fixture declares it before the
+    processor, so the modules outlive the processor that holds them. */
+class ModuleHolder
+{
+public:
+    PraxelModule::Instance* hold(std::unique_ptr<PraxelModule::Instance> instance)
+    {
+        held.push_back(std::move(instance));
+        return held.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<PraxelModule::Instance>> held;
+};
+
 inline std::unique_ptr<PraxelAudioProcessor> makeTop(PraxelCabinetManager& manager, float rate = 44100.0f,
                                                      int blockSize = 512)
 {
