@@ -9,6 +9,11 @@ juce::Typeface::Ptr makeTypeface(const char* data, int size)
     auto typeface = juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
     // The build embeds the files; a face that does not load is a broken build.
     jassert(typeface != nullptr);
+    // The face keeps every glyph it loads until exit. Loading one now sets up
+    // JUCE's count of those glyphs before this face exists, so the count
+    // outlives the face and finds nothing left over at exit.
+    if (typeface != nullptr)
+        typeface->getStringWidth("a");
     return typeface;
 }
 
