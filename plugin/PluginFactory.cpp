@@ -1,7 +1,7 @@
-#include "plugin/PassThroughProcessor.h"
+#include "app/application/PraxelAudioApplication.h"
 
 // The plug-in clients' entry point: every deliverable creates its processor here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new Corvane::PassThroughProcessor();
+    return new PraxelAudioApplication();
 }

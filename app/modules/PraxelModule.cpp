@@ -64,3 +64,20 @@ PraxelModule::Instance* PraxelModule::createInstance() const
 {
     return factory ? factory(name) : nullptr;
 }
+
+const PraxelModule::ModelNameCaseInsensitiveComparator& PraxelModule::ModelNameCaseInsensitiveComparator::getInstance()
+{
+    static const ModelNameCaseInsensitiveComparator instance;
+    return instance;
+}
+
+int PraxelModule::ModelNameCaseInsensitiveComparator::compare(const PraxelModule& a, const PraxelModule& b) const
+{
+    const int order = a.getName().compareIgnoreCase(b.getName());
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool PraxelModule::ModelNameCaseInsensitiveComparator::equals(const PraxelModule& a, const PraxelModule& b) const
+{
+    return a.getModel() == b.getModel();
+}

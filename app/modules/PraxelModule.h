@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/AbstractComparator.h"
 #include "core/containers/OwnedPointersArray.h"
 #include "core/text/String.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
@@ -53,6 +54,16 @@ class PraxelModule
 public:
     using Instance = PraxelModuleInstance;
     using Factory = std::function<Instance*(const Corvane::String& name)>;
+
+    // Orders registry entries by name, ignoring case; two entries are equal
+    // when they make the same model.
+    class ModelNameCaseInsensitiveComparator : public Corvane::AbstractComparator<PraxelModule>
+    {
+    public:
+        static const ModelNameCaseInsensitiveComparator& getInstance();
+        int compare(const PraxelModule& a, const PraxelModule& b) const override;
+        bool equals(const PraxelModule& a, const PraxelModule& b) const override;
+    };
 
     PraxelModule(Praxel::Model::Value model, Praxel::Slot::Type::Value slotType, const Corvane::String& name,
                  Factory factory);

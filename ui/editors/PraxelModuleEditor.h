@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/messages/MessageBroadcaster.h"
 #include "framework/juce_ext/editors/AudioProcessorEditor.h"
 
 // A model placed in a slot (PraxelModule::Instance); it owns its editor.
@@ -7,9 +8,38 @@ class PraxelModuleInstance;
 
 // The base of the per-model editors: bound to the two processors of its
 // module instance, which it knows, and told when that instance changes slot.
-class PraxelModuleEditor : public Corvane::juce_ext::AudioProcessorEditor
+// Its messages (sender "PraxelModuleEditor") tell the controller of control
+// changes and learn requests.
+class PraxelModuleEditor : public Corvane::juce_ext::AudioProcessorEditor, public Corvane::MessageBroadcaster
 {
 public:
+    static constexpr const char* senderName = "PraxelModuleEditor";
+
+    // Payload of type 0: a control set a module parameter.
+    struct ParameterMessage
+    {
+        int index = -1;
+        float value = 0.0f;
+    };
+
+    // Payload of types 2 (preset binding) and 3 (global binding).
+    struct MidiLearnMessage
+    {
+        int index = -1;
+        float minimum = 0.0f;
+        float maximum = 1.0f;
+        Corvane::Variant data;
+        bool tap = false;
+    };
+
+    enum MessageType
+    {
+        parameterChangedMessage = 0,
+        metadataChangedMessage = 1,
+        presetMidiLearnMessage = 2,
+        globalMidiLearnMessage = 3
+    };
+
     explicit PraxelModuleEditor(const juce::String& name = {});
     ~PraxelModuleEditor() override;
 

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "app/controller/PraxelController.h"
+#include "app/processor/PraxelAudioProcessor.h"
+#include "core/messages/MessageBroadcaster.h"
+#include "dsp/gate/NoiseGate.h"
+#include "dsp/metronome/Metronome.h"
+#include "dsp/transposer/Transposer.h"
+#include "dsp/tuner/GuitarTuner.h"
+#include "framework/binders/ParameterBinder.h"
+#include "framework/descriptors/PluginProperties.h"
+#include "framework/juce_ext/AudioApplication.h"
+#include "framework/processors/InputLevelSource.h"
+#include "framework/processors/PeakDetector.h"
+#include "framework/processors/PeakHolder.h"
+#include "framework/processors/SynchronizedSpecializedAudioProcessorStereoWrapper.h"
+#include "looper/VorloAudioProcessor.h"
+
+#include <atomic>
+#include <functional>
+
+class PraxelMainEditorPeer;
+
+/** The product's processor: the units around the module slots (tuner, gates,
+    metronome, transposers, meters), the top processor with the slots, the slot
+    controller, the looper and the parameter binder, put together once. Tells
+    its listeners of its events with messages of types 0 to 11 (sender
+    "PraxelAudioApplication"), delivered on the sending thread. */
+class PraxelAudioApplication : public Corvane::juce_ext::AudioApplication,
+                               public Corvane::MessageBroadcaster,
+                               public juce::ActionListener,
+                               public Corvane::InputLevelSource
+{
+public:
+    static constexpr const char* senderName = "PraxelAudioApplication";
+
+    enum MessageType
+    {
+        programReloadedMessage = 0,
+        beforeStateSaveMessage = 1,
+        stateProvidedMessage = 2,
+        sampleRateMessage = 3,
+        blockSizeMessage = 4,
+        tempoMessage = 5,
+        resetMessage = 6,
+        parameterMessage = 7,
+        metadataMessage = 8,
+        tunerToggleMessage = 9,
+        metronomeToggleMessage = 10,
+        banksLoadedMessage = 11
+    };
+
+    // Payload of message 7.
+    struct ParameterMessage
+    {
+        Corvane::int32 index = 0;
+        float value = 0.0f;
+    };
+
+    // Payload of message 8.
+    struct MetadataMessage
+    {
+        const Corvane::String* key = nullptr;
+        const Corvane::Variant* value = nullptr;
+    };
+
+    using Wrapper = Corvane::SynchronizedSpecializedAudioProcessorStereoWrapper<double>;
+
+    // The block the application's own buffers run in before any preparation.
+    static constexpr int defaultBlockSize = 512;
+    static constexpr float meterReleaseMilliseconds = 200.0f;
+    static const char* getCloseWarningMessage() noexcept;
+
+    /** Makes the editor the host asks for. Until the product's own window
+        exists, a generic parameter editor stands in; a factory set here builds
+        the real one and is handed to the controller. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(PraxelAudioApplication&, PraxelMainEditorPeer*&)>;
+    static void setEditorFactory(EditorFactory factory);
+
+    PraxelAudioApplication();
+    ~PraxelAudioApplication() override;
+
+    // The application's own listeners (juce::AudioProcessor has listeners of its own).
+    Corvane::MessageBroadcaster& getBroadcaster() noexcept { return *this; }
+
+    // juce::AudioProcessor
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Bridge
+    const Corvane::AudioApplicationDescriptor& getApplicationDescriptor() const override;
+    juce::String getCloseWarningText() const override;
+    void reloadCurrentProgram() override;
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void onMidiMessageSpecialBinding(const Corvane::MidiBinding& binding) override;
+
+    // juce::ActionListener
+    void actionListenerCallback(const juce::String& message) override;
+
+    // Corvane::InputLevelSource
+    Corvane::PeakHolder<float>& getInputPeakHolder() noexcept override { return inputPeakHolder; }
+    const Corvane::PeakDetector<float>& getInputMeter() const noexcept override { return inputMeterLeft; }
+
+    /** Audio thread: the play head's tempo changed; the units get it on the message thread. */
+    void onBpmChange(float bpm) noexcept;
+    /** Message thread: runs the tempo changes and special functions the audio thread left. */
+    void handleDeferredWork();
+    // Records of special functions dropped because the ring was full.
+    int getDroppedDeferredRecords() const noexcept { return droppedRecords.load(std::memory_order_relaxed); }
+
+    bool isParameterBroadcastEnabled() const noexcept { return parameterBroadcastEnabled.load(); }
+    void setParameterBroadcastEnabled(bool enabled) noexcept { parameterBroadcastEnabled.store(enabled); }
+    int getRoutingMode() const noexcept { return routingMode.load(std::memory_order_relaxed); }
+    float getInputGain() const noexcept { return inputGain.load(std::memory_order_relaxed); }
+    float getOutputGain() const noexcept { return outputGain.load(std::memory_order_relaxed); }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(std::memory_order_relaxed); }
+
+    // The units, reached by the editor, its views and the controller.
+    std::atomic<float> inputGain { 2.0f };
+    std::atomic<float> outputGain { 1.0f };
+    std::atomic<int> routingMode { 0 };
+    Corvane::PeakHolder<float> inputPeakHolder;
+    Corvane::GuitarTuner tuner;
+    Corvane::NoiseGate gateLeft;
+    Corvane::NoiseGate gateRight;
+    Corvane::Metronome metronome;
+    Wrapper inputTransposer;
+    Wrapper outputTransposer;
+    Corvane::PeakDetector<float> inputMeterLeft;
+    Corvane::PeakDetector<float> inputMeterRight;
+    Corvane::PeakDetector<float> outputMeterLeft;
+    Corvane::PeakDetector<float> outputMeterRight;
+    PraxelController controller;
+    PraxelAudioProcessor topProcessor;
+    VorloAudioProcessor looper;
+    Corvane::ParameterBinder parameterBinder;
+
+protected:
+    void parameterChanged(int index, float value) override;
+    Corvane::Result validateProgramMetadata(const Corvane::String& key, const Corvane::Variant& value) override;
+    Corvane::Result validateSessionMetadata(const Corvane::String& key, const Corvane::Variant& value) override;
+    void programMetadataChanged(const Corvane::String& key, const Corvane::Variant& value) override;
+    void sessionMetadataChanged(const Corvane::String& key, const Corvane::Variant& value) override;
+    void onBeforeStateSave() override;
+    void onCurrentStateProvided() override;
+    void onReset() override;
+    void sampleRateChanged(float sampleRate) override;
+    void blockSizeChanged(int blockSize) override;
+    void programBanksLoaded() override;
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void midiTapTempoChanged(double bpm) override;
+
+private:
+    // Work the audio thread leaves for the message thread, as plain records.
+    struct DeferredRecord
+    {
+        enum Kind : int
+        {
+            tunerToggle,
+            metronomeToggle
+        };
+        Kind kind = tunerToggle;
+    };
+
+    class DeferredRing
+    {
+    public:
+        static constexpr unsigned capacity = 64;
+        bool push(const DeferredRecord& record) noexcept;
+        bool pop(DeferredRecord& record) noexcept;
+
+    private:
+        DeferredRecord records[capacity];
+        std::atomic<unsigned> writeIndex { 0 };
+        std::atomic<unsigned> readIndex { 0 };
+    };
+
+    class DeferredWorkTimer : public juce::Timer
+    {
+    public:
+        explicit DeferredWorkTimer(PraxelAudioApplication& owner) : owner(owner) {}
+        void timerCallback() override { owner.handleDeferredWork(); }
+
+    private:
+        PraxelAudioApplication& owner;
+    };
+
+    static Wrapper::Instance* makeTransposer();
+    void broadcast(int type, const void* payload = nullptr);
+    void configureUnits();
+    void processChunk(float* channel0, float* channel1, int frames, int mode, int outputs) noexcept;
+    bool guardChannel(float* channel, int frames) noexcept;
+    void setStandaloneTempo(double bpm);
+    static bool isStandalone();
+
+    std::atomic<bool> parameterBroadcastEnabled { false };
+    std::atomic<int> preparedBlockSize { defaultBlockSize };
+    DeferredRing deferredRing;
+    std::atomic<int> droppedRecords { 0 };
+    std::atomic<float> pendingTempo { 0.0f };
+    std::atomic<bool> tempoPending { false };
+    DeferredWorkTimer deferredWork { *this };
+    // Audio thread: the chain gave non-finite samples before the looper stage.
+    bool chunkWasNonFinite = false;
+};
