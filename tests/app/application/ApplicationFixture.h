@@ -10,8 +10,22 @@
 #include <memory>
 #include <vector>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace AppTest
 {
+/** Runs what is waiting on the message thread's queue (posted calls, action
+    messages); the test thread is the message thread. */
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
 /** The product's folders under one temporary root for the whole executable,
     set before the first folder is resolved. */
 class ProductFolders : public testing::Environment
