@@ -592,9 +592,9 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk(channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, n, mode,
                      twoChannels ? 2 : 1);
         // Step 5: the guard over every channel the host hears.
-        nonFinite = guardChannel(channel0 + start, n) || nonFinite;
+        nonFinite = guardNonFinite(channel0 + start, n) || nonFinite;
         if (channel1 != nullptr)
-            nonFinite = guardChannel(channel1 + start, n) || nonFinite;
+            nonFinite = guardNonFinite(channel1 + start, n) || nonFinite;
         nonFinite = nonFinite || chunkWasNonFinite;
         chunkWasNonFinite = false;
     }
@@ -602,7 +602,7 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
         resetApplication();
 }
 
-bool PraxelAudioApplication::guardChannel(float* channel, int frames) noexcept
+bool PraxelAudioApplication::guardNonFinite(float* channel, int frames) noexcept
 {
     float sum = 0.0f;
     for (int i = 0; i < frames; ++i)
@@ -621,6 +621,14 @@ void PraxelAudioApplication::processChunk(float* c0, float* c1, int n, int mode,
     const float inGain = inputGain.load(std::memory_order_relaxed);
     const float outGain = outputGain.load(std::memory_order_relaxed);
     const bool stereo = mode == 2;
+
+    // A non-finite input sample would stay in the units' states (a gate's
+    // envelope, a tuner's history): it becomes silence here, and the block
+    // resets. Only the channels the route reads count.
+    if (guardNonFinite(c0, n))
+        chunkWasNonFinite = true;
+    if (stereo && guardNonFinite(c1, n))
+        chunkWasNonFinite = true;
 
     inputPeakHolder.process(c0, n);
 
@@ -678,9 +686,9 @@ void PraxelAudioApplication::processChunk(float* c0, float* c1, int n, int mode,
         std::copy(c0, c0 + n, c1);
 
     // The looper must never record what the guard would refuse.
-    if (guardChannel(c0, n))
+    if (guardNonFinite(c0, n))
         chunkWasNonFinite = true;
-    if (outputs >= 2 && guardChannel(c1, n))
+    if (outputs >= 2 && guardNonFinite(c1, n))
         chunkWasNonFinite = true;
 
     if (outputs >= 2)

@@ -102,6 +102,10 @@ public:
     Corvane::PeakHolder<float>& getInputPeakHolder() noexcept override { return inputPeakHolder; }
     const Corvane::PeakDetector<float>& getInputMeter() const noexcept override { return inputMeterLeft; }
 
+    /** Sets every sample that is not finite to 0 when the channel's float sum is
+        not finite (which finite samples can also cause); true then. */
+    static bool guardNonFinite(float* channel, int frames) noexcept;
+
     /** Audio thread: the play head's tempo changed; the units get it on the message thread. */
     void onBpmChange(float bpm) noexcept;
     /** Message thread: runs the tempo changes and special functions the audio thread left. */
@@ -190,7 +194,6 @@ private:
     void broadcast(int type, const void* payload = nullptr);
     void configureUnits();
     void processChunk(float* channel0, float* channel1, int frames, int mode, int outputs) noexcept;
-    bool guardChannel(float* channel, int frames) noexcept;
     void setStandaloneTempo(double bpm);
     static bool isStandalone();
 
