@@ -25,6 +25,8 @@ const std::vector<SubjectRow>& allRows()
 #ifdef BRELANZA_REALTIME_APP_ROWS
         for (SubjectRow& row : appRows())
             all.push_back(std::move(row));
+        for (SubjectRow& row : applicationRows())
+            all.push_back(std::move(row));
 #endif
         return all;
     }();

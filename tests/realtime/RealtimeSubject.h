@@ -75,5 +75,6 @@ std::vector<SubjectRow> cabinetRows();
 std::vector<SubjectRow> effectsRows();
 #ifdef BRELANZA_REALTIME_APP_ROWS
 std::vector<SubjectRow> appRows();
+std::vector<SubjectRow> applicationRows();
 #endif
 } // namespace RealtimeTest
