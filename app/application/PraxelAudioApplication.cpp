@@ -10,6 +10,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiSpecialFunction.h"
 #include "framework/programs/PraxelBackwardCompatibilityHandler.h"
+#include "ui/lookandfeel/PraxelLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +159,9 @@ PraxelAudioApplication::PraxelAudioApplication()
         meter->setValue(0.0f);
     }
 
-    // JUCE's own look-and-feel draws the widgets until the product's is installed here.
+    // Every construction makes it the default again: another product in the
+    // process may have set its own meanwhile.
+    juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance());
 
     if (isStandalone())
         setPlayHead(&StandaloneBasicAudioPlayHead::getInstance());

@@ -5,6 +5,7 @@
 #include "app/declarations/PraxelSessionMetadata.h"
 #include "app/presets/PraxelPresetPersistanceManager.h"
 #include "core/values/JSON.h"
+#include "ui/lookandfeel/PraxelLookAndFeel.h"
 #include "framework/juce_ext/JuceConversions.h"
 
 #include <cmath>
@@ -98,6 +99,20 @@ TEST(ApplicationConstruction, TheStandaloneProgramInstallsItsPlayHeadInEveryInst
     auto* head = &Corvane::juce_ext::AudioApplication::StandaloneBasicAudioPlayHead::getInstance();
     EXPECT_EQ(first.getPlayHead(), head);
     EXPECT_EQ(second.getPlayHead(), head);
+}
+
+TEST(ApplicationConstruction, EveryInstanceMakesTheProductsLookAndFeelTheDefault)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::LookAndFeel_V4 other;
+    {
+        PraxelAudioApplication first;
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &PraxelLookAndFeel::getInstance());
+        juce::LookAndFeel::setDefaultLookAndFeel(&other);
+        PraxelAudioApplication second;
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &PraxelLookAndFeel::getInstance());
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 TEST(ApplicationConstruction, TwoInstancesBuiltOnTwoThreadsAtOnce)
