@@ -310,8 +310,18 @@ PraxelController::Instance* PraxelController::setSlotModule(const PraxelModule& 
     if (program != nullptr)
         loadIntoProcessors(*incoming, *program, false);
 
-    // The leaving instance stays where the top processor runs it until the
-    // new one has replaced it there; only then is it pooled.
+    placeInSlot(slot, std::move(incoming));
+    publishSlotParameters(slot, made);
+    writeSlotMetadata(slot);
+    return made;
+}
+
+void PraxelController::placeInSlot(int slot, std::unique_ptr<Instance> incoming)
+{
+    // The leaving instance stays where the top processor runs it until the new
+    // one has replaced it there, which returns once no block can still be
+    // inside it; only then is it pooled.
+    Instance* made = incoming.get();
     std::unique_ptr<Instance> leaving = std::move(slots[static_cast<size_t>(slot)]);
     slots[static_cast<size_t>(slot)] = std::move(incoming);
     if (processor != nullptr)
@@ -321,9 +331,6 @@ PraxelController::Instance* PraxelController::setSlotModule(const PraxelModule& 
         leaving->setSlot(-1);
         sparePool.push_back(std::move(leaving));
     }
-    publishSlotParameters(slot, made);
-    writeSlotMetadata(slot);
-    return made;
 }
 
 void PraxelController::resetSlotToDefaultSettings(Praxel::Slot::Value slot)
@@ -508,17 +515,10 @@ void PraxelController::loadSlotsFromProgram()
                 poolSlotInstance(slot);
             continue;
         }
-        made->setSlot(slot);
-        loadIntoProcessors(*made, program, false);
-        std::unique_ptr<Instance> leaving = std::move(slots[static_cast<size_t>(slot)]);
-        slots[static_cast<size_t>(slot)].reset(made);
-        if (processor != nullptr)
-            processor->setSlotModule(slot, made);
-        if (leaving != nullptr)
-        {
-            leaving->setSlot(-1);
-            sparePool.push_back(std::move(leaving));
-        }
+        std::unique_ptr<Instance> incoming(made);
+        incoming->setSlot(slot);
+        loadIntoProcessors(*incoming, program, false);
+        placeInSlot(slot, std::move(incoming));
         publishSlotParameters(slot, made);
     }
     if (editor != nullptr)

@@ -125,6 +125,7 @@ private:
     void writeSlotMetadata(int slot);
     void clearSlotMetadata(int slot);
     void poolSlotInstance(int slot);
+    void placeInSlot(int slot, std::unique_ptr<Instance> incoming);
     void attachModuleEditor(Instance& instance);
     void markProgramModified();
     void postPresetSelectorRefresh();

@@ -206,7 +206,7 @@ TEST (Vst3Product, ARestoredStateSoundsTheSameInTwoInstances)
         out = render (*plugin, string, 128);
     }
     ASSERT_EQ (outputs[0].size(), outputs[1].size());
-    // The same within rounding (the cabinets sum their partitions on threads of their own).
+    // The same within rounding: two instances need not agree to the last bit.
     EXPECT_LT (rmsDifference (outputs[0], outputs[1]), 1e-9 * rms (outputs[0]) + 1e-12)
         << rmsDifference (outputs[0], outputs[1]) << " of " << rms (outputs[0]);
 }

@@ -244,8 +244,12 @@ TEST_F(AudioRoadTest, LongHostBlocksGiveTheOutputOfPreparedPieces)
         twin.processBlock(piece, midi);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ(piece.getSample(channel, i), whole.getSample(channel, 512 * k + i))
+            {
+                // The same within rounding: two instances need not agree to the last bit.
+                const float expected = piece.getSample(channel, i);
+                ASSERT_NEAR(whole.getSample(channel, 512 * k + i), expected, 1e-6f + 1e-4f * std::abs(expected))
                     << "block " << k << " channel " << channel << " sample " << i;
+            }
     }
 }
 

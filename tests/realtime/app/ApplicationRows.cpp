@@ -46,7 +46,6 @@ public:
 
     void prepare(float rate, int blockSize) override
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
         useTemporaryProductFolders();
         if (app == nullptr)
         {
@@ -146,6 +145,9 @@ private:
     int inputs;
     int outputs;
     const char* routing;
+    // JUCE lives as long as the product does, so it shuts down before the
+    // process-wide look-and-feel goes at exit.
+    juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<PraxelAudioApplication> app;
     SteppedPlayHead playHead;
     juce::AudioBuffer<float> scratch;
