@@ -514,7 +514,7 @@ TEST_F(HooksTest, EditorsAreHandedToTheControllerBeforeTheyAreReturned)
 TEST(ApplicationTeardown, RepeatedLivesWithFilledSlotsAndPooledInstances)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    for (int cycle = 0; cycle < 20; ++cycle)
+    for (int cycle = 0; cycle < 200; ++cycle)
     {
         auto app = std::make_unique<PraxelAudioApplication>();
         app->controller.setSlotModel(Praxel::Model::fromName("Scream"), Praxel::Slot::Stompbox1);

@@ -436,3 +436,74 @@ TEST_F(AudioRoadTest, AMinuteOfRandomAutomationWithNaNBurstsStaysFinite)
                 ASSERT_TRUE(std::isfinite(block.getSample(channel, i))) << "block " << b;
     }
 }
+
+namespace
+{
+// The product with a clock the test sets, for the taps' time stamps.
+class ClockedApplication : public PraxelAudioApplication
+{
+public:
+    Corvane::int64 now = 1000000;
+
+protected:
+    Corvane::int64 midiClockMilliseconds() const noexcept override { return now; }
+};
+} // namespace
+
+TEST(MidiTapTempo, TapsSetTheStandaloneTempoFromTheirIntervals)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    struct Case
+    {
+        int interval;
+        double bpm; // 0: no tempo is set
+    };
+    for (const Case& c : {Case {250, 240.0}, Case {3001, 0.0}, Case {3000, 20.0}, Case {50, 960.0}})
+    {
+        SCOPED_TRACE(c.interval);
+        StandaloneScope standalone;
+        ClockedApplication app;
+        app.setPlayConfigDetails(2, 2, 48000.0, 64);
+        app.prepareToPlay(48000.0, 64);
+        ASSERT_TRUE(app.setProgramMetadata("Preset BPM", Variant(100.0)).ok);
+        app.startMidiLearn(1, Corvane::MidiSpecialFunction::TapTempo, 0.0f, 1.0f, Variant(), false, nullptr);
+        juce::AudioBuffer<float> block(2, 64);
+        auto send = [&](int value) {
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 22, value), 0);
+            block.clear();
+            app.processBlock(block, midi);
+            app.handlePendingMidiEvents();
+        };
+        send(1); // completes the learn
+        for (int tap = 0; tap < 3; ++tap)
+        {
+            app.now += c.interval;
+            send(127);
+        }
+        const double bpm = app.getProgramMetadata("Preset BPM").toDouble();
+        EXPECT_NEAR(bpm, c.bpm == 0.0 ? 100.0 : c.bpm, 1e-9);
+
+        // The next block carries the tempo to the units, then message 5.
+        MessageRecorder recorder(app);
+        block.clear();
+        juce::MidiBuffer none;
+        app.processBlock(block, none);
+        app.handleDeferredWork();
+        if (c.bpm != 0.0)
+        {
+            EXPECT_EQ(recorder.count(PraxelAudioApplication::tempoMessage), 1);
+            EXPECT_FLOAT_EQ(app.topProcessor.getTempo(), static_cast<float>(c.bpm));
+            EXPECT_FLOAT_EQ(app.metronome.getTempo(), static_cast<float>(c.bpm));
+        }
+
+        // Locked: taps leave the program's tempo alone.
+        ASSERT_TRUE(app.setSessionMetadata("TempoLocked", Variant(77.0)).ok);
+        for (int tap = 0; tap < 3; ++tap)
+        {
+            app.now += 250;
+            send(127);
+        }
+        EXPECT_NEAR(app.getProgramMetadata("Preset BPM").toDouble(), c.bpm == 0.0 ? 100.0 : c.bpm, 1e-9);
+    }
+}
