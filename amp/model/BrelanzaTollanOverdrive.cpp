@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <limits>
 
 namespace Corvane
 {
@@ -81,6 +82,8 @@ BrelanzaTollanOverdrive::BrelanzaTollanOverdrive(const String& name, float sampl
 
     preampB.configureCircuit();
     preampA.configureCircuit();
+    for (float& applied : solverApplied)
+        applied = std::numeric_limits<float>::quiet_NaN();
     setLoadRecord(LoadRecord::defaultRecord());
     setModeGain(Mode::fullAmp, 3e-4);
     setModeGain(Mode::preamp, 0.25);
@@ -171,22 +174,22 @@ void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
             channel.store(std::min(static_cast<int>(2.0f * v), 1), std::memory_order_relaxed);
             break;
         case briteParameter:
-            preampA.setBrite(on);
+            solverRequested[briteSetting].store(v, std::memory_order_release);
             interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::briteParameter, v, true);
             break;
         case boostParameter:
-            preampA.setBoost(on);
+            solverRequested[boostSetting].store(v, std::memory_order_release);
             interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::boostParameter, v, true);
             break;
         case driveParameter:
-            preampA.setDrive(static_cast<double>(driveTaper(v)));
+            solverRequested[driveSetting].store(v, std::memory_order_release);
             interstage12->setParameter(BrelanzaTollanOverdriveInterstage12Crunch::driveParameter, v, true);
             break;
         case overdriveParameter:
-            preampB.setOverdrive(static_cast<double>(overdriveTaper(v)));
+            solverRequested[overdriveSetting].store(v, std::memory_order_release);
             break;
         case extraBoostParameter:
-            preampA.setExtraBoost(on);
+            solverRequested[extraBoostSetting].store(v, std::memory_order_release);
             break;
         case bassParameter:
         case middleParameter:
@@ -232,10 +235,31 @@ void BrelanzaTollanOverdrive::parameterChanged(int index, float v)
     }
 }
 
+void BrelanzaTollanOverdrive::applySolverSettings() noexcept
+{
+    for (int i = 0; i < numSolverSettings; ++i)
+    {
+        const float v = solverRequested[i].load(std::memory_order_acquire);
+        if (v == solverApplied[i])
+            continue;
+        solverApplied[i] = v;
+        const bool on = v >= 0.5f;
+        switch (i)
+        {
+            case briteSetting: preampA.setBrite(on); break;
+            case boostSetting: preampA.setBoost(on); break;
+            case driveSetting: preampA.setDrive(static_cast<double>(driveTaper(v))); break;
+            case extraBoostSetting: preampA.setExtraBoost(on); break;
+            default: preampB.setOverdrive(static_cast<double>(overdriveTaper(v))); break;
+        }
+    }
+}
+
 void BrelanzaTollanOverdrive::processPreamp(const double* input, double* output, int n)
 {
     if (n <= 0)
         return;
+    applySolverSettings();
     const int c = getChannel();
     if (c == 0)
         processChannel0(input, output, n);

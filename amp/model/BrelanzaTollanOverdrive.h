@@ -71,6 +71,14 @@ public:
 private:
     void processChannel0(const double* input, double* output, int n) noexcept;
     void processChannel1(const double* input, double* output, int n) noexcept;
+    void applySolverSettings() noexcept;
+
+    // The solvers' circuit constants belong to the audio thread: the parameter thread only
+    // stores the switch and pot positions, and each block starts by rebuilding the
+    // constants of the ones that changed, so a block never runs on a half-set pair.
+    enum SolverSetting { briteSetting, boostSetting, driveSetting, extraBoostSetting, overdriveSetting, numSolverSettings };
+    std::atomic<float> solverRequested[numSolverSettings] {};
+    float solverApplied[numSolverSettings];
 
     // Plain values of the parameter thread that the audio thread reads per block.
     std::atomic<int> channel { 0 };
