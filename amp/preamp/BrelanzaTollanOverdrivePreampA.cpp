@@ -50,18 +50,21 @@ void BrelanzaTollanOverdrivePreampA::configureCircuit() noexcept
 void BrelanzaTollanOverdrivePreampA::setBrite(bool on) noexcept
 {
     components[Circuit::C14][0] = on ? 4.7e-10 : 0.0;
+    redesign();
 }
 
 void BrelanzaTollanOverdrivePreampA::setBoost(bool on) noexcept
 {
     components[Circuit::R9][0] = conductanceOf(on ? 1.0 : 500000.0);
     components[Circuit::R11][0] = on ? 0.0 : conductanceOf(39000.0);
+    redesign();
 }
 
 void BrelanzaTollanOverdrivePreampA::setDrive(double taper) noexcept
 {
     components[Circuit::R12][0] = conductanceOf((1.0 - taper) * 500000.0 + 1.0);
     components[Circuit::R13][0] = conductanceOf(taper * 500000.0 + 1.0);
+    redesign();
 }
 
 void BrelanzaTollanOverdrivePreampA::setExtraBoost(bool on) noexcept
@@ -71,5 +74,6 @@ void BrelanzaTollanOverdrivePreampA::setExtraBoost(bool on) noexcept
     components[Circuit::R23][0] = conductanceOf(on ? 1.4e6 : 2.5e6);
     components[Circuit::C14][1] = on ? 4.5e-10 : 1.2e-10;
     components[Circuit::R10][1] = conductanceOf(on ? 1.1e6 : 2.2e6);
+    redesign();
 }
 } // namespace Corvane

@@ -51,5 +51,6 @@ void BrelanzaTollanOverdrivePreampB::setOverdrive(double taper) noexcept
 {
     components[Circuit::R10][0] = conductanceOf((1.0 - taper) * 500000.0 + 1.0);
     components[Circuit::R11][0] = conductanceOf(taper * 500000.0 + 1.0);
+    redesign();
 }
 } // namespace Corvane

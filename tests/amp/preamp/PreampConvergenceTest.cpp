@@ -123,6 +123,7 @@ TEST(PreampConvergence, ADivergingSolveStopsAtOnceInsteadOfSpinning)
     BrelanzaTollanOverdrivePreampA a(192000.f);
     a.configureCircuit();
     a.components[BrelanzaTollanOverdrivePreampA::Circuit::R2][0] = std::numeric_limits<double>::infinity();
+    a.redesign();
     a.step(0.1);
     EXPECT_TRUE(a.lastStepFailed());
     EXPECT_LE(a.lastIterations(), 1);
