@@ -9,6 +9,7 @@
 #include "dsp/filters/PolynomialRoots.h"
 #include "dsp/filters/RootPairing.h"
 #include "dsp/filters/RootSearchRandom.h"
+#include "dsp/filters/SectionWavefront.h"
 #include "dsp/filters/TBilinearFilterExtended.h"
 #include "dsp/filters/TBiquadraticFilter.h"
 #include "dsp/filters/TZeroOrderFilter.h"
@@ -105,6 +106,8 @@ public:
                 gainSection.processBlock(src, dst, n);
                 return;
             }
+            if (SectionWavefront::process<T>(activeCascade(), activeCount, src, dst, n))
+                return;
             activeCascade()[0]->processBlock(src, dst, n);
             for (int k = 1; k < activeCount; ++k)
                 activeCascade()[k]->processBlock(dst, dst, n);

@@ -434,3 +434,50 @@ TEST(FilterFactorizerWrapper, ParameterAndRateChangesReachTheCascade)
         w.processSample(0.0);
     EXPECT_LT(worstResponseError(w, 96000.0f), 1e-9);
 }
+
+// A block runs the sections as a wavefront; each section must still compute its own
+// difference equation, so the block output is the sample-by-sample cascade's bit for bit,
+// in place or not, whatever the block length and however many sections there are.
+TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
+{
+    const Complex i(0.0, 1.0);
+    struct Design
+    {
+        std::vector<Complex> zeros, poles;
+        double gain;
+        int sections;
+    };
+    const Design designs[] = {
+        { tenthOrderZeros(), tenthOrderPoles(), 3.0e7, 7 },
+        { { -30.0, -900.0 + 400.0 * i, -900.0 - 400.0 * i }, { -200.0, -4000.0, -1500.0 + 8000.0 * i, -1500.0 - 8000.0 * i, -25.0 }, 1e4, 3 },
+        { { -100.0 }, { -600.0 + 700.0 * i, -600.0 - 700.0 * i, -5000.0 }, 2e6, 2 },
+        { { 0.0, 0.0 }, { -20.0, -90.0, -400.0, -1500.0, -6000.0, -2.0e4, -5.0e4, -9.0e4, -1.5e5, -2.0e5 }, 1e40, 10 },
+    };
+    for (const Design& d : designs)
+    {
+        for (int block : { 1, 2, 3, 7, 64, 513 })
+        {
+            for (bool inPlace : { false, true })
+            {
+                SCOPED_TRACE(testing::Message() << d.sections << " sections, block " << block << (inPlace ? " in place" : ""));
+                std::unique_ptr<Wrapper<double, 10>> blocks(makeWrapper<double, 10>(48000.0f, d.zeros, d.poles, d.gain));
+                std::unique_ptr<Wrapper<double, 10>> samples(makeWrapper<double, 10>(48000.0f, d.zeros, d.poles, d.gain));
+                ASSERT_EQ(blocks->getNumSections(), d.sections);
+                const std::vector<double> x = testSignal(2000);
+                const std::vector<double> expected = runSamples(*samples, x);
+                std::vector<double> y(x.size()), work = x;
+                for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block))
+                {
+                    const int32 count = static_cast<int32>(std::min(x.size() - at, static_cast<size_t>(block)));
+                    if (inPlace)
+                        blocks->processBlock(work.data() + at, work.data() + at, count);
+                    else
+                        blocks->processBlock(x.data() + at, y.data() + at, count);
+                }
+                const std::vector<double>& got = inPlace ? work : y;
+                for (size_t k = 0; k < x.size(); ++k)
+                    ASSERT_EQ(got[k], expected[k]) << k;
+            }
+        }
+    }
+}

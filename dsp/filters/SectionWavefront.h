@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/misc/IntTypes.h"
+#include "dsp/filters/TBaseFilter.h"
+
+#include <type_traits>
+
+namespace Corvane
+{
+/** Runs a cascade of first- and second-order sections as a wavefront: at step t section k
+    works on sample t - k, two sections to a vector register, so the sections' recursions
+    advance together instead of each sample waiting for the section before it. Each section
+    evaluates y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in that order (a first-order one with
+    b2 = a2 = 0, which adds exact zeros), so the output is the plain cascade's bit for bit but
+    for the sign of an exact zero. The pipeline fills and drains within the block. */
+class SectionWavefront
+{
+public:
+    static constexpr int maxSections = 8;
+
+    /** False, having done nothing, for cascades of other sizes or section orders, or for
+        single precision. */
+    template <typename T>
+    static bool process(TBaseFilter<T>* const* sections, int count, const T* src, T* dst, int32 n) noexcept
+    {
+        if constexpr (!std::is_same_v<T, double>)
+        {
+            return false;
+        }
+        else
+        {
+            if (count < 2 || count > maxSections)
+                return false;
+            for (int k = 0; k < count; ++k)
+                if (sections[k]->getOrder() != 1 && sections[k]->getOrder() != 2)
+                    return false;
+            switch (count)
+            {
+                case 2: run<1, 2>(sections, count, src, dst, n); break;
+                case 3: run<2, 3>(sections, count, src, dst, n); break;
+                case 4: run<2, 4>(sections, count, src, dst, n); break;
+                case 5: run<3, 5>(sections, count, src, dst, n); break;
+                case 6: run<3, 6>(sections, count, src, dst, n); break;
+                case 7: run<4, 7>(sections, count, src, dst, n); break;
+                default: run<4, 8>(sections, count, src, dst, n); break;
+            }
+            return true;
+        }
+    }
+
+private:
+    using Pair = double __attribute__((vector_size(16)));
+
+    template <int P>
+    struct Lanes
+    {
+        Pair b0[P], b1[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
+    };
+
+    template <int P>
+    static double sectionStep(Lanes<P>& l, int k, double x) noexcept
+    {
+        const int j = k / 2, i = k % 2;
+        const double y = l.b0[j][i] * x + l.b1[j][i] * l.x1[j][i] + l.b2[j][i] * l.x2[j][i] - l.a1[j][i] * l.y1[j][i]
+                         - l.a2[j][i] * l.y2[j][i];
+        l.x2[j][i] = l.x1[j][i];
+        l.x1[j][i] = x;
+        l.y2[j][i] = l.y1[j][i];
+        l.y1[j][i] = y;
+        return y;
+    }
+
+    // The filling or draining edge: sections first..last one by one, from the last down so
+    // that each reads its predecessor's output of the step before.
+    template <int P>
+    static void edgeStep(Lanes<P>& l, int first, int last, int count, const double* src, double* dst, int32 t) noexcept
+    {
+        for (int k = last; k >= first; --k)
+        {
+            const double x = k == 0 ? src[t] : l.y1[(k - 1) / 2][(k - 1) % 2];
+            const double y = sectionStep(l, k, x);
+            if (k == count - 1)
+                dst[t - k] = y;
+        }
+    }
+
+    // Every section busy: each pair takes its inputs from the outputs of the step before. The
+    // lanes are held in locals for the loop, so that they stay in registers.
+    template <int P, int K>
+    static void fullSteps(Lanes<P>& l, const double* src, double* dst, int32 from, int32 n) noexcept
+    {
+        Pair b0[P], b1[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
+#pragma GCC unroll 4
+        for (int j = 0; j < P; ++j)
+        {
+            b0[j] = l.b0[j], b1[j] = l.b1[j], b2[j] = l.b2[j], a1[j] = l.a1[j], a2[j] = l.a2[j];
+            x1[j] = l.x1[j], x2[j] = l.x2[j], y1[j] = l.y1[j], y2[j] = l.y2[j];
+        }
+        constexpr int last = K - 1;
+        for (int32 t = from; t < n; ++t)
+        {
+            Pair y[P];
+    #pragma GCC unroll 4
+        for (int j = 0; j < P; ++j)
+            {
+                const Pair x = j == 0 ? Pair { src[t], y1[0][0] } : __builtin_shufflevector(y1[j - 1], y1[j], 1, 2);
+                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
+                x2[j] = x1[j];
+                x1[j] = x;
+            }
+    #pragma GCC unroll 4
+        for (int j = 0; j < P; ++j)
+            {
+                y2[j] = y1[j];
+                y1[j] = y[j];
+            }
+            dst[t - last] = y[last / 2][last % 2];
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < P; ++j)
+            l.x1[j] = x1[j], l.x2[j] = x2[j], l.y1[j] = y1[j], l.y2[j] = y2[j];
+    }
+
+    template <int P, int K>
+    static void run(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
+    {
+        Lanes<P> l;
+        for (int k = 0; k < 2 * P; ++k)
+        {
+            const int j = k / 2, i = k % 2;
+            // A lane past the last section passes its input through; nothing reads it.
+            double c[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 }, h[4] = { 0.0, 0.0, 0.0, 0.0 };
+            if (k < count)
+            {
+                const TBaseFilter<double>& s = *sections[k];
+                const double* b = s.getDigitalNumerator();
+                const double* a = s.getDigitalDenominator();
+                const bool second = s.getOrder() == 2;
+                c[0] = b[0], c[1] = b[1], c[2] = second ? b[2] : 0.0, c[3] = a[1], c[4] = second ? a[2] : 0.0;
+                h[0] = s.getInputHistory()[1], h[1] = s.getInputHistory()[2];
+                h[2] = s.getOutputHistory()[1], h[3] = s.getOutputHistory()[2];
+            }
+            l.b0[j][i] = c[0], l.b1[j][i] = c[1], l.b2[j][i] = c[2], l.a1[j][i] = c[3], l.a2[j][i] = c[4];
+            l.x1[j][i] = h[0], l.x2[j][i] = h[1], l.y1[j][i] = h[2], l.y2[j][i] = h[3];
+        }
+
+        const int last = count - 1;
+        const int32 steps = n + last;
+        int32 t = 0;
+        for (; t < steps && t < last; ++t)
+            edgeStep(l, t < n ? 0 : t - n + 1, t, count, src, dst, t);
+        if (t < n)
+            fullSteps<P, K>(l, src, dst, t, n);
+        t = t < n ? n : t;
+        for (; t < steps; ++t)
+            edgeStep(l, t - n + 1, last, count, src, dst, t);
+
+        for (int k = 0; k < count; ++k)
+        {
+            const int j = k / 2, i = k % 2;
+            double* in = sections[k]->getInputHistory();
+            double* out = sections[k]->getOutputHistory();
+            in[1] = l.x1[j][i], in[2] = l.x2[j][i], out[1] = l.y1[j][i], out[2] = l.y2[j][i];
+        }
+    }
+};
+} // namespace Corvane
