@@ -84,40 +84,4 @@ __attribute__((always_inline)) inline LaneVector absLanes(LaneVector x) noexcept
     const LaneMask magnitude = ~(LaneMask) splatLanes(-0.0);
     return (LaneVector) ((LaneMask) x & magnitude);
 }
-
-/** Two sets of four lanes (two channels) in one value: GCC lowers it to two AVX registers,
-    or four SSE2 pairs, whose operations are independent and so overlap. */
-typedef double PairLaneVector __attribute__((vector_size(64)));
-typedef long long PairLaneMask __attribute__((vector_size(64)));
-
-__attribute__((always_inline)) inline PairLaneVector joinLanes(LaneVector a, LaneVector b) noexcept
-{
-    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-template <int Half>
-__attribute__((always_inline)) inline LaneVector halfLanes(PairLaneVector x) noexcept
-{
-    return __builtin_shufflevector(x, x, 4 * Half, 4 * Half + 1, 4 * Half + 2, 4 * Half + 3);
-}
-
-template <bool Wide = false>
-__attribute__((always_inline)) inline PairLaneVector sqrtLanes(PairLaneVector x) noexcept
-{
-    return joinLanes(sqrtLanes<Wide>(halfLanes<0>(x)), sqrtLanes<Wide>(halfLanes<1>(x)));
-}
-
-/** The eight lanes of a comparison as bits 0..7, the first channel's in 0..3. */
-template <bool Wide = false>
-__attribute__((always_inline)) inline int laneBits(PairLaneMask m) noexcept
-{
-    const LaneMask lo = __builtin_shufflevector(m, m, 0, 1, 2, 3);
-    const LaneMask hi = __builtin_shufflevector(m, m, 4, 5, 6, 7);
-    return laneBits<Wide>(lo) | (laneBits<Wide>(hi) << 4);
-}
-
-__attribute__((always_inline)) inline PairLaneVector absLanes(PairLaneVector x) noexcept
-{
-    return joinLanes(absLanes(halfLanes<0>(x)), absLanes(halfLanes<1>(x)));
-}
 } // namespace Corvane

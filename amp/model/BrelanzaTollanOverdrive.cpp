@@ -272,8 +272,7 @@ void BrelanzaTollanOverdrive::processChannel0(const double* input, double* outpu
     // The solver runs per sample; what follows it runs per block on its output.
     for (int i = 0; i < n; ++i)
         output[i] = preampA.processSample(inputFilter->processSample(input[i]));
-    tonestackA->processBlock(output, output, n);
-    stage2->processBlock(output, output, n);
+    finishPreamp(0, output, n);
 }
 
 void BrelanzaTollanOverdrive::processChannel1(const double* input, double* output, int n) noexcept
@@ -282,16 +281,104 @@ void BrelanzaTollanOverdrive::processChannel1(const double* input, double* outpu
     for (int i = 0; i < n; ++i)
     {
         preampB.step(inputFilter->processSample(input[i]));
-        double c = interstage12->processSample(preampB.getBleedTap());
-        c = stage1->processSample(c);
-        c = interstage23->processSample(c);
-        bleedRing.processSample(c);
-        output[i] = preampB.handOver();
-        // The bleed spans two samples: the previous sample's crunch signal.
-        preampB.stageBleed(bleed * bleedRing.readAt(2));
+        output[i] = crunchHandOver(bleed);
     }
-    tonestackB->processBlock(output, output, n);
-    stage2->processBlock(output, output, n);
+    finishPreamp(1, output, n);
+}
+
+bool BrelanzaTollanOverdrive::processPairedMono(AudioProcessor& otherProcessor, const double* input0,
+                                                const double* input1, double* output0, double* output1, int frames)
+{
+    auto* other = dynamic_cast<BrelanzaTollanOverdrive*>(&otherProcessor);
+    if (other == nullptr || other == this)
+        return false;
+    // Each instance's routine family is read once for the block, as its processMono does.
+    if (getInstalledFamily() == activeRoutines && other->getInstalledFamily() == activeRoutines)
+    {
+        processActivePair(*other, input0, input1, output0, output1, frames);
+    }
+    else
+    {
+        processMono(input0, output0, frames);
+        other->processMono(input1, output1, frames);
+    }
+    return true;
+}
+
+void BrelanzaTollanOverdrive::processActivePair(BrelanzaTollanOverdrive& other, const double* input0,
+                                                const double* input1, double* output0, double* output1, int n)
+{
+    auto modeOf = [](const BrelanzaTollanOverdrive& amp) {
+        const int m = amp.getMode();
+        return m < 0 || m >= Mode::numModes ? int(Mode::fullAmp) : m;
+    };
+    const int m = modeOf(*this);
+    const int c = getChannel();
+    if (m != modeOf(other) || (m != Mode::powerAmp && c != other.getChannel()))
+    {
+        processActiveMono(input0, output0, n);
+        other.processActiveMono(input1, output1, n);
+        return;
+    }
+    if (m == Mode::powerAmp)
+    {
+        processPowerAmp(input0, output0, n);
+        other.processPowerAmp(input1, output1, n);
+    }
+    else
+    {
+        processPreampPair(other, c, input0, input1, output0, output1, n);
+        if (m == Mode::fullAmp)
+        {
+            processPowerAmp(output0, output0, n);
+            other.processPowerAmp(output1, output1, n);
+        }
+    }
+    const double gain0 = getModeGain(m), gain1 = other.getModeGain(m);
+    for (int i = 0; i < n; ++i)
+    {
+        output0[i] *= gain0;
+        output1[i] *= gain1;
+    }
+}
+
+void BrelanzaTollanOverdrive::processPreampPair(BrelanzaTollanOverdrive& other, int c, const double* input0,
+                                                const double* input1, double* output0, double* output1, int n)
+{
+    if (n <= 0)
+        return;
+    applySolverSettings();
+    other.applySolverSettings();
+    // Both channels' solvers step together; the filters around them run per channel.
+    if (c == 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double x0 = inputFilter->processSample(input0[i]);
+            const double x1 = other.inputFilter->processSample(input1[i]);
+            BrelanzaTollanOverdrivePreampA::stepPair(preampA, x0, other.preampA, x1);
+            output0[i] = preampA.handOver();
+            output1[i] = other.preampA.handOver();
+        }
+    }
+    else if (c == 1)
+    {
+        const double bleed0 = getBleedLevel(), bleed1 = other.getBleedLevel();
+        for (int i = 0; i < n; ++i)
+        {
+            const double x0 = inputFilter->processSample(input0[i]);
+            const double x1 = other.inputFilter->processSample(input1[i]);
+            BrelanzaTollanOverdrivePreampB::stepPair(preampB, x0, other.preampB, x1);
+            output0[i] = crunchHandOver(bleed0);
+            output1[i] = other.crunchHandOver(bleed1);
+        }
+    }
+    else
+    {
+        return;
+    }
+    finishPreamp(c, output0, n);
+    other.finishPreamp(c, output1, n);
 }
 
 void BrelanzaTollanOverdrive::processPowerAmp(const double* input, double* output, int n)

@@ -13,6 +13,7 @@
 #include "amp/tonestack/BrelanzaTollanOverdriveTonestack.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/filters/FilterFactorizerWrapper.h"
+#include "framework/processors/ChannelPairProcessor.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,8 +24,9 @@ namespace Corvane
 {
 /** The Brelanza Tollan overdrive head: input filter, two triode preamplifier channels
     (clean and crunch) with their tone stacks, and the push-pull pentode power amplifier
-    into a reactive loudspeaker load. Mono, double precision, 32-byte aligned. */
-class alignas(32) BrelanzaTollanOverdrive : public AmpSimulatorProcessor<double>
+    into a reactive loudspeaker load. Mono, double precision, 32-byte aligned. Two instances
+    on the two channels of one block run side by side through processPairedMono. */
+class alignas(32) BrelanzaTollanOverdrive : public AmpSimulatorProcessor<double>, public ChannelPairProcessor
 {
 public:
     enum Parameters
@@ -58,6 +60,12 @@ public:
     void processPreamp(const double* input, double* output, int n) override;
     void processPowerAmp(const double* input, double* output, int n) override;
 
+    /** This instance on channel 0 and other (an amplifier too) on channel 1, exactly as each
+        one's processMono would run them, settings, load records and states their own. Where
+        the two are in one circuit mode and preamplifier channel their solvers step together. */
+    bool processPairedMono(AudioProcessor& other, const double* input0, const double* input1, double* output0,
+                           double* output1, int frames) override;
+
     int getChannel() const noexcept { return channel.load(std::memory_order_relaxed); }
     double getBleedLevel() const noexcept { return bleedLevel.load(std::memory_order_relaxed); }
     double getBleedDelay() const noexcept { return bleedDelay; }
@@ -71,6 +79,28 @@ public:
 private:
     void processChannel0(const double* input, double* output, int n) noexcept;
     void processChannel1(const double* input, double* output, int n) noexcept;
+    void processActivePair(BrelanzaTollanOverdrive& other, const double* input0, const double* input1,
+                           double* output0, double* output1, int n);
+    void processPreampPair(BrelanzaTollanOverdrive& other, int c, const double* input0, const double* input1,
+                           double* output0, double* output1, int n);
+    /** Channel 1 around its solver step: the crunch path and the bleed it feeds back. */
+    double crunchHandOver(double bleed) noexcept
+    {
+        double c = interstage12->processSample(preampB.getBleedTap());
+        c = stage1->processSample(c);
+        c = interstage23->processSample(c);
+        bleedRing.processSample(c);
+        const double y = preampB.handOver();
+        // The bleed spans two samples: the previous sample's crunch signal.
+        preampB.stageBleed(bleed * bleedRing.readAt(2));
+        return y;
+    }
+    /** What follows a channel's solver, run per block on its output. */
+    void finishPreamp(int c, double* output, int n) noexcept
+    {
+        (c == 0 ? *tonestackA : *tonestackB).processBlock(output, output, n);
+        stage2->processBlock(output, output, n);
+    }
     void applySolverSettings() noexcept;
 
     // The solvers' circuit constants belong to the audio thread: the parameter thread only

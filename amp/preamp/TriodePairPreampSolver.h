@@ -110,18 +110,12 @@ public:
     void stepBaseline(double x) noexcept;
     void stepAvx2(double x) noexcept;
 
-    /** Steps two solvers of one circuit side by side, each on its own argument, state and
-        components: each ends exactly where its own step would, however many iterations the
-        other needs, and a failure resets only the solver it happens in. */
+    /** Steps two solvers of one circuit, each on its own argument, state and components. */
     static void stepPair(TriodePairPreampSolver& a, double xa, TriodePairPreampSolver& b, double xb) noexcept
     {
-        if (hasAvx2AndFma)
-            stepPairAvx2(a, xa, b, xb);
-        else
-            stepPairBaseline(a, xa, b, xb);
+        a.step(xa);
+        b.step(xb);
     }
-    static void stepPairBaseline(TriodePairPreampSolver& a, double xa, TriodePairPreampSolver& b, double xb) noexcept;
-    static void stepPairAvx2(TriodePairPreampSolver& a, double xa, TriodePairPreampSolver& b, double xb) noexcept;
 
     static double conductanceOf(double resistance) noexcept { return resistance > 1e8 ? 0.0 : 1.0 / resistance; }
 
@@ -199,9 +193,8 @@ private:
     template <bool Wide>
     __attribute__((always_inline)) inline void designBody() noexcept;
 
-    template <bool Wide, int C>
-    __attribute__((always_inline)) static inline void stepLanes(TriodePairPreampSolver* const* solvers,
-                                                                const double* x) noexcept;
+    template <bool Wide>
+    __attribute__((always_inline)) inline void stepBody(double x) noexcept;
 
     void restFromFailure() noexcept
     {
@@ -222,8 +215,7 @@ template <typename Template>
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void
 TriodePairPreampSolver<Template>::stepBaseline(double x) noexcept
 {
-    TriodePairPreampSolver* const self[1] = { this };
-    stepLanes<false, 1>(self, &x);
+    stepBody<false>(x);
 }
 
 // The same step with four-lane registers and fused multiply-adds, chosen at run time.
@@ -231,28 +223,7 @@ template <typename Template>
 __attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
 TriodePairPreampSolver<Template>::stepAvx2(double x) noexcept
 {
-    TriodePairPreampSolver* const self[1] = { this };
-    stepLanes<true, 1>(self, &x);
-}
-
-template <typename Template>
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
-TriodePairPreampSolver<Template>::stepPairBaseline(TriodePairPreampSolver& a, double xa, TriodePairPreampSolver& b,
-                                                   double xb) noexcept
-{
-    TriodePairPreampSolver* const both[2] = { &a, &b };
-    const double x[2] = { xa, xb };
-    stepLanes<false, 2>(both, x);
-}
-
-template <typename Template>
-__attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
-TriodePairPreampSolver<Template>::stepPairAvx2(TriodePairPreampSolver& a, double xa, TriodePairPreampSolver& b,
-                                               double xb) noexcept
-{
-    TriodePairPreampSolver* const both[2] = { &a, &b };
-    const double x[2] = { xa, xb };
-    stepLanes<true, 2>(both, x);
+    stepBody<true>(x);
 }
 
 // The design is built in the same instruction set as the step that reads it, so its
@@ -340,81 +311,37 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::des
 }
 
 template <typename Template>
-template <bool Wide, int C>
-__attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::stepLanes(
-    TriodePairPreampSolver* const* solvers, const double* x) noexcept
+template <bool Wide>
+__attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::stepBody(double x) noexcept
 {
-    // C solvers side by side: four lanes each, the first solver's in the low lanes.
-    using V = std::conditional_t<C == 1, LaneVector, PairLaneVector>;
-    using Mask = std::conditional_t<C == 1, LaneMask, PairLaneMask>;
+    using V = LaneVector;
     constexpr int N = numNodes;
-    TriodePairPreampSolver& s0 = *solvers[0];
-    TriodePairPreampSolver& s1 = *solvers[C - 1];
-
-    auto join = [](LaneVector a, LaneVector b) __attribute__((always_inline)) -> V {
-        if constexpr (C == 1)
-            return a;
-        else
-            return joinLanes(a, b);
-    };
-    auto part = []<int c>(V v) __attribute__((always_inline)) -> LaneVector {
-        if constexpr (C == 1)
-            return v;
-        else
-            return halfLanes<c>(v);
-    };
-    auto gather = [&](auto pick) __attribute__((always_inline)) -> V {
-        return join(loadLanes(pick(s0)), loadLanes(pick(s1)));
-    };
-    auto scatter = [&](V v, auto pick) __attribute__((always_inline)) {
-        storeLanes(pick(s0), part.template operator()<0>(v));
-        if constexpr (C == 2)
-            storeLanes(pick(s1), part.template operator()<1>(v));
-    };
-    auto splat = [](double a) __attribute__((always_inline)) -> V {
-        if constexpr (C == 1)
-            return splatLanes(a);
-        else
-            return V {} + a;
-    };
-    // One value per solver, spread over its lanes.
-    auto perSolver = [](double a, double b) __attribute__((always_inline)) -> V {
-        if constexpr (C == 1)
-            return splatLanes(a);
-        else
-            return joinLanes(splatLanes(a), splatLanes(b));
-    };
-#define CORVANE_ROW(expr) gather([&](TriodePairPreampSolver & t) -> Row& { return t.expr; })
 
     // Rows the owner wrote lane by lane are gathered lane by lane too: a vector load of them
     // would stall on store forwarding.
-    for (int c = 0; c < C; ++c)
-        solvers[c]->inputStaging[0] = x[c];
-    const V in = join(LaneVector { x[0], s0.inputStaging[1], s0.inputStaging[2], s0.inputStaging[3] },
-                      LaneVector { x[C - 1], s1.inputStaging[1], s1.inputStaging[2], s1.inputStaging[3] });
-    scatter(in, [](TriodePairPreampSolver& t) -> Row& { return t.input; });
-    V bleed = splat(0.0);
+    inputStaging[0] = x;
+    const V in { x, inputStaging[1], inputStaging[2], inputStaging[3] };
+    storeLanes(input, in);
+    V bleed = splatLanes(0.0);
     if constexpr (Template::hasBleed)
     {
-        bleed = join(LaneVector { s0.bleedStaging[0], s0.bleedStaging[1], s0.bleedStaging[2], s0.bleedStaging[3] },
-                     LaneVector { s1.bleedStaging[0], s1.bleedStaging[1], s1.bleedStaging[2], s1.bleedStaging[3] });
-        scatter(bleed, [](TriodePairPreampSolver& t) -> Row& { return t.bleedInput; });
+        bleed = V { bleedStaging[0], bleedStaging[1], bleedStaging[2], bleedStaging[3] };
+        storeLanes(bleedInput, bleed);
     }
-    for (int c = 0; c < C; ++c)
-        solvers[c]->failed = false;
-    const V inPrev = CORVANE_ROW(previousInput);
-    const V bleedPrev = CORVANE_ROW(previousBleedInput);
-    const V supply1 = CORVANE_ROW(components[Template::supply1]);
-    const V supply2 = CORVANE_ROW(components[Template::supply2]);
+    failed = false;
+    const V inPrev = loadLanes(previousInput);
+    const V bleedPrev = loadLanes(previousBleedInput);
+    const V supply1 = loadLanes(components[Template::supply1]);
+    const V supply2 = loadLanes(components[Template::supply2]);
 
     V prev[N];
     for (int n = 0; n < N; ++n)
-        prev[n] = CORVANE_ROW(nodePrevious[n]);
+        prev[n] = loadLanes(nodePrevious[n]);
 
     // Terminal voltages now and at the previous sample, picked at compile time.
     auto now = [&]<int t>() -> V {
         if constexpr (t < N)
-            return splat(0.0);
+            return splatLanes(0.0);
         else if constexpr (t == kPreampInput)
             return in;
         else if constexpr (t == kPreampSupply1)
@@ -424,7 +351,7 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         else if constexpr (t == kPreampBleed)
             return bleed;
         else
-            return splat(0.0);
+            return splatLanes(0.0);
     };
     auto before = [&]<int t>() -> V {
         if constexpr (t < N)
@@ -440,23 +367,23 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     // The sources of this step: F = diag*v + sum(edge*v) + c + devices, diag and edge from the design.
     V c[N], capacitorOffset[numCapacitors];
     for (int n = 0; n < N; ++n)
-        c[n] = splat(0.0);
+        c[n] = splatLanes(0.0);
     auto stamp = [&]<size_t I>() __attribute__((always_inline)) {
         constexpr PreampCircuitElement e = Template::elements[I];
         V w;
-        V offset = splat(0.0);
+        V offset = splatLanes(0.0);
         if constexpr (e.capacitor)
         {
             constexpr int h = capacitorIndex(I);
-            w = CORVANE_ROW(design.capacitorConductance[h]);
+            w = loadLanes(design.capacitorConductance[h]);
             // Trapezoidal companion: i = w * (vab - vab[n-1]) - i[n-1].
             offset = w * (before.template operator()<e.a>() - before.template operator()<e.b>())
-                     + CORVANE_ROW(capacitorHistory[h]);
+                     + loadLanes(capacitorHistory[h]);
             capacitorOffset[h] = offset;
         }
-        else if constexpr ((e.a >= N && e.a != kPreampGround) || (e.b >= N && e.b != kPreampGround))
+        else
         {
-            w = CORVANE_ROW(components[e.position]);
+            w = loadLanes(components[e.position]);
         }
         if constexpr (e.a < N)
         {
@@ -479,17 +406,17 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
 
     V diag[N], edge[10];
     for (int n = 0; n < N; ++n)
-        diag[n] = CORVANE_ROW(design.diag[n]);
+        diag[n] = loadLanes(design.diag[n]);
     for (int e = 0; e < 10; ++e)
-        edge[e] = CORVANE_ROW(design.edge[e]);
-    const V r88 = CORVANE_ROW(design.r88), r99 = CORVANE_ROW(design.r99);
-    const V d66 = CORVANE_ROW(design.d66), d77 = CORVANE_ROW(design.d77);
-    const V l3 = CORVANE_ROW(design.l3), l4 = CORVANE_ROW(design.l4);
-    const V rp2 = CORVANE_ROW(design.rp2), rp3 = CORVANE_ROW(design.rp3), rp4 = CORVANE_ROW(design.rp4);
-    const V w02 = CORVANE_ROW(design.w02), w03 = CORVANE_ROW(design.w03), w04 = CORVANE_ROW(design.w04);
-    const V w52 = CORVANE_ROW(design.w52), w53 = CORVANE_ROW(design.w53), w54 = CORVANE_ROW(design.w54);
-    const V s00 = CORVANE_ROW(design.s00), s05 = CORVANE_ROW(design.s05);
-    const V s50 = CORVANE_ROW(design.s50), s55 = CORVANE_ROW(design.s55);
+        edge[e] = loadLanes(design.edge[e]);
+    const V r88 = loadLanes(design.r88), r99 = loadLanes(design.r99);
+    const V d66 = loadLanes(design.d66), d77 = loadLanes(design.d77);
+    const V l3 = loadLanes(design.l3), l4 = loadLanes(design.l4);
+    const V rp2 = loadLanes(design.rp2), rp3 = loadLanes(design.rp3), rp4 = loadLanes(design.rp4);
+    const V w02 = loadLanes(design.w02), w03 = loadLanes(design.w03), w04 = loadLanes(design.w04);
+    const V w52 = loadLanes(design.w52), w53 = loadLanes(design.w53), w54 = loadLanes(design.w54);
+    const V s00 = loadLanes(design.s00), s05 = loadLanes(design.s05);
+    const V s50 = loadLanes(design.s50), s55 = loadLanes(design.s55);
     auto ladderSolve = [&](V f2, V f3, V f4, V& z2, V& z3, V& z4) __attribute__((always_inline)) {
         const V y3 = f3 - l3 * f2;
         const V y4 = f4 - l4 * y3;
@@ -500,95 +427,36 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
 
     V v[N];
     for (int n = 0; n < N; ++n)
-        v[n] = 2.0 * prev[n] - CORVANE_ROW(nodeBeforePrevious[n]);
-#undef CORVANE_ROW
+        v[n] = 2.0 * prev[n] - loadLanes(nodeBeforePrevious[n]);
 
-    // Each solver's triodes are evaluated on its own four lanes.
-    auto grid = [&](auto which, V vg, V vk, V& I, V& dg, V& dk) __attribute__((always_inline)) {
-        LaneVector i0, g0, k0;
-        which(s0).gridModel.evaluateRows(part.template operator()<0>(vg), part.template operator()<0>(vk), i0, g0, k0);
-        if constexpr (C == 1)
-        {
-            I = i0, dg = g0, dk = k0;
-        }
-        else
-        {
-            LaneVector i1, g1, k1;
-            which(s1).gridModel.evaluateRows(halfLanes<1>(vg), halfLanes<1>(vk), i1, g1, k1);
-            I = joinLanes(i0, i1), dg = joinLanes(g0, g1), dk = joinLanes(k0, k1);
-        }
-    };
-    auto plate = [&](auto which, V vg, V vk, V vp, V& I, V& dg, V& dk, V& dp) __attribute__((always_inline)) {
-        LaneVector i0, g0, k0, p0;
-        which(s0).plateModel.template evaluateRows<Wide>(part.template operator()<0>(vg),
-                                                         part.template operator()<0>(vk),
-                                                         part.template operator()<0>(vp), i0, g0, k0, p0);
-        if constexpr (C == 1)
-        {
-            I = i0, dg = g0, dk = k0, dp = p0;
-        }
-        else
-        {
-            LaneVector i1, g1, k1, p1;
-            which(s1).plateModel.template evaluateRows<Wide>(halfLanes<1>(vg), halfLanes<1>(vk), halfLanes<1>(vp), i1,
-                                                             g1, k1, p1);
-            I = joinLanes(i0, i1), dg = joinLanes(g0, g1), dk = joinLanes(k0, k1), dp = joinLanes(p0, p1);
-        }
-    };
-    auto firstTriodes = [](TriodePairPreampSolver& t) -> const VectorizedTriodeDefinition& { return t.first; };
-    auto secondTriodes = [](TriodePairPreampSolver& t) -> const VectorizedTriodeDefinition& { return t.second; };
-    const V tol = perSolver(double(s0.tolerance), double(s1.tolerance));
+    const auto& grid1 = first.gridModel;
+    const auto& plate1 = first.plateModel;
+    const auto& grid2 = second.gridModel;
+    const auto& plate2 = second.plateModel;
+    const V tol = splatLanes(double(tolerance));
 
-    // Iteration control per solver; one that is done keeps its iterate while the other goes on.
-    double scale[C];
-    int budget[C], iteration[C], total[C];
-    bool running[C], failedNow[C];
-    for (int k = 0; k < C; ++k)
-    {
-        scale[k] = 1.0;
-        budget[k] = solvers[k]->iterationBudget;
-        iteration[k] = 0;
-        total[k] = 0;
-        running[k] = true;
-        failedNow[k] = false;
-    }
-    auto solverMask = [](bool a, bool b) __attribute__((always_inline)) -> Mask {
-        if constexpr (C == 1)
-            return Mask {} - (a ? 1 : 0);
-        else
-            return PairLaneMask { -a, -a, -a, -a, -b, -b, -b, -b };
-    };
+    double scale = 1.0;
+    int budget = iterationBudget;
+    int i = 0;
+    int total = 0;
     for (;;)
     {
-        for (int k = 0; k < C; ++k)
+        if (i > budget)
         {
-            if (running[k] && iteration[k] > budget[k])
-            {
-                if constexpr (C == 1)
-                {
-                    for (int n = 0; n < N; ++n)
-                        v[n] = prev[n];
-                }
-                else
-                {
-                    const Mask restart = solverMask(k == 0, k == 1);
-                    for (int n = 0; n < N; ++n)
-                        v[n] = restart ? prev[n] : v[n];
-                }
-                scale[k] *= solvers[k]->restartFactor[0];
-                budget[k] *= 2;
-                iteration[k] = 0;
-            }
-            if (running[k])
-                ++total[k];
+            for (int n = 0; n < N; ++n)
+                v[n] = prev[n];
+            scale *= restartFactor[0];
+            budget *= 2;
+            i = 0;
         }
+        ++total;
 
         V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
-        grid(firstTriodes, in, v[1], Ig1, g1g, g1k);
-        plate(firstTriodes, in, v[1], v[0], Ip1, p1g, p1k, p1p);
+        grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
+        plate1.template evaluateRows<Wide>(in, v[1], v[0], Ip1, p1g, p1k, p1p);
         V Ig2, g2g, g2k, Ip2, p2g, p2k, p2p;
-        grid(secondTriodes, v[5], v[7], Ig2, g2g, g2k);
-        plate(secondTriodes, v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
+        grid2.evaluateRows(v[5], v[7], Ig2, g2g, g2k);
+        plate2.template evaluateRows<Wide>(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
 
         V F[N];
         F[0] = diag[0] * v[0] + edge[e01] * v[1] + edge[e02] * v[2] + c[0] + Ip1;
@@ -663,61 +531,29 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         }
         // A sum that is not finite holds a value that is not a number or infinite (from the
         // input, the bleed or the iterate): iterating on could only run to the limit.
-        const int broken = laneBits<Wide>(sum - sum != 0.0);
-        bool any = false;
-        for (int k = 0; k < C; ++k)
+        if (laneBits<Wide>(sum - sum != 0.0) != 0)
         {
-            if (running[k] && ((broken >> (4 * k)) & 0xf) != 0)
-            {
-                solvers[k]->restFromFailure();
-                solvers[k]->iterations = total[k];
-                running[k] = false;
-                failedNow[k] = true;
-            }
-            any = any || running[k];
-        }
-        if (!any)
+            restFromFailure();
+            iterations = total;
             return;
-        if constexpr (C == 1)
-        {
-            const V sv = splatLanes(scale[0]);
-            for (int n = 0; n < N; ++n)
-                v[n] -= sv * d[n];
         }
-        else
-        {
-            const V sv = perSolver(scale[0], scale[1]);
-            const Mask moving = solverMask(running[0], running[1]);
-            for (int n = 0; n < N; ++n)
-                v[n] = moving ? v[n] - sv * d[n] : v[n];
-        }
-        const int settled = laneBits<Wide>(largest <= tol);
-        any = false;
-        for (int k = 0; k < C; ++k)
-        {
-            if (!running[k])
-                continue;
-            if (((settled >> (4 * k)) & 0xf) == 0xf)
-            {
-                running[k] = false;
-                continue;
-            }
-            ++iteration[k];
-            if (budget[k] >= 1000)
-                running[k] = false;
-            any = any || running[k];
-        }
-        if (!any)
+        const V s = splatLanes(scale);
+        for (int n = 0; n < N; ++n)
+            v[n] -= s * d[n];
+        if (laneBits<Wide>(largest <= tol) == 0xf)
+            break;
+        ++i;
+        if (budget >= 1000)
             break;
     }
+    iterations = total;
 
-    V history[numCapacitors];
     auto updateHistory = [&]<size_t I>() __attribute__((always_inline)) {
         constexpr PreampCircuitElement e = Template::elements[I];
         if constexpr (e.capacitor)
         {
             constexpr int h = capacitorIndex(I);
-            const V w = join(loadLanes(s0.design.capacitorConductance[h]), loadLanes(s1.design.capacitorConductance[h]));
+            const V w = loadLanes(design.capacitorConductance[h]);
             V va, vb;
             if constexpr (e.a < N)
                 va = v[e.a];
@@ -727,29 +563,19 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
                 vb = v[e.b];
             else
                 vb = now.template operator()<e.b>();
-            history[h] = w * (va - vb) - capacitorOffset[h];
+            storeLanes(capacitorHistory[h], w * (va - vb) - capacitorOffset[h]);
         }
     };
     [&]<size_t... I>(std::index_sequence<I...>) { (updateHistory.template operator()<I>(), ...); }(
         std::make_index_sequence<numElements>());
-    auto finish = [&]<int k>(TriodePairPreampSolver& t) __attribute__((always_inline)) {
-        if (failedNow[k])
-            return;
-        t.iterations = total[k];
-        for (int h = 0; h < numCapacitors; ++h)
-            storeLanes(t.capacitorHistory[h], part.template operator()<k>(history[h]));
-        for (int n = 0; n < N; ++n)
-        {
-            storeLanes(t.nodeBeforePrevious[n], part.template operator()<k>(prev[n]));
-            storeLanes(t.nodePrevious[n], part.template operator()<k>(v[n]));
-            storeLanes(t.nodeValues[n], part.template operator()<k>(v[n]));
-        }
-        storeLanes(t.previousInput, part.template operator()<k>(in));
-        if constexpr (Template::hasBleed)
-            storeLanes(t.previousBleedInput, part.template operator()<k>(bleed));
-    };
-    finish.template operator()<0>(s0);
-    if constexpr (C == 2)
-        finish.template operator()<1>(s1);
+    for (int n = 0; n < N; ++n)
+    {
+        storeLanes(nodeBeforePrevious[n], prev[n]);
+        storeLanes(nodePrevious[n], v[n]);
+        storeLanes(nodeValues[n], v[n]);
+    }
+    storeLanes(previousInput, in);
+    if constexpr (Template::hasBleed)
+        storeLanes(previousBleedInput, bleed);
 }
 } // namespace Corvane

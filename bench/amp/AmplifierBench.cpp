@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace Corvane;
@@ -72,6 +73,42 @@ void BM_AmplifierOversampled(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / rate, benchmark::Counter::kIsRate);
 }
 
+// The amplifier's parts at 192 kHz, one at a time, on the oversampled guitar tone. Args: part
+// (0: channel 0 preamplifier, 1: channel 1 preamplifier, 2: power amplifier, 3: a tone-stack
+// cascade alone, 4: a power-amplifier cascade alone), high drive. Reports real time at 48 kHz x 4.
+void BM_AmplifierPart(benchmark::State& state)
+{
+    constexpr float rate = 192000.0f;
+    constexpr int block = kBlock * kFactor;
+    const int part = static_cast<int>(state.range(0));
+    const bool highDrive = state.range(1) != 0;
+    std::unique_ptr<BrelanzaTollanOverdrive> amp(makeAmp(rate, highDrive));
+    amp->setParameterValue(BrelanzaTollanOverdrive::channelParameter, part == 0 ? 0.0f : 1.0f);
+    amp->setBlockSize(block);
+    const std::vector<double> x = guitar(rate, highDrive ? 0.5 : 0.1);
+    // The power amplifier is fed what the preamplifier gives, at its level.
+    std::vector<double> drive(x.size());
+    for (size_t at = 0; at < x.size(); at += block)
+        amp->processPreamp(x.data() + at, drive.data() + at, block);
+    std::vector<double> y(block);
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        switch (part)
+        {
+            case 0:
+            case 1: amp->processPreamp(x.data() + pos, y.data(), block); break;
+            case 2: amp->processPowerAmp(drive.data() + pos, y.data(), block); break;
+            case 3: amp->getTonestack(1).processBlock(drive.data() + pos, y.data(), block); break;
+            default: amp->getPowerAmpFilter(0).processBlock(drive.data() + pos, y.data(), block); break;
+        }
+        benchmark::DoNotOptimize(y.data());
+        pos = pos + 2 * block > x.size() ? 0 : pos + block;
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / rate, benchmark::Counter::kIsRate);
+}
+
 // Args: design pair. Each iteration hands a new design to a power-amplifier cascade and
 // runs one sample, so the time is that of one refactorisation on the audio thread.
 void BM_PowerAmpRefactorisation(benchmark::State& state)
@@ -107,4 +144,8 @@ BENCHMARK(BM_AmplifierOversampled)
     ->ArgNames({ "rate", "channels", "high" })
     ->ArgsProduct({ { 44100, 48000 }, { 1, 2 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmplifierPart)
+    ->ArgNames({ "part", "high" })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 0, 1 } })
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PowerAmpRefactorisation)->ArgNames({ "design", "position" })->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 2 } })->Unit(benchmark::kMicrosecond);

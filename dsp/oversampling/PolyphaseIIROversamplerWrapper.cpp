@@ -3,6 +3,7 @@
 #include "core/memory/AlignedMemory.h"
 #include "core/misc/Assert.h"
 #include "dsp/oversampling/PolyphaseIIRDesign.h"
+#include "framework/processors/ChannelPairProcessor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,8 +161,7 @@ void PolyphaseIIROversamplerWrapper<double, 1>::processActiveStereo(const double
     CORVANE_ASSERT(innerProcessors.size() >= 2);
     if (factor == 1)
     {
-        innerProcessors[0]->processMono(input0, output0, frames);
-        innerProcessors[1]->processMono(input1, output1, frames);
+        processMonoPair(*innerProcessors[0], *innerProcessors[1], input0, input1, output0, output1, frames);
         return;
     }
     if (blockCapacity == 0)
@@ -200,14 +200,9 @@ void PolyphaseIIROversamplerWrapper<double, 1>::processStereoAt(const double* in
     double* processedR = processedRight[stage];
     upsamplers[stage]->processStereo(input0, input1, upL, upR, frames);
     if (stageFactor == 2)
-    {
-        innerProcessors[0]->processMono(upL, processedL, 2 * frames);
-        innerProcessors[1]->processMono(upR, processedR, 2 * frames);
-    }
+        processMonoPair(*innerProcessors[0], *innerProcessors[1], upL, upR, processedL, processedR, 2 * frames);
     else
-    {
         processStereoAt(upL, upR, processedL, processedR, 2 * frames, stageFactor / 2, stage + 1);
-    }
     downsamplers[stage]->processStereo(processedL, processedR, output0, output1, frames);
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "framework/processors/ChannelPairProcessor.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "framework/processors/TemporaryBufferHolder.h"
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace Corvane
 {
 /** Two mono instances of one processor shown as one two-channel processor: the
     left instance runs channel 0 and the right one channel 1, each through its
-    mono entry. The wrapper shows the left instance's parameters and keeps both
-    instances on the same values and modes. */
+    mono entry, or both in one pass where the processor can pair its instances. The wrapper
+    shows the left instance's parameters and keeps both instances on the same values and modes. */
 template <typename T>
 class SpecializedAudioProcessorStereoWrapper : public ProgrammableSpecializedAudioProcessor<T>
 {
@@ -123,8 +125,7 @@ public:
         {
             const int count = std::min(capacity, frames - start);
             std::copy(input + start, input + start + count, copy);
-            leftProcessor->processMono(input + start, output0 + start, count);
-            rightProcessor->processMono(copy, output1 + start, count);
+            processPair(input + start, copy, output0 + start, output1 + start, count);
         }
     }
 
@@ -136,8 +137,7 @@ public:
 
     void processActiveStereo(const T* input0, const T* input1, T* output0, T* output1, int frames) override
     {
-        leftProcessor->processMono(input0, output0, frames);
-        rightProcessor->processMono(input1, output1, frames);
+        processPair(input0, input1, output0, output1, frames);
     }
 
     void processActiveDualMono(const T* input0, const T* input1, T* output0, T* output1, int frames) override
@@ -190,6 +190,19 @@ public:
     }
 
 private:
+    void processPair(const T* input0, const T* input1, T* output0, T* output1, int frames)
+    {
+        if constexpr (std::is_same_v<T, double>)
+        {
+            processMonoPair(*leftProcessor, *rightProcessor, input0, input1, output0, output1, frames);
+        }
+        else
+        {
+            leftProcessor->processMono(input0, output0, frames);
+            rightProcessor->processMono(input1, output1, frames);
+        }
+    }
+
     std::unique_ptr<Instance> leftProcessor;
     std::unique_ptr<Instance> rightProcessor;
     TemporaryBufferHolder<T, 1, StandardAllocator> inputCopy;

@@ -36,8 +36,8 @@ TEST(AmplifierConcurrency, EverySettingChangesFromAnotherThreadWhileBothChannels
         {
             for (int i = 0; i < block; ++i)
                 x[i] = 0.4 * std::sin(0.02 * (b * block + i));
-            left.processMono(x.data(), yl.data(), block);
-            right.processMono(x.data(), yr.data(), block);
+            // Both channels through the two-channel path, as a stereo track runs them.
+            left.processPairedMono(right, x.data(), x.data(), yl.data(), yr.data(), block);
             for (int i = 0; i < block; ++i)
                 finite = finite && std::isfinite(yl[i]) && std::isfinite(yr[i]);
             blocks.fetch_add(1, std::memory_order_relaxed);
