@@ -193,6 +193,21 @@ private:
     template <bool Wide>
     __attribute__((always_inline)) inline void designBody() noexcept;
 
+    /** The linear ladder 2-3-4, factored into l3, l4 and the pivots' reciprocals, solved for
+        the right-hand side f2..f4. */
+    __attribute__((always_inline)) static inline void solveLadder(LaneVector l3, LaneVector l4, LaneVector rp2,
+                                                                  LaneVector rp3, LaneVector rp4, LaneVector e23,
+                                                                  LaneVector e34, LaneVector f2, LaneVector f3,
+                                                                  LaneVector f4, LaneVector& z2, LaneVector& z3,
+                                                                  LaneVector& z4) noexcept
+    {
+        const LaneVector y3 = f3 - l3 * f2;
+        const LaneVector y4 = f4 - l4 * y3;
+        z4 = y4 * rp4;
+        z3 = (y3 - e34 * z4) * rp3;
+        z2 = (f2 - e23 * z3) * rp2;
+    }
+
     template <bool Wide>
     __attribute__((always_inline)) inline void stepBody(double x) noexcept;
 
@@ -286,11 +301,7 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::des
     const V p4 = diag[4] - l4 * edge[e34];
     const V rp2 = 1.0 / diag[2], rp3 = 1.0 / p3, rp4 = 1.0 / p4;
     auto ladderSolve = [&](V f2, V f3, V f4, V& z2, V& z3, V& z4) __attribute__((always_inline)) {
-        const V y3 = f3 - l3 * f2;
-        const V y4 = f4 - l4 * y3;
-        z4 = y4 * rp4;
-        z3 = (y3 - edge[e34] * z4) * rp3;
-        z2 = (f2 - edge[e23] * z3) * rp2;
+        solveLadder(l3, l4, rp2, rp3, rp4, edge[e23], edge[e34], f2, f3, f4, z2, z3, z4);
     };
     const V zero = splatLanes(0.0);
     V w02, w03, w04, w52, w53, w54;
@@ -418,11 +429,7 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     const V s00 = loadLanes(design.s00), s05 = loadLanes(design.s05);
     const V s50 = loadLanes(design.s50), s55 = loadLanes(design.s55);
     auto ladderSolve = [&](V f2, V f3, V f4, V& z2, V& z3, V& z4) __attribute__((always_inline)) {
-        const V y3 = f3 - l3 * f2;
-        const V y4 = f4 - l4 * y3;
-        z4 = y4 * rp4;
-        z3 = (y3 - edge[e34] * z4) * rp3;
-        z2 = (f2 - edge[e23] * z3) * rp2;
+        solveLadder(l3, l4, rp2, rp3, rp4, edge[e23], edge[e34], f2, f3, f4, z2, z3, z4);
     };
 
     V v[N];

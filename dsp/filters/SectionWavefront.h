@@ -71,17 +71,19 @@ private:
     }
 
     // The filling or draining edge: sections first..last one by one, from the last down so
-    // that each reads its predecessor's output of the step before.
+    // that each reads its predecessor's output of the step before. Only a draining step has
+    // the last section busy, and so gives an output sample.
     template <int P>
-    static void edgeStep(Lanes<P>& l, int first, int last, int count, const double* src, double* dst, int32 t) noexcept
+    static double edgeStep(Lanes<P>& l, int first, int last, const double* src, int32 t) noexcept
     {
-        for (int k = last; k >= first; --k)
-        {
-            const double x = k == 0 ? src[t] : l.y1[(k - 1) / 2][(k - 1) % 2];
-            const double y = sectionStep(l, k, x);
-            if (k == count - 1)
-                dst[t - k] = y;
-        }
+        auto input = [&](int k) {
+            const int before = k > 0 ? k - 1 : 0;
+            return k == 0 ? src[t] : l.y1[before / 2][before % 2];
+        };
+        const double y = sectionStep(l, last, input(last));
+        for (int k = last - 1; k >= first; --k)
+            sectionStep(l, k, input(k));
+        return y;
     }
 
     // Every section busy: each pair takes its inputs from the outputs of the step before. The
@@ -124,7 +126,7 @@ private:
     template <int P, int K>
     static void run(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
     {
-        Lanes<P> l;
+        Lanes<P> l {};
         for (int k = 0; k < 2 * P; ++k)
         {
             const int j = k / 2, i = k % 2;
@@ -148,12 +150,12 @@ private:
         const int32 steps = n + last;
         int32 t = 0;
         for (; t < steps && t < last; ++t)
-            edgeStep(l, t < n ? 0 : t - n + 1, t, count, src, dst, t);
+            edgeStep(l, t < n ? 0 : t - n + 1, t, src, t);
         if (t < n)
             fullSteps<P, K>(l, src, dst, t, n);
         t = t < n ? n : t;
         for (; t < steps; ++t)
-            edgeStep(l, t - n + 1, last, count, src, dst, t);
+            dst[t - last] = edgeStep(l, t - n + 1, last, src, t);
 
         for (int k = 0; k < count; ++k)
         {

@@ -1,3 +1,5 @@
+#include "PluckedString.h"
+
 #include "amp/model/BrelanzaTollanOverdrive.h"
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
 #include "framework/processors/SpecializedAudioProcessorStereoWrapper.h"
@@ -17,25 +19,9 @@ namespace
 {
 using Amp = BrelanzaTollanOverdrive;
 
-/** A plucked string: Karplus-Strong from a seeded noise burst, decaying. */
 std::vector<double> pluck(double hz, double amplitude, double fs, int n)
 {
-    const int period = static_cast<int>(fs / hz);
-    std::vector<double> ring(period);
-    unsigned seed = 777u;
-    for (double& v : ring)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * ((seed >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = i % period;
-        x[i] = ring[k];
-        ring[k] = 0.498 * (ring[k] + ring[(k + 1) % period]);
-    }
-    return x;
+    return AmpTest::pluck(hz, amplitude, fs, n, 777u);
 }
 
 /** An exponential sine sweep from 80 Hz to 5 kHz. */

@@ -1,3 +1,5 @@
+#include "PluckedString.h"
+
 #include "amp/model/BrelanzaTollanOverdrive.h"
 #include "framework/processors/ProcessingMode.h"
 #include "support/BlockRunner.h"
@@ -16,26 +18,7 @@ namespace
 {
 using Amp = BrelanzaTollanOverdrive;
 
-/** A plucked string: Karplus-Strong from a seeded noise burst, decaying. */
-std::vector<double> pluck(double hz, double amplitude, double fs, int n)
-{
-    const int period = static_cast<int>(fs / hz);
-    std::vector<double> ring(period);
-    unsigned seed = 12345u;
-    for (double& v : ring)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * ((seed >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = i % period;
-        x[i] = ring[k];
-        ring[k] = 0.498 * (ring[k] + ring[(k + 1) % period]);
-    }
-    return x;
-}
+using AmpTest::pluck;
 
 std::vector<double> run(Amp& amp, const std::vector<double>& in, int block = 256)
 {
