@@ -21,6 +21,7 @@ target_link_libraries(brelanza_juce
         juce::juce_audio_formats
         juce::juce_audio_devices
         juce::juce_audio_basics
+        juce::juce_dsp
         juce::juce_gui_extra
         juce::juce_gui_basics
         juce::juce_graphics

@@ -1,54 +1,240 @@
 #pragma once
 
+#include "framework/processors/AudioBlockEpoch.h"
+#include "looper/AudioTrack.h"
+#include "looper/DeferredRelease.h"
+#include "looper/LevelLaw.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-/** The looper engine's outward face while the engine itself is not there: the
-    settings the application forwards, a pass-through block, and the events it
-    would send. */
+/** The looper's tempo record, handed by reference to the track views. */
+struct PlayHeadInfo
+{
+    std::atomic<float> tempoBpm { 120.0f };
+    std::atomic<int> tempoNumerator { 4 };
+    std::atomic<int> tempoDenominator { 4 };
+};
+
+/** The product's looper: eight stereo tracks of takes on one timeline, with a
+    transport, count-in, metronome, loop range with beat snapping, master
+    level and an output level follower.
+
+    Everything the audio thread reads that is bigger than one value (the
+    track order with the solo mask, each track's takes, the metronome bar) is
+    an immutable snapshot behind an atomic pointer; a replaced one is freed
+    once the engine's own block epoch shows the audio thread has left it. */
 class VorloAudioProcessor : public juce::ActionListener, public juce::ActionBroadcaster
 {
 public:
     static constexpr const char* tempoChangedEvent = "VorloAudioProcessor_TempoChanged";
+    static constexpr const char* projectLoadStartedEvent = "VorloAudioProcessor_ProjectLoadStarted";
     static constexpr const char* projectLoadEndedEvent = "VorloAudioProcessor_ProjectLoadEnded";
+    static constexpr const char* projectSaveStartedEvent = "VorloAudioProcessor_ProjectSaveStarted";
+    static constexpr const char* projectSaveEndedEvent = "VorloAudioProcessor_ProjectSaveEnded";
+    static constexpr const char* projectRenderStartedEvent = "VorloAudioProcessor_ProjectRenderStarted";
+    static constexpr const char* projectRenderEndedEvent = "VorloAudioProcessor_ProjectRenderEnded";
 
-    VorloAudioProcessor() = default;
-    ~VorloAudioProcessor() override = default;
+    static constexpr int numTracks = 8;
+    enum TransportState
+    {
+        play = 0,
+        record = 1,
+        stop = 2
+    };
 
-    void actionListenerCallback(const juce::String&) override {}
+    VorloAudioProcessor();
+    ~VorloAudioProcessor() override;
 
+    void actionListenerCallback(const juce::String& message) override;
+
+    // Preparation; never during process.
     void setSampleRate(float rate);
-    void setMaximumBlockSize(int samples) { maximumBlockSize = samples; }
-    // Send the tempo event when the value changes.
+    float getSampleRate() const noexcept { return sampleRate.load(); }
+    /** Sizes of 0 or less are ignored; longer host blocks are run in pieces of this size. */
+    void setMaximumBlockSize(int samples);
+    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
+
+    /** Audio thread. Inputs and outputs may be the same buffers; any length. */
+    void process(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    /** Audio thread: the level followers start again; transport, position and takes stay. */
+    void reset() noexcept;
+
+    /** 0 the looper path, 1 pass-through; other values are only kept. */
+    void setBypassed(int value) noexcept;
+    int getBypassed() const noexcept { return bypassed.load(); }
+
+    // Tempo and signature, clamped to 2..960 BPM and 1..64 (a NaN tempo is ignored).
     void setTempo(float bpm);
     void setTimeSignature(int numerator, int denominator);
+    float getTempo() const noexcept { return playHeadInfo.tempoBpm.load(); }
+    int getNumerator() const noexcept { return playHeadInfo.tempoNumerator.load(); }
+    int getDenominator() const noexcept { return playHeadInfo.tempoDenominator.load(); }
+    const PlayHeadInfo& getPlayHeadInfo() const noexcept { return playHeadInfo; }
 
-    // Inputs and outputs may be the same buffers.
-    void process(const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
-    void reset() noexcept {}
+    void setTransportState(int state);
+    int getTransportState() const noexcept { return transportState.load(); }
 
-    bool hasUnsavedChanges() const noexcept { return unsavedChanges.load(std::memory_order_relaxed); }
-    float getSampleRate() const noexcept { return sampleRate; }
-    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
-    float getTempo() const noexcept { return tempoBpm; }
-    int getNumerator() const noexcept { return tempoNumerator; }
-    int getDenominator() const noexcept { return tempoDenominator; }
-    const juce::File& getProjectFile() const noexcept { return projectFile; }
-    // Samples played since construction; a reset leaves it.
+    void setCountInState(bool on) noexcept { countInState.store(on); }
+    bool getCountInState() const noexcept { return countInState.load(); }
+    void setCountInBars(int bars) noexcept { countInBars.store(juce::jlimit(1, 64, bars)); }
+    int getCountInBars() const noexcept { return countInBars.load(); }
+    void resetCountIn(bool resetClickIndex);
+    int getCountInRemaining() const noexcept { return countInRemaining.load(); }
+    int getCountInClickIndex() const noexcept { return countInClickIndex.load(); }
+    /** Count-in bars of the signature's beats. */
+    int getCountInLengthSamples() const noexcept;
+
+    void setMetronomeState(bool on) noexcept { metronomeState.store(on); }
+    bool getMetronomeState() const noexcept { return metronomeState.load(); }
+    int getMetronomeBarLength() const noexcept;
+
+    /** Levels are clamped to 0..1 (NaN gives 0.75); each returns the new gain. */
+    float setMasterLevel(float level);
+    float setMetronomeLevel(float level);
+    float getMasterLevel() const noexcept { return masterLevelNorm.load(); }
+    float getMasterGain() const noexcept { return masterGain.load(); }
+    float getMetronomeLevel() const noexcept { return metronomeLevelNorm.load(); }
+    float getMetronomeGain() const noexcept { return metronomeGain.load(); }
+    float getOutputLevel(int channel) const noexcept { return outputLevel[channel & 1].load(std::memory_order_relaxed); }
+
+    // Beat grid: the signature's note value is the beat.
+    void setSnap(bool on) noexcept { snap.store(on); }
+    bool getSnap() const noexcept { return snap.load(); }
+    double getBeatLengthSamples() const noexcept;
+    int snapToBeat(int sampleIndex) const noexcept;
+
+    // Play head.
+    void setPlayHeadPositionSeconds(float seconds);
+    /** A position in samples, as a project stores it; no snapping. */
+    void setPlayHeadPosition(int samples);
     int getPlayHeadPosition() const noexcept { return playHeadPosition.load(std::memory_order_relaxed); }
+    int getPreviousPlayHeadPosition() const noexcept { return previousPlayHeadPosition.load(std::memory_order_relaxed); }
+    void rewind();
+    void goToLoopStart();
+    void setPlayHeadLockedToLoop(bool locked);
+    bool isPlayHeadLockedToLoop() const noexcept { return playHeadLockedToLoop.load(); }
 
-    // For the application's tests until the engine exists.
+    // Loop range, both ends inclusive; a snapped end lies on the sample before the beat.
+    void setLoopState(bool on) noexcept { loopState.store(on); }
+    bool getLoopState() const noexcept { return loopState.load(); }
+    void setLoopRangeSeconds(float a, float b, bool keepLength);
+    void setLoopStartSeconds(float seconds);
+    void setLoopEndSeconds(float seconds);
+    /** Both edges in samples, as a project stores them; ignored unless 0 <= start <= end. */
+    void setLoopIndices(int start, int end);
+    int getLoopStartIndex() const noexcept { return loopStartIndex.load(); }
+    int getLoopEndIndex() const noexcept { return loopEndIndex.load(); }
+    bool isLoopActive() const noexcept;
+    bool hasLoopRange() const noexcept { return loopStartIndex.load() != loopEndIndex.load(); }
+    bool isInsideLoop(int sampleIndex) const noexcept;
+    bool isPlayHeadInsideLoop() const noexcept { return isInsideLoop(getPlayHeadPosition()); }
+    int getLoopLengthSamples() const noexcept { return loopEndIndex.load() - loopStartIndex.load() + 1; }
+    float getLoopLengthSeconds() const noexcept { return static_cast<float>(getLoopLengthSamples()) / getSampleRate(); }
+
+    // Tracks, in display order.
+    int getNumTracks() const noexcept { return tracks.size(); }
+    AudioTrack& getTrack(int displayIndex) const { return *tracks.getUnchecked(displayIndex); }
+    const juce::OwnedArray<AudioTrack>& getTracks() const noexcept { return tracks; }
+    void moveTrack(int from, int to);
+    void updateSoloMask();
+    bool isSilencedBySolo(int displayIndex) const;
+
+    // Kept for the project file.
+    void setWaveformView(float sizeSeconds, float offsetSeconds) noexcept;
+    float getWaveformViewSizeSeconds() const noexcept { return waveformViewSizeSeconds.load(); }
+    float getWaveformViewOffsetSeconds() const noexcept { return waveformViewOffsetSeconds.load(); }
+    void setProjectName(const juce::String& name);
+    juce::String getProjectName() const;
+    const juce::File& getProjectFile() const noexcept { return projectFile; }
+    bool hasUnsavedChanges() const noexcept { return unsavedChanges.load(std::memory_order_relaxed); }
     void setUnsavedChangesForTesting(bool unsaved) noexcept { unsavedChanges.store(unsaved); }
     void setProjectFileForTesting(const juce::File& file) { projectFile = file; }
 
+    /** Keeps 20 s of recording storage free on every armed track; a
+        housekeeping thread runs it every 50 ms, and callers may run it
+        themselves. Also frees what the audio thread has left. */
+    void maintainRecordingStorage();
+
+    // For the tracks.
+    Corvane::AudioBlockEpoch& getBlockEpoch() noexcept { return epoch; }
+    DeferredRelease& getDeferredRelease() noexcept { return release; }
+
 private:
-    float sampleRate = 44100.0f;
+    struct TrackOrder
+    {
+        std::array<AudioTrack*, numTracks> tracks {};
+        std::array<bool, numTracks> masked {};
+    };
+    using Bar = std::vector<float>;
+
+    void processChunk(const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+    void publishTrackOrder();
+    void loadMetronomeSounds();
+    void rebuildMetronomeBar();
+    int secondsToSamples(float seconds) const noexcept;
+    void housekeeping();
+    static float sanitiseTempo(float bpm, float previous) noexcept;
+
+    Corvane::AudioBlockEpoch epoch;
+    DeferredRelease release { epoch };
+    // Writers of settings, tempo, rate and track order serialise here; never the audio thread.
+    mutable std::recursive_mutex settingsLock;
+
+    std::atomic<float> sampleRate { 44100.0f };
     int maximumBlockSize = -1;
-    float tempoBpm = 120.0f;
-    int tempoNumerator = 4;
-    int tempoDenominator = 4;
+    int chunkSize = 512;
+    std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> masterLevelNorm { 0.75f };
+    std::atomic<float> metronomeGain { 1.0f };
+    std::atomic<float> metronomeLevelNorm { 0.75f };
+    std::atomic<int> transportState { stop };
+    std::atomic<int> playHeadPosition { 0 };
+    std::atomic<int> previousPlayHeadPosition { 0 };
+    std::atomic<int> countInRemaining { 0 };
+    std::atomic<int> countInClickIndex { 0 };
+    std::atomic<bool> loopState { false };
+    std::atomic<bool> playHeadLockedToLoop { false };
+    std::atomic<int> loopStartIndex { 0 };
+    std::atomic<int> loopEndIndex { 0 };
+    std::atomic<bool> countInState { false };
+    std::atomic<bool> metronomeState { false };
+    std::atomic<int> countInBars { 2 };
+    std::atomic<bool> snap { true };
+    PlayHeadInfo playHeadInfo;
+
+    juce::OwnedArray<AudioTrack> tracks;
+    // The same tracks in creation order, for the housekeeping thread; they live as long as the engine.
+    std::array<AudioTrack*, numTracks> allTracks {};
+    Published<TrackOrder> trackOrder { std::make_shared<TrackOrder>() };
+    Published<Bar> metronomeBar { std::make_shared<Bar>(1, 0.0f) };
+    juce::AudioBuffer<float> accentClick { 2, 0 };
+    juce::AudioBuffer<float> beatClick { 2, 0 };
+    juce::AudioBuffer<float> workBuffer { 2, 512 };
+
+    std::atomic<float> waveformViewSizeSeconds { 20.0f };
+    std::atomic<float> waveformViewOffsetSeconds { 0.0f };
+    juce::String projectName { "New Project" };
     juce::File projectFile;
     std::atomic<bool> unsavedChanges { false };
-    std::atomic<int> playHeadPosition { 0 };
+
+    juce::dsp::BallisticsFilter<float> outputMeter;
+    std::atomic<float> outputLevel[2] { 0.0f, 0.0f };
+    std::atomic<int> bypassed { 0 };
+    std::atomic<bool> passThrough { false };
+
+    std::mutex keeperLock;
+    std::condition_variable keeperWake;
+    bool keeperQuit = false;
+    std::thread keeper;
+
+    JUCE_DECLARE_NON_COPYABLE(VorloAudioProcessor)
 };

@@ -1,0 +1,65 @@
+#include "looper/AudioTake.h"
+
+#include "core/audio/Resample.h"
+
+#include <cmath>
+#include <cstdlib>
+
+Corvane::Result AudioTake::resampleAudio(const Audio& source, double fromRate, double toRate,
+                                         std::shared_ptr<const Audio>& out)
+{
+    const int length = source.getNumSamples();
+    const int n = static_cast<int>(std::ceil(static_cast<float>(length) * static_cast<float>(toRate)
+                                             / static_cast<float>(fromRate)));
+    auto converted = std::make_shared<Audio>(2, n);
+    converted->clear();
+    for (int c = 0; c < 2; ++c)
+    {
+        if (length == 0 || n == 0)
+            break;
+        const int from = std::min(c, source.getNumChannels() - 1);
+        if (from < 0)
+            break;
+        auto r = Corvane::resample(source.getReadPointer(from), length, converted->getWritePointer(c), n,
+                                   static_cast<float>(fromRate), static_cast<float>(toRate));
+        if (!r.ok)
+            return r;
+    }
+    out = std::move(converted);
+    return Corvane::Result(true, "OK");
+}
+
+void AudioTake::rescaleIndices(double r, int newLength) noexcept
+{
+    const int oldStartOffset = startIndexOffset;
+    const int oldEndOffset = endIndexOffset;
+    startIndex = static_cast<int>(std::floor(startIndex * r));
+    endIndex = static_cast<int>(std::ceil(endIndex * r));
+    juce::ignoreUnused(newLength);
+
+    const int newStartOffset = static_cast<int>(std::floor(oldStartOffset * r));
+    if (startIndex + newStartOffset < endIndex + oldEndOffset)
+        startIndexOffset = newStartOffset;
+
+    const int newEndOffset = -std::abs(static_cast<int>(std::ceil(oldEndOffset * r)));
+    if (endIndex + newEndOffset > startIndex + startIndexOffset)
+        endIndexOffset = newEndOffset;
+}
+
+Corvane::Result AudioTake::resampled(double fromRate, double toRate, bool rescale, AudioTake& out) const
+{
+    out = *this;
+    if (fromRate == toRate)
+        return Corvane::Result(true, "OK");
+    std::shared_ptr<const Audio> converted;
+    auto r = resampleAudio(audio != nullptr ? *audio : Audio(2, 0), fromRate, toRate, converted);
+    if (!r.ok)
+        return r;
+    out.audio = converted;
+    const int n = converted->getNumSamples();
+    if (!rescale)
+        out.endIndex = out.startIndex + n - 1;
+    else
+        out.rescaleIndices(toRate / fromRate, n);
+    return Corvane::Result(true, "OK");
+}

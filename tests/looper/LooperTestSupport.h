@@ -1,0 +1,71 @@
+#pragma once
+
+#include "looper/VorloAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
+
+namespace LooperTest
+{
+/** A message manager for the engine's broadcasters, made once per test process. */
+inline void ensureMessageManager()
+{
+    static juce::ScopedJuceInitialiser_GUI init;
+}
+
+/** An engine at a rate, with a prepared block size, all tracks centred. */
+inline std::unique_ptr<VorloAudioProcessor> makeEngine(float rate = 44100.0f, int blockSize = 512)
+{
+    ensureMessageManager();
+    auto e = std::make_unique<VorloAudioProcessor>();
+    e->setSampleRate(rate);
+    e->setMaximumBlockSize(blockSize);
+    return e;
+}
+
+/** Stereo blocks of a test signal through the engine. */
+struct Blocks
+{
+    std::vector<float> inL, inR, outL, outR;
+
+    explicit Blocks(int n) : inL(n, 0.0f), inR(n, 0.0f), outL(n, 0.0f), outR(n, 0.0f) {}
+
+    void run(VorloAudioProcessor& e, int n)
+    {
+        e.process(inL.data(), inR.data(), outL.data(), outR.data(), n);
+    }
+};
+
+/** A finished take of a constant value over positions [start, start + length). */
+inline std::shared_ptr<AudioTake> constantTake(int start, int length, float left, float right)
+{
+    auto audio = std::make_shared<AudioTake::Audio>(2, length);
+    juce::FloatVectorOperations::fill(audio->getWritePointer(0), left, length);
+    juce::FloatVectorOperations::fill(audio->getWritePointer(1), right, length);
+    auto t = std::make_shared<AudioTake>();
+    t->audio = std::move(audio);
+    t->startIndex = start;
+    t->endIndex = start + length - 1;
+    t->finished = true;
+    return t;
+}
+
+/** A finished take whose sample k holds base + k on both channels. */
+inline std::shared_ptr<AudioTake> rampTake(int start, int length, float base)
+{
+    auto audio = std::make_shared<AudioTake::Audio>(2, length);
+    for (int k = 0; k < length; ++k)
+    {
+        audio->setSample(0, k, base + static_cast<float>(k));
+        audio->setSample(1, k, base + static_cast<float>(k));
+    }
+    auto t = std::make_shared<AudioTake>();
+    t->audio = std::move(audio);
+    t->startIndex = start;
+    t->endIndex = start + length - 1;
+    t->finished = true;
+    return t;
+}
+} // namespace LooperTest
