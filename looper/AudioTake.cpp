@@ -9,8 +9,8 @@ Corvane::Result AudioTake::resampleAudio(const Audio& source, double fromRate, d
                                          std::shared_ptr<const Audio>& out)
 {
     const int length = source.getNumSamples();
-    const int n = static_cast<int>(std::ceil(static_cast<float>(length) * static_cast<float>(toRate)
-                                             / static_cast<float>(fromRate)));
+    // In double: single precision puts a spurious sample on whole-second takes (44100 -> 48001).
+    const int n = static_cast<int>(std::ceil(static_cast<double>(length) * toRate / fromRate));
     auto converted = std::make_shared<Audio>(2, n);
     converted->clear();
     for (int c = 0; c < 2; ++c)

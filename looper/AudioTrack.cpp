@@ -357,7 +357,7 @@ void AudioTrack::processRun(const float* inL, const float* inR, float* outL, flo
             if (vs > p)
                 last = std::min(last, vs - 1);
         }
-        const int count = static_cast<int>(std::min<long long>(n - j, last - p + 1));
+        const int count = last - p < n - j ? static_cast<int>(last - p + 1) : n - j;
 
         const float* a = nullptr;
         const float* b = nullptr;

@@ -69,3 +69,31 @@ inline std::shared_ptr<AudioTake> rampTake(int start, int length, float base)
     return t;
 }
 } // namespace LooperTest
+
+namespace juce
+{
+// The Linux message loop's own step; the build permits no modal loops.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace LooperTest
+{
+/** Delivers the action messages posted so far. */
+inline void pumpMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+/** Records the events a broadcaster sends. */
+struct EventLog : juce::ActionListener
+{
+    juce::StringArray events;
+    void actionListenerCallback(const juce::String& m) override { events.add(m); }
+};
+
+/** One bar of the metronome built from the WAV images by hand: 16-bit
+    little-endian PCM after the 44-byte header, accent at beat 0. */
+std::vector<float> referenceBar(int numerator, int beatLength);
+} // namespace LooperTest
