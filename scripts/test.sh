@@ -18,6 +18,7 @@ tsan_suites=(
     juce_ext_tests
     cabinet_tests
     effects_tests
+    looper_tests
 )
 
 mode=full
