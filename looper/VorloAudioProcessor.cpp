@@ -198,6 +198,8 @@ void VorloAudioProcessor::process(const float* inL, const float* inR, float* out
     if (numSamples <= 0)
         return;
     Corvane::AudioBlockEpoch::Scope block(epoch);
+    // The level followers decay towards zero through the denormal range in silence.
+    juce::ScopedNoDenormals noDenormals;
     if (passThrough.load(std::memory_order_relaxed))
     {
         copyChannel(inL, outL, numSamples);

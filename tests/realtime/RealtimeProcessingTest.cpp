@@ -28,6 +28,10 @@ const std::vector<SubjectRow>& allRows()
         for (SubjectRow& row : applicationRows())
             all.push_back(std::move(row));
 #endif
+#ifdef BRELANZA_REALTIME_LOOPER
+        for (SubjectRow& row : looperRows())
+            all.push_back(std::move(row));
+#endif
         return all;
     }();
     return rows;

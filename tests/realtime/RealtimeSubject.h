@@ -77,4 +77,7 @@ std::vector<SubjectRow> effectsRows();
 std::vector<SubjectRow> appRows();
 std::vector<SubjectRow> applicationRows();
 #endif
+#ifdef BRELANZA_REALTIME_LOOPER
+std::vector<SubjectRow> looperRows();
+#endif
 } // namespace RealtimeTest
