@@ -5,6 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 
+std::shared_ptr<AudioTake> AudioTake::finishedAt(std::shared_ptr<const Audio> audio, int start)
+{
+    auto take = std::make_shared<AudioTake>();
+    const int length = audio != nullptr ? audio->getNumSamples() : 0;
+    take->audio = std::move(audio);
+    take->startIndex = start;
+    take->endIndex = start + length - 1;
+    take->finished = true;
+    return take;
+}
+
 Corvane::Result AudioTake::resampleAudio(const Audio& source, double fromRate, double toRate,
                                          std::shared_ptr<const Audio>& out)
 {

@@ -50,6 +50,9 @@ struct AudioTake
         return audio->getSample(channel, k);
     }
 
+    /** A finished take of the given audio, its first sample at a timeline position. */
+    static std::shared_ptr<AudioTake> finishedAt(std::shared_ptr<const Audio> audio, int startIndex);
+
     /** A take of the same content converted from one rate to another: the
         audio is resampled to ceil(length x to / from) samples and, with
         rescaleIndices, the indices and trims are scaled as well. */

@@ -135,12 +135,8 @@ std::vector<std::shared_ptr<AudioTake>> TakeRecorder::close(int trackIndex)
         {
             auto audio = std::make_shared<AudioTake::Audio>(2, length);
             copyOut(from, length, audio->getWritePointer(0), audio->getWritePointer(1));
-            auto take = std::make_shared<AudioTake>();
+            auto take = AudioTake::finishedAt(std::move(audio), position);
             take->trackIndex = trackIndex;
-            take->audio = std::move(audio);
-            take->startIndex = position;
-            take->endIndex = position + length - 1;
-            take->finished = true;
             passes.push_back(std::move(take));
         }
         if (b < breaks)

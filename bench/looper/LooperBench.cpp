@@ -23,12 +23,7 @@ std::shared_ptr<AudioTake> noiseTake(int start, int length, unsigned seed)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
             audio->setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
-    auto t = std::make_shared<AudioTake>();
-    t->audio = std::move(audio);
-    t->startIndex = start;
-    t->endIndex = start + length - 1;
-    t->finished = true;
-    return t;
+    return AudioTake::finishedAt(std::move(audio), start);
 }
 
 // Eight tracks; `takesPerTrack` takes of 2 s each spread along the first minutes, overlapping by half.

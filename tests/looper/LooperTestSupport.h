@@ -44,12 +44,7 @@ inline std::shared_ptr<AudioTake> constantTake(int start, int length, float left
     auto audio = std::make_shared<AudioTake::Audio>(2, length);
     juce::FloatVectorOperations::fill(audio->getWritePointer(0), left, length);
     juce::FloatVectorOperations::fill(audio->getWritePointer(1), right, length);
-    auto t = std::make_shared<AudioTake>();
-    t->audio = std::move(audio);
-    t->startIndex = start;
-    t->endIndex = start + length - 1;
-    t->finished = true;
-    return t;
+    return AudioTake::finishedAt(std::move(audio), start);
 }
 
 /** A finished take whose sample k holds base + k on both channels. */
@@ -61,12 +56,7 @@ inline std::shared_ptr<AudioTake> rampTake(int start, int length, float base)
         audio->setSample(0, k, base + static_cast<float>(k));
         audio->setSample(1, k, base + static_cast<float>(k));
     }
-    auto t = std::make_shared<AudioTake>();
-    t->audio = std::move(audio);
-    t->startIndex = start;
-    t->endIndex = start + length - 1;
-    t->finished = true;
-    return t;
+    return AudioTake::finishedAt(std::move(audio), start);
 }
 } // namespace LooperTest
 

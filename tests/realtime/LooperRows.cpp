@@ -96,12 +96,7 @@ private:
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < length; ++i)
                 audio->setSample(c, i, value * ((i % 64) < 32 ? 1.0f : -1.0f));
-        auto t = std::make_shared<AudioTake>();
-        t->audio = std::move(audio);
-        t->startIndex = at;
-        t->endIndex = at + length - 1;
-        t->finished = true;
-        return t;
+        return AudioTake::finishedAt(std::move(audio), at);
     }
 
     Start start;
