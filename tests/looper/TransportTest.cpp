@@ -258,6 +258,7 @@ TEST(Transport, PassThroughAndStoppedPaths)
 
     e->setBypassed(0);
     e->setTransportState(VorloAudioProcessor::stop);
+    b.inL[3] = 0.5f; // the looper path flushes denormals
     const float gain = e->setMasterLevel(0.5f);
     EXPECT_NEAR(gain, std::pow(10.0f, levelToDecibels(0.5f) / 20.0f), 1e-6);
     b.run(*e, 512);
