@@ -202,8 +202,17 @@ void VorloAudioProcessor::process(const float* inL, const float* inR, float* out
     juce::ScopedNoDenormals noDenormals;
     if (passThrough.load(std::memory_order_relaxed))
     {
-        copyChannel(inL, outL, numSamples);
-        copyChannel(inR, outR, numSamples);
+        // The left output may be the right input: copy that one first then.
+        if (outL == inR)
+        {
+            copyChannel(inR, outR, numSamples);
+            copyChannel(inL, outL, numSamples);
+        }
+        else
+        {
+            copyChannel(inL, outL, numSamples);
+            copyChannel(inR, outR, numSamples);
+        }
         return;
     }
     for (int offset = 0; offset < numSamples; offset += chunkSize)

@@ -463,6 +463,7 @@ TEST_F(HooksTest, ResetClearsMetersAndPeakButNotTheLooper)
     juce::MidiBuffer midi;
     for (int i = 0; i < 64; ++i)
         buffer.setSample(0, i, 0.5f);
+    app.looper.setTransportState(VorloAudioProcessor::play);
     app.processBlock(buffer, midi);
     EXPECT_GT(app.inputPeakHolder.getValue(), 0.0f);
     const int position = app.looper.getPlayHeadPosition();

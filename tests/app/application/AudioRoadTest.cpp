@@ -129,6 +129,8 @@ TEST_F(AudioRoadTest, NonFiniteInputResetsOnceAndTheRigPlaysOn)
         {"+Inf only in channel 1", {{1, 40, inf}}},
         {"NaN in both", {{0, 3, aNaN}, {1, 5, -inf}}},
     };
+    // The looper plays, so its position moves with every block.
+    app.looper.setTransportState(VorloAudioProcessor::play);
     for (const char* route : {"STEREO", "MONO/STEREO"})
         for (const Case& c : cases)
         {
