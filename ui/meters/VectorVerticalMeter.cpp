@@ -42,29 +42,39 @@ void VectorVerticalMeter::setValue(float value)
 
 void VectorVerticalMeter::paint(juce::Graphics& g)
 {
+    paintBar(g, false);
+}
+
+void VectorVerticalMeter::paintBar(juce::Graphics& g, bool horizontal) const
+{
     const double v = shownValue;
     if (v <= 0.0 || v >= 1.0)
     {
         g.fillAll(v <= 0.0 ? backgroundColour : fillColour);
         return;
     }
-    const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<double>(getHeight());
-    const auto level = static_cast<float>(v * h);
-    const auto rest = static_cast<float>((1.0 - v) * h);
+    // Along the bar and across it.
+    const auto length = static_cast<double>(horizontal ? getWidth() : getHeight());
+    const auto across = static_cast<float>(horizontal ? getHeight() : getWidth());
+    const auto level = static_cast<float>(v * length);
+    const auto rest = static_cast<float>((1.0 - v) * length);
+    auto fill = [&](juce::Colour colour, float start, float size)
+    {
+        g.setColour(colour);
+        if (horizontal)
+            g.fillRect(start, 0.0f, size, across);
+        else
+            g.fillRect(0.0f, start, across, size);
+    };
     if (inverted)
     {
-        g.setColour(fillColour);
-        g.fillRect(0.0f, 0.0f, w, level);
-        g.setColour(backgroundColour);
-        g.fillRect(0.0f, level, w, rest);
+        fill(fillColour, 0.0f, level);
+        fill(backgroundColour, level, rest);
     }
     else
     {
-        g.setColour(backgroundColour);
-        g.fillRect(0.0f, 0.0f, w, rest);
-        g.setColour(fillColour);
-        g.fillRect(0.0f, rest, w, level);
+        fill(backgroundColour, 0.0f, rest);
+        fill(fillColour, rest, level);
     }
 }
 
@@ -79,28 +89,5 @@ void VectorHorizontalMeter::setValue(float value)
 
 void VectorHorizontalMeter::paint(juce::Graphics& g)
 {
-    const double v = getShownValue();
-    if (v <= 0.0 || v >= 1.0)
-    {
-        g.fillAll(v <= 0.0 ? backgroundColour : fillColour);
-        return;
-    }
-    const auto h = static_cast<float>(getHeight());
-    const auto w = static_cast<double>(getWidth());
-    const auto level = static_cast<float>(v * w);
-    const auto rest = static_cast<float>((1.0 - v) * w);
-    if (isInverted())
-    {
-        g.setColour(fillColour);
-        g.fillRect(0.0f, 0.0f, level, h);
-        g.setColour(backgroundColour);
-        g.fillRect(level, 0.0f, rest, h);
-    }
-    else
-    {
-        g.setColour(backgroundColour);
-        g.fillRect(0.0f, 0.0f, rest, h);
-        g.setColour(fillColour);
-        g.fillRect(rest, 0.0f, level, h);
-    }
+    paintBar(g, true);
 }

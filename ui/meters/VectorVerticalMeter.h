@@ -29,9 +29,11 @@ protected:
     // each side and to whole pixels.
     static juce::Range<int> stripSpan(double previous, double next, double length, bool inverted);
 
-    juce::Colour fillColour, backgroundColour;
+    // Grows from the bottom (right), or from the top (left) when inverted.
+    void paintBar(juce::Graphics& g, bool horizontal) const;
 
 private:
+    juce::Colour fillColour, backgroundColour;
     bool inverted = false;
     double shownValue = 0.0;
     juce::NormalisableRange<double> range;
