@@ -36,11 +36,9 @@ struct ProductFolders
 };
 const ProductFolders folders;
 
-juce::ScopedJuceInitialiser_GUI& juceRunning()
-{
-    static juce::ScopedJuceInitialiser_GUI instance;
-    return instance;
-}
+// JUCE runs for one benchmark at a time, so it has shut down before the
+// process-wide look-and-feel goes at exit.
+using JuceRunning = juce::ScopedJuceInitialiser_GUI;
 
 juce::File presetsFolder()
 {
@@ -70,7 +68,7 @@ void writeBanks(int count)
 
 void BM_Construction(benchmark::State& state)
 {
-    juceRunning();
+    const JuceRunning juce;
     writeBanks(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
@@ -110,7 +108,7 @@ void fillAllSlots(PraxelAudioApplication& app, int rotation)
 
 void BM_PresetSwitch(benchmark::State& state)
 {
-    juceRunning();
+    const JuceRunning juce;
     const bool warm = state.range(0) != 0;
     std::unique_ptr<PraxelAudioApplication> app;
     int rotation = 0;
@@ -153,7 +151,7 @@ enum Rig
 
 void BM_ProcessBlock(benchmark::State& state)
 {
-    juceRunning();
+    const JuceRunning juce;
     const int rig = static_cast<int>(state.range(0));
     const double rate = static_cast<double>(state.range(1));
     const int block = static_cast<int>(state.range(2));
