@@ -159,9 +159,7 @@ PraxelAudioApplication::PraxelAudioApplication()
         meter->setValue(0.0f);
     }
 
-    // Every construction makes it the default again: another product in the
-    // process may have set its own meanwhile.
-    juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance());
+    installLookAndFeel();
 
     if (isStandalone())
         setPlayHead(&StandaloneBasicAudioPlayHead::getInstance());
@@ -190,6 +188,23 @@ PraxelAudioApplication::PraxelAudioApplication()
     reloadCurrentProgram();
 
     deferredWork.startTimer(deferredWorkIntervalMilliseconds);
+}
+
+void PraxelAudioApplication::installLookAndFeel()
+{
+    // Every construction makes it the default again: another product in the
+    // process may have set its own meanwhile. JUCE's desktop belongs to the
+    // message thread; a host that builds instances on threads of its own (a
+    // scan) gets it set there.
+    auto install = [] { juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance()); };
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        install();
+    else
+    {
+        PraxelLookAndFeel::getInstance();
+        juce::MessageManager::callAsync(install);
+    }
 }
 
 void PraxelAudioApplication::configureUnits()

@@ -193,6 +193,7 @@ private:
     static Wrapper::Instance* makeTransposer();
     void broadcast(int type, const void* payload = nullptr);
     void configureUnits();
+    static void installLookAndFeel();
     void processChunk(float* channel0, float* channel1, int frames, int mode, int outputs) noexcept;
     void setStandaloneTempo(double bpm);
     static bool isStandalone();
