@@ -195,7 +195,9 @@ void BM_ProcessBlock(benchmark::State& state)
         const auto start = Clock::now();
         app.processBlock(buffer, midi);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        worst = std::max(worst, seconds);
+        // The first blocks after preparation settle the units; the worst is of the steady blocks.
+        if (blocks >= 16)
+            worst = std::max(worst, seconds);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
         ++blocks;
     }
