@@ -204,19 +204,22 @@ void BM_SlotChange(benchmark::State& state)
                 std::this_thread::sleep_until(next);
             }
         });
-    double worst = 0.0;
+    std::vector<double> times;
     for (auto _ : state)
     {
-        worst = 0.0;
+        times.clear();
         for (int i = 0; i < 1000; ++i)
         {
             rig.top->clearSlot(13);
             const auto t0 = std::chrono::steady_clock::now();
             rig.top->setSlotModule(13, pooled.get());
             const auto t1 = std::chrono::steady_clock::now();
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(t1 - t0).count());
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
     }
+    std::sort(times.begin(), times.end());
+    const double worst = times.empty() ? 0.0 : times.back();
+    state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
     stop.store(true);
     if (audio.joinable())
         audio.join();
