@@ -159,25 +159,19 @@ void BM_OwnWork(benchmark::State& state)
         top.getEqualiser(0).processMono(l.data(), l.data(), block);
         post.processMonoToStereo(l.data(), l.data(), r.data(), block);
     };
+    // Each side in runs of its own, so that each finds its own data in the caches.
     double chain = 0.0, members = 0.0;
-    bool chainFirst = true;
     for (auto _ : state)
     {
-        // Alternating the order, so that neither side always finds the caches warm.
         const double t0 = now();
-        if (chainFirst)
+        for (int i = 0; i < 50; ++i)
             rig.run(monoToStereo, block);
-        else
-            runMembers();
         const double t1 = now();
-        if (chainFirst)
+        for (int i = 0; i < 50; ++i)
             runMembers();
-        else
-            rig.run(monoToStereo, block);
         const double t2 = now();
-        chain += chainFirst ? t1 - t0 : t2 - t1;
-        members += chainFirst ? t2 - t1 : t1 - t0;
-        chainFirst = !chainFirst;
+        chain += t1 - t0;
+        members += t2 - t1;
         benchmark::DoNotOptimize(r.data());
     }
     state.counters["own_percent"] = chain > 0.0 ? 100.0 * (chain - members) / chain : 0.0;
@@ -229,5 +223,5 @@ void BM_SlotChange(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Rig)->Apply(rigArguments)->Unit(benchmark::kMicrosecond)->MinTime(0.05);
-BENCHMARK(BM_OwnWork)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_OwnWork)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SlotChange)->Arg(0)->Arg(1)->ArgName("audio")->Iterations(1)->Unit(benchmark::kMillisecond);
