@@ -522,7 +522,8 @@ void PraxelAudioProcessor::applySectionSwitches()
 {
     const Corvane::ReaderGate::Pass pass(routedReaders);
     auto modeOf = [this](int parameter) {
-        return getParameterValue(parameter) >= 0.5f ? ProcessingMode::Process : ProcessingMode::Bypass;
+        return sectionSwitches[parameter].load(std::memory_order_acquire) >= 0.5f ? ProcessingMode::Process
+                                                                                   : ProcessingMode::Bypass;
     };
     const int stomps = modeOf(Parameter::stompsStatus);
     const int amplifier = modeOf(Parameter::amplifierStatus);
@@ -549,7 +550,7 @@ void PraxelAudioProcessor::applyAmplifierLoadRecords()
     Instance* amplifier = routed[Praxel::Slot::Amplifier].load(std::memory_order_seq_cst);
     if (amplifier == nullptr)
         return;
-    const bool pan = getParameterValue(Parameter::cabsProcessingMode) >= 0.5f;
+    const bool pan = panMode.load(std::memory_order_acquire);
     for (int i = 0; i < 2; ++i)
     {
         auto* amp = dynamic_cast<Corvane::AmpSimulatorProcessor<double>*>(amplifier->getProcessor(i));
@@ -723,6 +724,7 @@ void PraxelAudioProcessor::parameterChanged(int index, float value)
 {
     if (index >= Parameter::stompsStatus && index <= Parameter::effectsStatus)
     {
+        sectionSwitches[index].store(value, std::memory_order_release);
         applySectionSwitches();
         return;
     }

@@ -265,6 +265,8 @@ private:
     mutable std::atomic<float> cachedLatency { 0.0f };
 
     // The cabinet section's settings as parameter and metadata threads leave them.
+    // Copies of the switches and the mode, which other threads read while one changes them.
+    std::atomic<float> sectionSwitches[4] { 0.5f, 0.5f, 0.5f, 0.5f };
     std::atomic<bool> panMode { false };
     std::atomic<float> balance { 0.5f };
     std::atomic<bool> external[2] { false, false };

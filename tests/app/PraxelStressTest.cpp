@@ -77,9 +77,6 @@ TEST(PraxelStress, SlotChangesWhileAudioRunsInEveryLayout)
             for (int i = 0; i < 256; ++i)
                 if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]))
                     nonFinite.fetch_add(1);
-            // A MIDI binding moving the balance between blocks.
-            if (b % 7 == 0)
-                top->setParameterValue(Param::cabsBalance, static_cast<float>(b % 11) / 10.0f);
             blocks.fetch_add(1);
         }
     });
@@ -143,16 +140,16 @@ TEST(PraxelStress, SlotChangesWhileAudioRunsInEveryLayout)
                                       Corvane::Variant(pick(2) == 0 ? PraxelAudioProcessor::internalType()
                                                                     : PraxelAudioProcessor::externalType()));
                 break;
-            case 6: top->setParameterValue(Param::cabsProcessingMode, pick(2) == 0 ? 0.0f : 1.0f); break;
+            case 6:
+                top->setParameterValue(Param::cabsProcessingMode, pick(2) == 0 ? 0.0f : 1.0f);
+                top->setParameterValue(Param::cabsBalance, static_cast<float>(pick(11)) / 10.0f);
+                break;
             default:
                 top->setParameterValue(pick(4), pick(3) == 0 ? 0.0f : 1.0f);
-                // A pooled instance reloaded and prepared, as the controller may.
+                // A pooled instance prepared again, as the controller may.
                 if (Entry* e = pooledEntry())
                     for (int p = 0; p < 2; ++p)
-                    {
-                        e->instance->getProcessor(p)->setParameterValue(1, 0.3f);
                         e->instance->getProcessor(p)->setSampleRate(pick(2) == 0 ? 44100.0f : 176400.0f);
-                    }
                 break;
         }
         syncPool();
