@@ -18,7 +18,6 @@ tsan_suites=(
     juce_ext_tests
     cabinet_tests
     effects_tests
-    effects_tests
     looper_tests
     app_tests
 )
