@@ -52,7 +52,10 @@ target_compile_definitions(brelanza_juce PUBLIC
     JUCE_ALSA=1
     JUCE_JACK=1
     "JUCE_JACK_CLIENT_NAME=\"Brelanza Tollan OD\""
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # Lets tests pump the message loop (runDispatchLoopUntil); the product's
+    # menus and alerts are all asynchronous and never run a modal loop.
+    JUCE_MODAL_LOOPS_PERMITTED=1)
 
 # Whoever links brelanza_juce sees the module headers with exactly the
 # configuration the modules were compiled with. SYSTEM keeps JUCE's own

@@ -58,7 +58,24 @@ public:
     }
 
     GenericParameter(const GenericParameter&) = delete;
-    GenericParameter& operator=(const GenericParameter&) = delete;
+
+    // Takes the other's name, unit, label mode and a deep copy of its slices;
+    // its default value becomes this one's default and current value.
+    GenericParameter& operator=(const GenericParameter& other)
+    {
+        if (this == &other)
+            return *this;
+        name = other.name;
+        defaultValue = other.defaultValue;
+        value = other.defaultValue;
+        unit = other.unit;
+        labelMode = other.labelMode;
+        slices.clear();
+        for (int i = 0; i < other.slices.size(); ++i)
+            if (ParameterRangeSlice<T>* copy = copySlice(*other.slices.get(i)))
+                slices.add(copy);
+        return *this;
+    }
 
     virtual ~GenericParameter() = default;
 
@@ -149,6 +166,15 @@ public:
     T getDefaultValue() const noexcept { return defaultValue; }
 
 private:
+    static ParameterRangeSlice<T>* copySlice(const ParameterRangeSlice<T>& slice)
+    {
+        if (const auto* numeric = dynamic_cast<const NumericParameterRangeSlice<T>*>(&slice))
+            return new NumericParameterRangeSlice<T>(*numeric);
+        if (const auto* labelled = dynamic_cast<const LabeledParameterRangeSlice<T>*>(&slice))
+            return new LabeledParameterRangeSlice<T>(*labelled);
+        return nullptr;
+    }
+
     void markLastSlice()
     {
         if (slices.size() > 0)

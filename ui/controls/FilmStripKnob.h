@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/controls/SliderMidiAware.h"
+
+// A rotary knob drawn from a vertical strip of pre-rendered frames, optionally
+// showing only a few positions while its value stays continuous.
+class FilmStripKnob : public SliderMidiAware
+{
+public:
+    FilmStripKnob(const juce::Image& strip, int numFrames, bool reversed, const juce::String& name);
+
+    // 0 is continuous; counts are limited to 0..the number of frames.
+    void setNumSteps(int steps);
+    int getNumSteps() const noexcept { return numSteps; }
+    int getNumFrames() const noexcept { return numFrames; }
+
+    // The frame the knob shows for its current value.
+    int frameForValue() const;
+
+    void paint(juce::Graphics& g) override;
+
+private:
+    juce::Image filmStrip;
+    int numFrames;
+    int numSteps = 0;
+    int frameWidth;
+    int frameHeight;
+    bool reversed;
+    juce::Rectangle<int> sourceArea;
+};
