@@ -185,3 +185,34 @@ TEST(ParameterRangeSlice, EqualityComparesTheRangeFields)
     EXPECT_TRUE(a != otherCurve);
     EXPECT_FALSE(nanStart == nanStart);
 }
+
+TEST(GenericParameter, AssignmentCopiesEverySliceDeeply)
+{
+    ParameterTextToValueMapper<double> copy(0, 1, 0, 2, "");
+    {
+        const GenericParameter<double> source("Division", 0.25, labels({ "1/4", "1/8", "1/16" }));
+        static_cast<GenericParameter<double>&>(copy) = source;
+    }
+    // The source is gone; the copy keeps its own slices.
+    EXPECT_EQ(text(copy.getName()), "Division");
+    EXPECT_EQ(copy.getDefaultValue(), 0.25);
+    EXPECT_EQ(copy.getNormalisedValue(), 0.25);
+    EXPECT_EQ(copy.getNumSlices(), 3);
+    EXPECT_EQ(text(copy.normalisedToTextWithUnit(0.5)), "1/8");
+    EXPECT_EQ(text(copy.normalisedToText(1.0)), "1/16"); // the last slice stays closed
+    double position = 0;
+    ASSERT_TRUE(copy.textToNormalisedValue("1/16", position)); // label mode came along
+    EXPECT_NEAR(position, 5.0 / 6.0, 1e-12);
+
+    const ParameterTextToValueMapper<double> decibels(-18, 18, 0, 1, "dB");
+    copy = decibels;
+    EXPECT_EQ(copy.getNumSlices(), 1);
+    EXPECT_EQ(text(copy.normalisedToTextWithUnit(0.75)), "9.0 dB");
+    ASSERT_TRUE(copy.textToNormalisedValue("9 DB", position)); // the unit came along
+    EXPECT_NEAR(position, 0.75, 1e-12);
+    EXPECT_FALSE(copy.textToNormalisedValue("1/8", position));
+
+    const auto& self = copy;
+    copy = self;
+    EXPECT_EQ(text(copy.normalisedToTextWithUnit(0.75)), "9.0 dB");
+}
