@@ -82,35 +82,26 @@ double KnobListeningValueLabel::normalisedSliderValue() const
     return juce::jlimit(0.0, 1.0, (value - minimum) / (maximum - minimum));
 }
 
-juce::String KnobListeningValueLabel::displayText(double x) const
+juce::String KnobListeningValueLabel::textFor(double x, bool withUnit) const
 {
     if (std::isnan(x))
         return {};
     if (textFromValueFunction)
         return textFromValueFunction(x);
-    return Corvane::juce_ext::toJuce(mapper.normalisedToTextWithUnit(x));
-}
-
-juce::String KnobListeningValueLabel::editText(double x) const
-{
-    if (std::isnan(x))
-        return {};
-    if (textFromValueFunction)
-        return textFromValueFunction(x);
-    return Corvane::juce_ext::toJuce(mapper.normalisedToText(x));
+    return Corvane::juce_ext::toJuce(withUnit ? mapper.normalisedToTextWithUnit(x) : mapper.normalisedToText(x));
 }
 
 void KnobListeningValueLabel::refreshText()
 {
     if (slider != nullptr)
-        setText(displayText(normalisedSliderValue()), juce::dontSendNotification);
+        setText(textFor(normalisedSliderValue(), true), juce::dontSendNotification);
 }
 
 juce::TextEditor* KnobListeningValueLabel::createEditorComponent()
 {
     // The field opens with the bare number, without its unit.
     if (slider != nullptr)
-        setText(editText(normalisedSliderValue()), juce::dontSendNotification);
+        setText(textFor(normalisedSliderValue(), false), juce::dontSendNotification);
     auto* editor = juce::Label::createEditorComponent();
     editor->setJustification(juce::Justification::centred);
     return editor;

@@ -47,8 +47,8 @@ protected:
 private:
     // The slider's value within its range, 0..1; NaN for a NaN value.
     double normalisedSliderValue() const;
-    juce::String displayText(double x) const;
-    juce::String editText(double x) const;
+    // The shown text carries the unit; the edit text is the bare number.
+    juce::String textFor(double x, bool withUnit) const;
     void refreshText();
     void closeEditor();
 

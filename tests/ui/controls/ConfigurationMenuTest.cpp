@@ -398,8 +398,10 @@ TEST_F(ControlsTest, RightReleaseOpensTheMenu)
     auto& modal = *juce::ModalComponentManager::getInstance();
     EXPECT_EQ(modal.getNumModalComponents(), 0);
     pressDragRelease(slider, flags::right, 0.0f, 0.0f);
-    pumpMessages();
+    // The menu is modal from the moment it opens. On a display without a
+    // window manager its own timer may close it again while messages run.
     EXPECT_GT(modal.getNumModalComponents(), 0);
+    pumpMessages();
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages(100);
     EXPECT_EQ(modal.getNumModalComponents(), 0);

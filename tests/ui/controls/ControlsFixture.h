@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../lookandfeel/LookAndFeelFixture.h"
 #include "support/UiPainting.h"
-#include "ui/lookandfeel/PraxelLookAndFeelImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,7 @@
 namespace controls_test
 {
 // JUCE up with the product's look-and-feel as the default.
-class ControlsTest : public testing::Test
-{
-protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    PraxelLookAndFeelImpl lookAndFeel;
-    Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };
-};
+using ControlsTest = lookandfeel_test::LookAndFeelTest;
 
 namespace flags
 {
