@@ -7,6 +7,9 @@
 #   scripts/test.sh --tsan       the suites that run threads (tsan_suites below),
 #                                with JUCE, under the thread sanitizer, in
 #                                build-tsan/
+#   scripts/test.sh --asan-ui    the user-interface suites (asan_ui_suites below),
+#                                with JUCE, under address and undefined-behaviour
+#                                sanitizers, in build-asan-ui/
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -22,12 +25,18 @@ tsan_suites=(
     app_tests
 )
 
+# Test executables the address-sanitizer stage with JUCE builds and runs.
+asan_ui_suites=(
+    ui_tests
+)
+
 mode=full
 case "${1:-}" in
     "") ;;
     --sanitize) mode=sanitize ;;
     --tsan) mode=tsan ;;
-    *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
+    --asan-ui) mode=asan-ui ;;
+    *) echo "usage: $0 [--sanitize | --tsan | --asan-ui]" >&2; exit 2 ;;
 esac
 
 "$repo_root/scripts/setup-deps.sh"
@@ -55,6 +64,17 @@ case $mode in
         export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan.supp:print_suppressions=0}
         build "$dir" "${tsan_suites[@]}"
         labels=$(IFS='|'; echo "${tsan_suites[*]}")
+        ctest_filter=(-L "^($labels)\$")
+        ;;
+    asan-ui)
+        dir=${BRELANZA_ASAN_UI_BUILD_DIR:-$repo_root/build-asan-ui}
+        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_SANITIZE=ON \
+            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+        export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
+        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+        build "$dir" "${asan_ui_suites[@]}"
+        labels=$(IFS='|'; echo "${asan_ui_suites[*]}")
         ctest_filter=(-L "^($labels)\$")
         ;;
 esac
