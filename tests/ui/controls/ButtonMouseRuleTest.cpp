@@ -68,6 +68,16 @@ struct NoListener : MidiLearnListener
 {
     void onMidiLearnRequest(Corvane::int32, const MidiLearnRequest&) override {}
 };
+
+// A shown 40 x 30 button of the row's class whose menu holds the learn items.
+std::unique_ptr<juce::Button> withLearnMenu(const ButtonRow& row, MidiLearnListener& listener)
+{
+    auto button = row.make();
+    button->setSize(40, 30);
+    button->setVisible(true); // JUCE presses only a visible button
+    configurable(*button).setMidiLearnRequest(&listener, MidiLearnRequest(), nullptr);
+    return button;
+}
 } // namespace
 
 TEST_F(ControlsTest, RightPressDragAndReleaseNeverPressClickOrToggleAButton)
@@ -76,10 +86,7 @@ TEST_F(ControlsTest, RightPressDragAndReleaseNeverPressClickOrToggleAButton)
     for (const auto& row : buttonRows)
     {
         SCOPED_TRACE(row.name);
-        auto button = row.make();
-        button->setSize(40, 30);
-        button->setVisible(true); // JUCE presses only a visible button
-        configurable(*button).setMidiLearnRequest(&listener, MidiLearnRequest(), nullptr);
+        auto button = withLearnMenu(row, listener);
         Counts counts;
         watch(*button, counts);
         const bool before = button->getToggleState();
@@ -118,10 +125,7 @@ TEST_F(ControlsTest, RightReleaseOpensTheButtonsMenu)
     for (const auto& row : buttonRows)
     {
         SCOPED_TRACE(row.name);
-        auto button = row.make();
-        button->setSize(40, 30);
-        button->setVisible(true); // JUCE presses only a visible button
-        configurable(*button).setMidiLearnRequest(&listener, MidiLearnRequest(), nullptr);
+        auto button = withLearnMenu(row, listener);
         ASSERT_EQ(modal.getNumModalComponents(), 0);
         pressDragRelease(*button, flags::right, 0.0f, 0.0f);
         EXPECT_GT(modal.getNumModalComponents(), 0);
