@@ -119,21 +119,16 @@ TEST_F(ControlsTest, EditableRowPaintsItsBandAndDot)
 
 namespace
 {
-// A left click delivered through the window's peer, as the mouse would.
-void clickThroughPeer(juce::Component& target, juce::Point<int> local)
+// A left click on the component that the window would hand the click to. The
+// events go to it directly: other test programs share the virtual display and
+// its pointer, so the window's own hit test against the screen is not reliable.
+void clickAt(juce::Component& row, juce::Point<int> local)
 {
-    auto* peer = target.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto position = peer->getComponent().getLocalPoint(&target, local).toFloat();
-    juce::Desktop::setMousePosition(target.localPointToGlobal(local));
-    const auto send = [&](int flags) {
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(flags),
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    };
-    send(0);
-    send(flags::left);
-    send(0);
+    auto* target = row.getComponentAt(local);
+    ASSERT_NE(target, nullptr);
+    const auto position = target->getLocalPoint(&row, local).toFloat();
+    target->mouseDown(mouseEvent(*target, position, flags::left, position));
+    target->mouseUp(mouseEvent(*target, position, flags::left, position));
 }
 
 struct ShownMenu
@@ -205,8 +200,10 @@ TEST_F(ControlsTest, EditableRowInAShownMenu)
             else if (r.target == Target::renameButton)
                 target = &row->getRenameButton();
             if (target != row.get())
-                where = target->getLocalBounds().getCentre();
-            clickThroughPeer(*target, where);
+                where = target->getBounds().getCentre();
+            // The label lets the click through to the row; a button takes its own.
+            EXPECT_EQ(row->getComponentAt(where), target);
+            clickAt(*row, where);
             pumpMessages(50);
             EXPECT_EQ(calls, r.calls);
             if (r.chosen)
