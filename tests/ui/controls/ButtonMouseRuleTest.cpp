@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Last: Xlib defines names (Bool) that other headers use.
 #include "support/TestDisplay.h"
@@ -31,16 +32,20 @@ std::function<std::unique_ptr<juce::Button>()> maker(Args... args)
     return [=] { return std::unique_ptr<juce::Button>(new B(args...)); };
 }
 
-const ButtonRow buttonRows[] = {
-    { "FilmStripIconButton", maker<FilmStripIconButton>(twoFrameStrip(30, 20), 1.0f, false, juce::String("fs")) },
-    { "FilmStripToggleButton", maker<FilmStripToggleButton>(twoFrameStrip(30, 20), false, juce::String("sw")) },
-    { "IconButton", maker<IconButton>(solidImage(30, 20, juce::Colours::white), 1.0f, juce::String("icon")) },
-    { "ButtonUp", maker<ButtonUp>() },
-    { "MultiIconButton", maker<MultiIconButton>(1.0f, juce::String("multi")) },
-    { "TextButtonMidiAware", maker<TextButtonMidiAware>(juce::String("Tap")) },
-    { "VectorIconButton", maker<VectorIconButton>(juce::String("vector")) },
-    { "ButtonDelete", maker<ButtonDelete>() },
-};
+// Made inside a test: pictures drawn before JUCE starts would leave its caches behind.
+std::vector<ButtonRow> buttonRows()
+{
+    return {
+        { "FilmStripIconButton", maker<FilmStripIconButton>(twoFrameStrip(30, 20), 1.0f, false, juce::String("fs")) },
+        { "FilmStripToggleButton", maker<FilmStripToggleButton>(twoFrameStrip(30, 20), false, juce::String("sw")) },
+        { "IconButton", maker<IconButton>(solidImage(30, 20, juce::Colours::white), 1.0f, juce::String("icon")) },
+        { "ButtonUp", maker<ButtonUp>() },
+        { "MultiIconButton", maker<MultiIconButton>(1.0f, juce::String("multi")) },
+        { "TextButtonMidiAware", maker<TextButtonMidiAware>(juce::String("Tap")) },
+        { "VectorIconButton", maker<VectorIconButton>(juce::String("vector")) },
+        { "ButtonDelete", maker<ButtonDelete>() },
+    };
+}
 
 MidiConfigurableControl& configurable(juce::Button& button)
 {
@@ -83,7 +88,7 @@ std::unique_ptr<juce::Button> withLearnMenu(const ButtonRow& row, MidiLearnListe
 TEST_F(ControlsTest, RightPressDragAndReleaseNeverPressClickOrToggleAButton)
 {
     NoListener listener;
-    for (const auto& row : buttonRows)
+    for (const auto& row : buttonRows())
     {
         SCOPED_TRACE(row.name);
         auto button = withLearnMenu(row, listener);
@@ -122,7 +127,7 @@ TEST_F(ControlsTest, RightReleaseOpensTheButtonsMenu)
         GTEST_SKIP() << "opening a menu needs a display";
     NoListener listener;
     auto& modal = *juce::ModalComponentManager::getInstance();
-    for (const auto& row : buttonRows)
+    for (const auto& row : buttonRows())
     {
         SCOPED_TRACE(row.name);
         auto button = withLearnMenu(row, listener);
