@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, skipping those already there,
 # then the npm packages (the Rubik font faces the user interface embeds).
+#   scripts/setup-deps.sh           what the gcc build needs
+#   scripts/setup-deps.sh --clang   that, and clang with its sanitizer and
+#                                   libFuzzer runtimes (the clang build)
 # Safe to run any number of times: apt and npm are only touched when something
 # is missing.
 set -euo pipefail
@@ -19,6 +22,11 @@ packages=(
     mesa-common-dev libgl-dev
     xvfb xauth
 )
+case "${1:-}" in
+    "") ;;
+    --clang) packages+=(clang libclang-rt-dev) ;;
+    *) echo "usage: $0 [--clang]" >&2; exit 2 ;;
+esac
 # npm may come with a nodejs package from elsewhere; Debian's only when absent.
 if ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)

@@ -10,6 +10,8 @@
 #   scripts/test.sh --asan-ui    the user-interface suites (asan_ui_suites below),
 #                                with JUCE, under address and undefined-behaviour
 #                                sanitizers, in build-asan-ui/
+#   scripts/test.sh --clang      the full build with clang, the fuzz targets
+#                                included, in build-clang/
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -36,10 +38,15 @@ case "${1:-}" in
     --sanitize) mode=sanitize ;;
     --tsan) mode=tsan ;;
     --asan-ui) mode=asan-ui ;;
-    *) echo "usage: $0 [--sanitize | --tsan | --asan-ui]" >&2; exit 2 ;;
+    --clang) mode=clang ;;
+    *) echo "usage: $0 [--sanitize | --tsan | --asan-ui | --clang]" >&2; exit 2 ;;
 esac
 
-"$repo_root/scripts/setup-deps.sh"
+if [[ $mode == clang ]]; then
+    "$repo_root/scripts/setup-deps.sh" --clang
+else
+    "$repo_root/scripts/setup-deps.sh"
+fi
 
 ctest_filter=()
 case $mode in
@@ -76,6 +83,11 @@ case $mode in
         build "$dir" "${asan_ui_suites[@]}"
         labels=$(IFS='|'; echo "${asan_ui_suites[*]}")
         ctest_filter=(-L "^($labels)\$")
+        ;;
+    clang)
+        dir=${BRELANZA_CLANG_BUILD_DIR:-$repo_root/build-clang}
+        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+        build "$dir"
         ;;
 esac
 

@@ -21,6 +21,15 @@ struct alignas(32) LaneRow
     const T& operator[](int i) const noexcept { return v[i]; }
 };
 
+/** Whether the wide builds may name AVX builtins here. clang checks a builtin's
+    target in the function that names it, before inlining, so with clang the
+    wide builds take the baseline forms, which give the same bits. */
+#if defined(__clang__)
+inline constexpr bool laneHelpersNameAvx = false;
+#else
+inline constexpr bool laneHelpersNameAvx = true;
+#endif
+
 /** Four lanes in registers: GCC lowers it to two SSE2 pairs on the baseline target and
     to one AVX register where the target has it. */
 typedef double LaneVector __attribute__((vector_size(32)));
@@ -47,7 +56,7 @@ __attribute__((always_inline)) inline LaneVector splatLanes(double x) noexcept
 template <bool Wide = false>
 __attribute__((always_inline)) inline LaneVector sqrtLanes(LaneVector x) noexcept
 {
-    if constexpr (Wide)
+    if constexpr (Wide && laneHelpersNameAvx)
     {
         return (LaneVector) __builtin_ia32_sqrtpd256((__v4df) x);
     }
@@ -66,7 +75,7 @@ typedef long long LaneMask __attribute__((vector_size(32)));
 template <bool Wide = false>
 __attribute__((always_inline)) inline int laneBits(LaneMask m) noexcept
 {
-    if constexpr (Wide)
+    if constexpr (Wide && laneHelpersNameAvx)
     {
         return __builtin_ia32_movmskpd256((__v4df) m);
     }

@@ -158,21 +158,19 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) static inline void runGroup
     int32 n) noexcept
 {
     constexpr int32 sections = 4;
-    auto join16 = [](const float* a, const float* b, const float* c, const float* d) {
-        Lanes16 v;
+    // Vectors leave the helpers through references: a lambda does not take
+    // the enclosing function's target, so it must not return them by value.
+    auto join16 = [](Lanes16& v, const float* a, const float* b, const float* c, const float* d) {
         std::memcpy(reinterpret_cast<float*>(&v), a, 16);
         std::memcpy(reinterpret_cast<float*>(&v) + 4, b, 16);
         std::memcpy(reinterpret_cast<float*>(&v) + 8, c, 16);
         std::memcpy(reinterpret_cast<float*>(&v) + 12, d, 16);
-        return v;
     };
-    auto join8 = [](const float* a, const float* b) {
-        Lanes8 v;
+    auto join8 = [](Lanes8& v, const float* a, const float* b) {
         std::memcpy(reinterpret_cast<float*>(&v), a, 16);
         std::memcpy(reinterpret_cast<float*>(&v) + 4, b, 16);
-        return v;
     };
-    auto split8 = [](Lanes8 v, float* a, float* b) {
+    auto split8 = [](const Lanes8& v, float* a, float* b) {
         std::memcpy(a, reinterpret_cast<const float*>(&v), 16);
         std::memcpy(b, reinterpret_cast<const float*>(&v) + 4, 16);
     };
@@ -180,22 +178,25 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) static inline void runGroup
     Lanes8 scale = Lanes8 {} + 1.0f;
     for (int32 s = 0; s < sections; ++s)
     {
-        a1[s] = join16(realA[s].a1, realB[s].a1, imagA[s].a1, imagB[s].a1);
-        a2[s] = join16(realA[s].a2, realB[s].a2, imagA[s].a2, imagB[s].a2);
-        w1[s] = join16(realA[s].w1, realB[s].w1, imagA[s].w1, imagB[s].w1);
-        w2[s] = join16(realA[s].w2, realB[s].w2, imagA[s].w2, imagB[s].w2);
-        scale *= join8(realA[s].b0, realB[s].b0);
+        join16(a1[s], realA[s].a1, realB[s].a1, imagA[s].a1, imagB[s].a1);
+        join16(a2[s], realA[s].a2, realB[s].a2, imagA[s].a2, imagB[s].a2);
+        join16(w1[s], realA[s].w1, realB[s].w1, imagA[s].w1, imagB[s].w1);
+        join16(w2[s], realA[s].w2, realB[s].w2, imagA[s].w2, imagB[s].w2);
+        Lanes8 b0;
+        join8(b0, realA[s].b0, realB[s].b0);
+        scale *= b0;
     }
     Lanes8 mix;
     std::memcpy(&mix, gains, sizeof(mix));
-    Lanes8 sine = join8(shifterA.sine, shifterB.sine);
-    Lanes8 cosine = join8(shifterA.cosine, shifterB.cosine);
-    const Lanes8 stepSine = join8(shifterA.stepSine, shifterB.stepSine);
-    const Lanes8 stepCosine = join8(shifterA.stepCosine, shifterB.stepCosine);
-    Lanes8 previousU = join8(shifterA.previousU, shifterB.previousU);
-    Lanes8 previousV = join8(shifterA.previousV, shifterB.previousV);
-    Lanes8 crossRe = join8(shifterA.crossRe, shifterB.crossRe);
-    Lanes8 crossIm = join8(shifterA.crossIm, shifterB.crossIm);
+    Lanes8 sine, cosine, stepSine, stepCosine, previousU, previousV, crossRe, crossIm;
+    join8(sine, shifterA.sine, shifterB.sine);
+    join8(cosine, shifterA.cosine, shifterB.cosine);
+    join8(stepSine, shifterA.stepSine, shifterB.stepSine);
+    join8(stepCosine, shifterA.stepCosine, shifterB.stepCosine);
+    join8(previousU, shifterA.previousU, shifterB.previousU);
+    join8(previousV, shifterA.previousV, shifterB.previousV);
+    join8(crossRe, shifterA.crossRe, shifterB.crossRe);
+    join8(crossIm, shifterA.crossIm, shifterB.crossIm);
     const Lanes8 decay = Lanes8 {} + shifterA.trackingDecay;
 
     for (int32 i = 0; i < n; ++i)

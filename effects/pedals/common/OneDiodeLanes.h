@@ -119,7 +119,7 @@ __attribute__((always_inline)) inline Lanes OneDiodeLanes<W, Lanes>::step(V in, 
     V y, c;
     update(s.control + s.control - s.controlBefore, y, c);
     Mask converged;
-    if constexpr (I == PedalIsa::avx512 && sizeof(V) == 64)
+    if constexpr (I == PedalIsa::avx512 && sizeof(V) == 64 && pedalLanesNameBuiltins)
     {
         // Each node's test masked by the ones before: one compare per node, no mask moves.
         __mmask8 k = 0xff;

@@ -11,6 +11,16 @@
 
 namespace Corvane
 {
+/** Whether the lane helpers may name the wide instruction sets' builtins. clang
+    checks a builtin's target in the function that names it, before inlining, so
+    with clang the helpers take portable forms instead, which give the same bits
+    (fma for the fused product, lane tests for the comparisons and masks). */
+#if defined(__clang__)
+inline constexpr bool pedalLanesNameBuiltins = false;
+#else
+inline constexpr bool pedalLanesNameBuiltins = true;
+#endif
+
 /** W circuit solves side by side, one per lane: four lanes are one AVX register, eight
     lanes one AVX-512 register (the baseline target takes PedalLanePairs instead). */
 template <int W>
@@ -187,6 +197,13 @@ __attribute__((always_inline)) inline V mulAdd(V a, V b, V c) noexcept
     else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
         return (V) joinPedalHalves(mulAdd<I>(lowPedalHalf(a), lowPedalHalf(b), lowPedalHalf(c)),
                                    mulAdd<I>(highPedalHalf(a), highPedalHalf(b), highPedalHalf(c)));
+    else if constexpr (!pedalLanesNameBuiltins)
+    {
+        V r;
+        for (int i = 0; i < static_cast<int>(sizeof(V) / sizeof(double)); ++i)
+            r[i] = __builtin_fma(a[i], b[i], c[i]);
+        return r;
+    }
     else if constexpr (I == PedalIsa::avx512)
         return (V) __builtin_ia32_vfmaddpd512_mask((__v8df) a, (__v8df) b, (__v8df) c, (__mmask8) -1, 4);
     else
@@ -201,6 +218,13 @@ __attribute__((always_inline)) inline int pedalLaneBits(M m) noexcept
         return pedalLaneBits<I>(m.low) | (pedalLaneBits<I>(m.high) << M::halfLanes);
     else if constexpr (sizeof(M) > pedalRegisterBytes<I>)
         return pedalLaneBits<I>(lowPedalHalf(m)) | (pedalLaneBits<I>(highPedalHalf(m)) << (sizeof(M) / 16));
+    else if constexpr (!pedalLanesNameBuiltins && sizeof(M) > 16)
+    {
+        int bits = 0;
+        for (int i = 0; i < static_cast<int>(sizeof(M) / sizeof(m[0])); ++i)
+            bits |= (m[i] < 0 ? 1 : 0) << i;
+        return bits;
+    }
     else if constexpr (sizeof(M) == 64)
         return __builtin_ia32_cvtq2mask512((__v8di) m);
     else if constexpr (sizeof(M) == 32)
@@ -221,7 +245,7 @@ __attribute__((always_inline)) inline auto pedalLess(V a, V b) noexcept
     else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
         return (M) joinPedalHalves(pedalLess<I>(lowPedalHalf(a), lowPedalHalf(b)),
                                    pedalLess<I>(highPedalHalf(a), highPedalHalf(b)));
-    else if constexpr (sizeof(V) == 64)
+    else if constexpr (sizeof(V) == 64 && pedalLanesNameBuiltins)
         return (M) __builtin_ia32_cvtmask2q512(__builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LT_OQ, (__mmask8) -1, 4));
     else
         return a < b;
@@ -236,7 +260,7 @@ __attribute__((always_inline)) inline auto pedalAtMost(V a, V b) noexcept
     else if constexpr (sizeof(V) > pedalRegisterBytes<I>)
         return (M) joinPedalHalves(pedalAtMost<I>(lowPedalHalf(a), lowPedalHalf(b)),
                                    pedalAtMost<I>(highPedalHalf(a), highPedalHalf(b)));
-    else if constexpr (sizeof(V) == 64)
+    else if constexpr (sizeof(V) == 64 && pedalLanesNameBuiltins)
         return (M) __builtin_ia32_cvtmask2q512(__builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LE_OQ, (__mmask8) -1, 4));
     else
         return a <= b;
@@ -247,7 +271,7 @@ __attribute__((always_inline)) inline auto pedalAtMost(V a, V b) noexcept
 template <PedalIsa I, typename V>
 __attribute__((always_inline)) inline bool pedalAllAtMost(V a, V b) noexcept
 {
-    if constexpr (!isPedalLanePair<V> && sizeof(V) == 64 && I == PedalIsa::avx512)
+    if constexpr (!isPedalLanePair<V> && sizeof(V) == 64 && I == PedalIsa::avx512 && pedalLanesNameBuiltins)
         return __builtin_ia32_cmppd512_mask((__v8df) a, (__v8df) b, _CMP_LE_OQ, (__mmask8) -1, 4) == 0xff;
     else
         return pedalLaneBits<I>(~pedalAtMost<I>(a, b)) == 0;
