@@ -3,6 +3,7 @@
 #include "core/misc/Decibels.h"
 #include "dsp/gate/EnvelopeDetector.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace Corvane
@@ -19,6 +20,23 @@ public:
     BaseDynamicProcessor() = default;
     virtual ~BaseDynamicProcessor() = default;
 
+    BaseDynamicProcessor(const BaseDynamicProcessor& other)
+        : thresholdLinear(other.getThresholdLinear()),
+          thresholdDb(other.getThreshold()),
+          attack(other.attack),
+          release(other.release)
+    {
+    }
+
+    BaseDynamicProcessor& operator=(const BaseDynamicProcessor& other)
+    {
+        thresholdLinear.store(other.getThresholdLinear(), std::memory_order_relaxed);
+        thresholdDb.store(other.getThreshold(), std::memory_order_relaxed);
+        attack = other.attack;
+        release = other.release;
+        return *this;
+    }
+
     virtual void setAttackTime(double ms) { attack.setTime(ms); }
     virtual double getAttackTime() const { return attack.getTime(); }
     virtual void setReleaseTime(double ms) { release.setTime(ms); }
@@ -32,11 +50,11 @@ public:
 
     virtual void setThreshold(double dB)
     {
-        thresholdDb = dB;
-        thresholdLinear = Decibels::toGain(dB);
+        thresholdDb.store(dB, std::memory_order_relaxed);
+        thresholdLinear.store(Decibels::toGain(dB), std::memory_order_relaxed);
     }
 
-    virtual double getThreshold() const { return thresholdDb; }
+    virtual double getThreshold() const { return thresholdDb.load(std::memory_order_relaxed); }
 
     virtual void setSampleRate(float fs)
     {
@@ -50,13 +68,14 @@ public:
         release.reset();
     }
 
-    double getThresholdLinear() const noexcept { return thresholdLinear; }
+    double getThresholdLinear() const noexcept { return thresholdLinear.load(std::memory_order_relaxed); }
     const EnvelopeDetector<double>& getAttackDetector() const noexcept { return attack; }
     const EnvelopeDetector<double>& getReleaseDetector() const noexcept { return release; }
 
 protected:
-    double thresholdLinear = 1.0;
-    double thresholdDb = 0.0;
+    // Host automation sets the threshold from its own thread while blocks run.
+    std::atomic<double> thresholdLinear { 1.0 };
+    std::atomic<double> thresholdDb { 0.0 };
     EnvelopeDetector<double> attack { 44100.0f, 10.0 };
     EnvelopeDetector<double> release { 44100.0f, 100.0 };
 };

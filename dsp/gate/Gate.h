@@ -35,7 +35,7 @@ public:
     virtual double processSample(double key, double x)
     {
         // A key exactly at the threshold keeps the gate closing.
-        const double target = thresholdLinear < std::abs(key) ? 1.0 : 0.0;
+        const double target = getThresholdLinear() < std::abs(key) ? 1.0 : 0.0;
         const double c = target > gain ? attack.getCoefficient() : release.getCoefficient();
         gain += (target - gain) * c;
         lastGain = gain;

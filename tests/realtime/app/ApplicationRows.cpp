@@ -109,9 +109,7 @@ public:
     void changeSettings(std::uint32_t step) override
     {
         // Host automation of module and rig parameters, and the host's tempo.
-        // The gate threshold (1) stays out: the gates take their settings
-        // unguarded, so only the thread that runs blocks may change them.
-        const int indices[] = {7, 110, 150, 263, 45, 52};
+        const int indices[] = {7, 110, 150, 263, 1, 45, 52};
         const int index = indices[step % std::size(indices)];
         app->getParameters().getUnchecked(index)->setValueNotifyingHost(static_cast<float>((step * 37) % 100) / 100.0f);
         playHead.bpm.store(step % 5 == 0 ? 0.0 : 60.0 + static_cast<double>(step % 7) * 10.0);
