@@ -396,41 +396,97 @@ protected:
     int32 numUsed = 0;
 
 private:
+    // Introsort: quicksort that recurses into the smaller part and loops on the
+    // larger, so the stack stays logarithmic, and that hands a range to heapsort
+    // once its partitions have gone badly often enough to risk quadratic time.
     template <typename Compare>
     void sortRange(int32 lo, int32 hi, bool ascending, const Compare& compare)
     {
-        if (lo == hi)
+        if (lo >= hi)
             return;
-        const T pivot(data()[(lo + hi) / 2]);
-        int32 i = lo;
-        int32 j = hi;
-        while (i <= j)
+        const auto before = [&compare, ascending](const T& a, const T& b)
         {
-            if (ascending)
+            const int c = compare(a, b);
+            return ascending ? c < 0 : c > 0;
+        };
+        int depthBudget = 0;
+        for (int64 n = int64(hi) - lo + 1; n > 1; n >>= 1)
+            depthBudget += 2;
+        introSort(lo, hi, depthBudget, before);
+    }
+
+    static constexpr int32 insertionSortLimit = 16;
+
+    template <typename Before>
+    void introSort(int32 lo, int32 hi, int depthBudget, const Before& before)
+    {
+        while (hi - lo >= insertionSortLimit)
+        {
+            if (depthBudget-- <= 0)
             {
-                while (compare(data()[i], pivot) < 0)
+                heapSort(lo, hi, before);
+                return;
+            }
+            const T pivot(data()[lo + (hi - lo) / 2]);
+            int32 i = lo;
+            int32 j = hi;
+            while (i <= j)
+            {
+                while (before(data()[i], pivot))
                     ++i;
-                while (compare(data()[j], pivot) > 0)
+                while (before(pivot, data()[j]))
                     --j;
+                if (i <= j)
+                {
+                    swap(i, j);
+                    ++i;
+                    --j;
+                }
+            }
+            if (j - lo < hi - i)
+            {
+                introSort(lo, j, depthBudget, before);
+                lo = i;
             }
             else
             {
-                while (compare(data()[i], pivot) > 0)
-                    ++i;
-                while (compare(data()[j], pivot) < 0)
-                    --j;
-            }
-            if (i <= j)
-            {
-                swap(i, j);
-                ++i;
-                --j;
+                introSort(i, hi, depthBudget, before);
+                hi = j;
             }
         }
-        if (lo < j)
-            sortRange(lo, j, ascending, compare);
-        if (i < hi)
-            sortRange(i, hi, ascending, compare);
+        for (int32 k = lo + 1; k <= hi; ++k)
+            for (int32 m = k; m > lo && before(data()[m], data()[m - 1]); --m)
+                swap(m, m - 1);
+    }
+
+    template <typename Before>
+    void heapSort(int32 lo, int32 hi, const Before& before)
+    {
+        const int32 n = hi - lo + 1;
+        for (int32 root = n / 2 - 1; root >= 0; --root)
+            siftDown(lo, root, n, before);
+        for (int32 end = n - 1; end > 0; --end)
+        {
+            swap(lo, lo + end);
+            siftDown(lo, 0, end, before);
+        }
+    }
+
+    template <typename Before>
+    void siftDown(int32 lo, int32 root, int32 n, const Before& before)
+    {
+        for (;;)
+        {
+            int32 child = 2 * root + 1;
+            if (child >= n)
+                return;
+            if (child + 1 < n && before(data()[lo + child], data()[lo + child + 1]))
+                ++child;
+            if (! before(data()[lo + root], data()[lo + child]))
+                return;
+            swap(lo + root, lo + child);
+            root = child;
+        }
     }
 };
 } // namespace Corvane

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -331,6 +335,114 @@ TEST(ArraySort, AscendingDescendingAndTrivialRanges)
     EXPECT_EQ(names[0].toStdString(), "Alpha");
     EXPECT_EQ(names[1].toStdString(), "ALPHA2");
     EXPECT_EQ(names[3].toStdString(), "gamma");
+}
+
+// McIlroy's adversary: values are fixed only as the sort asks about them, always
+// in the way that makes the current pivot candidate the worst choice, so any
+// quicksort without a fallback is driven to quadratic time and linear depth.
+struct AdversaryComparator : AbstractComparator<int>
+{
+    explicit AdversaryComparator(int n) : values(static_cast<std::size_t>(n), n) , gas(n) {}
+
+    int compare(const int& a, const int& b) const override
+    {
+        ++calls;
+        const std::size_t x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
+        if (values[x] == gas && values[y] == gas)
+            values[a == candidate ? x : y] = solid++;
+        if (values[x] == gas)
+            candidate = a;
+        else if (values[y] == gas)
+            candidate = b;
+        return values[x] < values[y] ? -1 : (values[x] > values[y] ? 1 : 0);
+    }
+    bool equals(const int& a, const int& b) const override { return compare(a, b) == 0; }
+
+    mutable std::vector<int> values;
+    const int gas;
+    mutable int solid = 0;
+    mutable int candidate = 0;
+    mutable long long calls = 0;
+};
+
+// Runs work on a thread with a 1 MB stack, the size a host may give a loader.
+void runOnSmallStack(std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+    pthread_t thread;
+    const auto entry = [](void* p) -> void*
+    {
+        (*static_cast<std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(ArraySort, AdversarialOrderSortsInLogLinearComparisonsOnASmallStack)
+{
+    constexpr int n = 100000;
+    for (const bool ascending : { true, false })
+    {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        AdversaryComparator adversary(n);
+        Array<int> items;
+        for (int i = 0; i < n; ++i)
+            items.add(i);
+        runOnSmallStack([&] { items.sort(adversary, ascending); });
+
+        // A log-linear sort stays within a few n log2 n comparisons; the
+        // adversary pushes a plain quicksort to about n * n / 4.
+        const double bound = 4.0 * n * std::log2(double(n));
+        EXPECT_LT(double(adversary.calls), bound);
+        for (int i = 1; i < n; ++i)
+        {
+            const int order = adversary.compare(items[i - 1], items[i]);
+            ASSERT_TRUE(ascending ? order <= 0 : order >= 0) << "out of order at " << i;
+        }
+    }
+}
+
+TEST(ArraySort, MatchesTheStandardSortOnAwkwardInputs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(int)> value;
+    };
+    constexpr int n = 5000;
+    const Case cases[] = {
+        { "sorted", [](int i) { return i; } },
+        { "reversed", [](int i) { return n - i; } },
+        { "all equal", [](int) { return 7; } },
+        { "few distinct", [](int i) { return (i * 7919) % 3; } },
+        { "organ pipe", [](int i) { return i < n / 2 ? i : n - i; } },
+        { "pseudo-random", [](int i) { return int((unsigned(i) * 2654435761u) >> 7) % 1000; } },
+    };
+    for (const Case& c : cases)
+    {
+        for (const int size : { 2, 15, 16, 17, n })
+        {
+            SCOPED_TRACE(std::string(c.name) + " x " + std::to_string(size));
+            Array<int> asc, desc;
+            std::vector<int> expected;
+            for (int i = 0; i < size; ++i)
+            {
+                asc.add(c.value(i));
+                desc.add(c.value(i));
+                expected.push_back(c.value(i));
+            }
+            asc.sort(true);
+            desc.sort(false);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(contents(asc), expected);
+            std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(contents(desc), expected);
+        }
+    }
 }
 
 TEST(SetRules, SecondEqualElementIsRefused)
