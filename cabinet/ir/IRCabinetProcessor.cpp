@@ -51,9 +51,13 @@ IRCabinetProcessor<T, Channels>::~IRCabinetProcessor()
 }
 
 template <typename T, int Channels>
-void IRCabinetProcessor<T, Channels>::setImpulseResponse(const float* samples, int count)
+bool IRCabinetProcessor<T, Channels>::setImpulseResponse(const float* samples, int count)
 {
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite(samples[i]))
+            return false;
     convolvers.publish(samples, count, 1e-6f);
+    return true;
 }
 
 template <typename T, int Channels>

@@ -45,8 +45,9 @@ public:
     void blockSizeChanged(int newFrames) override;
     void onReset() override;
 
-    /** Writer: the response is copied, trimmed below 1e-6 (keeping at least 64 samples). */
-    void setImpulseResponse(const float* samples, int count);
+    /** Writer: the response is copied, trimmed below 1e-6 (keeping at least 64 samples).
+        A response holding a non-finite sample is refused (false) and the current one keeps playing. */
+    bool setImpulseResponse(const float* samples, int count);
     /** Writer: back to the 64-sample unit impulse. */
     void clearImpulseResponse();
     /** Writer: 0 ms passes the dry signal and keeps the delay time; other times crossfade to the new time. */

@@ -4,6 +4,7 @@
 #include "core/audio/Resample.h"
 #include "core/files/File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -46,14 +47,16 @@ Result UserImpulseResponse::load(const String& filePath)
     const float* first = reader.getChannelData(0, false);
     if (first == nullptr)
         return fileFailure(filePath, " is not a valid audio format");
-    bool audible = false;
+    float peak = 0.0f;
     for (int i = 0; i < frames; ++i)
     {
         if (! std::isfinite(first[i]))
             return fileFailure(filePath, " holds invalid samples");
-        audible = audible || first[i] != 0.0f;
+        peak = std::max(peak, std::fabs(first[i]));
     }
-    if (! audible)
+    // Below this the file is silence or rounding noise; normalising it would
+    // blow the noise up to full level or overflow.
+    if (peak < silencePeak)
         return fileFailure(filePath, " is silent");
 
     samples.assign(first, first + frames);
@@ -96,21 +99,23 @@ bool UserImpulseResponse::normalise(float* x, int count) noexcept
         return false;
     int largest = 0;
     int smallest = 0;
-    float sum = 0.0f;
+    double sum = 0.0;
     for (int i = 0; i < count; ++i)
     {
         if (x[i] > x[largest])
             largest = i;
         if (x[i] < x[smallest])
             smallest = i;
-        sum += std::fabs(x[i]);
+        sum += std::fabs(double(x[i]));
     }
-    if (! (sum > 0.0f) || ! std::isfinite(sum))
+    // In double the reciprocal of a tiny sum stays finite where float overflows.
+    if (! (sum > 0.0) || ! std::isfinite(sum))
         return false;
-    const float scale = 1.0f / sum;
-    const float sign = smallest < largest ? -4.0f : 4.0f;
+    const double scale = (smallest < largest ? -4.0 : 4.0) / sum;
+    if (! std::isfinite(scale))
+        return false;
     for (int i = 0; i < count; ++i)
-        x[i] = x[i] * scale * sign;
+        x[i] = static_cast<float>(double(x[i]) * scale);
     return true;
 }
 

@@ -20,6 +20,8 @@ public:
     /** File rates accepted; outside them the resampled response would be absurdly long or short. */
     static constexpr int minimumSampleRate = 8000;
     static constexpr int maximumSampleRate = 768000;
+    /** A file whose largest sample magnitude is below this is refused as silent. */
+    static constexpr float silencePeak = 1e-6f;
 
     /** Reads and checks a file. A failure names the file and says what is wrong;
         this object is left as it was. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <complex>
 #include <numbers>
 #include <vector>
@@ -148,6 +150,25 @@ TEST(IRCabinetProcessor, ResponseIsTrimmedAndClearedToUnitImpulse)
     const auto y = run(*c, x, 64);
     for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(y[i], x[i], 1e-6f);
+}
+
+TEST(IRCabinetProcessor, NonFiniteResponseIsRefusedAndTheCurrentOneKeepsPlaying)
+{
+    auto c = prepared(44100.0f, 64);
+    std::vector<float> h(100, 0.0f);
+    h[3] = 0.5f;
+    ASSERT_TRUE(c->setImpulseResponse(h.data(), 100));
+    for (const float bad : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN() })
+    {
+        std::vector<float> broken(100, 0.1f);
+        broken[50] = bad;
+        EXPECT_FALSE(c->setImpulseResponse(broken.data(), 100)) << bad;
+    }
+    sectionsOff(*c);
+    const auto y = run(*c, impulse(256), 64);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        ASSERT_NEAR(y[i], i == 3 ? 0.5f : 0.0f, 1e-6f) << i;
 }
 
 TEST(IRCabinetProcessor, BlockSizeChangeRebuildsThePendingResponse)

@@ -144,6 +144,8 @@ TEST(Zenit, NormalisationSetsPolarityByTheEarlierExtreme)
         { "trough first is inverted", { -0.5f, 0.25f, 0.25f }, { 2.0f, -1.0f, -1.0f } },
         { "one negative frame keeps its sign", { -0.3f }, { -4.0f } },
         { "equal extremes: the first of each counts", { 1.0f, -1.0f, 1.0f, -1.0f }, { 1.0f, -1.0f, 1.0f, -1.0f } },
+        // The reciprocal of this sum overflows a float.
+        { "denormal samples", { 1e-40f, 1e-40f, -1e-40f, 1e-40f }, { 1.0f, 1.0f, -1.0f, 1.0f } },
     };
     for (const auto& t : cases)
     {
@@ -169,6 +171,10 @@ TEST(Zenit, RefusedFilesKeepThePreviousPathAndResponse)
     writeBytes(dir / "garbage.wav", std::string(200, 'x'));
     const std::string empty = writeWav(dir, "empty.wav", {}, 1, 44100);
     const std::string silent = writeWav(dir, "silent.wav", std::vector<float>(300, 0.0f), 1, 44100);
+    const std::string tiny = writeWav(dir, "tiny.wav", std::vector<float>(4, 1e-40f), 1, 44100);
+    std::vector<float> lone(300, 0.0f);
+    lone[17] = 1e-40f;
+    const std::string denormal = writeWav(dir, "denormal.wav", lone, 1, 44100);
     const std::string noRate = writeWav(dir, "norate.wav", decaying(300), 1, 0);
     const std::string slowRate = writeWav(dir, "slow.wav", decaying(300), 1, 1);
     std::vector<float> withNan = decaying(300);
@@ -193,6 +199,8 @@ TEST(Zenit, RefusedFilesKeepThePreviousPathAndResponse)
         { "truncated header", Variant(String((dir / "truncated.wav").c_str())), "" },
         { "empty data", Variant(String(empty.c_str())), "File: " + empty + " is empty" },
         { "all zero", Variant(String(silent.c_str())), "File: " + silent + " is silent" },
+        { "all samples 1e-40", Variant(String(tiny.c_str())), "File: " + tiny + " is silent" },
+        { "one denormal among zeros", Variant(String(denormal.c_str())), "File: " + denormal + " is silent" },
         { "rate 0", Variant(String(noRate.c_str())), "" },
         { "rate 1", Variant(String(slowRate.c_str())), "File: " + slowRate + " has an unsupported sample rate" },
         { "number instead of text", Variant(5), "IR path is not a text" },
