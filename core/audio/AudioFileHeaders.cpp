@@ -152,6 +152,11 @@ int AudioFile::readAiffHeader(AudioByteSource& source, Format& format)
             return r;
         if (! source.readBE32(ssndSize) || ! source.readBE32(offset) || ! source.skip(4) || ! source.skip(offset))
             return fail(badStructure, "The AIFF sound data chunk is truncated");
+        // The frames end where the chunk does: whatever follows is other chunks, not audio.
+        const uint64 soundBytes = ssndSize >= 8u + uint64(offset) ? ssndSize - 8u - uint64(offset) : 0u;
+        const uint64 framesInChunk = soundBytes / ((bits - 1) / 8 + 1) / channels;
+        if (framesInChunk < frames)
+            frames = static_cast<uint32>(framesInChunk);
     }
 
     format.numChannels = channels;

@@ -208,6 +208,35 @@ TEST(AudioFile, FindsChunksAfterOthersAndReadsExtensiblePcm)
     EXPECT_EQ(channel(file, 0), std::vector<float>({ 0.25f }));
 }
 
+// The common chunk may announce more frames than the sound data chunk holds;
+// the bytes of the chunks after it must never play as audio.
+TEST(AudioFile, AiffFramesEndWithTheSoundDataChunk)
+{
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += be(static_cast<std::uint16_t>(0x0100 * (i + 1)), 2);
+    const std::string annotation = chunk("ANNO", std::string(64, '\x55'), true);
+    struct Case
+    {
+        const char* what;
+        long announced;
+        std::uint32_t offset;
+    };
+    const Case cases[] = { { "announced 10", 10, 0 }, { "announced 1000", 1000, 0 }, { "announced 1000 after an offset", 1000, 6 } };
+    for (const auto& c : cases)
+    {
+        AiffSpec spec;
+        spec.framesOverride = c.announced;
+        spec.offset = c.offset;
+        AudioFile file;
+        ASSERT_EQ(loadBytes(file, aiff(spec, ten) + annotation), 0) << c.what;
+        ASSERT_EQ(file.getNumSamples(), 10) << c.what;
+        const auto samples = channel(file, 0);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(samples[std::size_t(i)], float(0x0100 * (i + 1)) / 32768.0f) << c.what << " " << i;
+    }
+}
+
 TEST(AudioFile, FrameRangesAndHeaderOnlyLoads)
 {
     const std::string bytes = wav(WavSpec {}, mono16(120));
@@ -258,6 +287,10 @@ TEST(AudioFile, RejectsBadFilesAndKeepsThePreviousLoad)
         change(spec);
         return wav(spec, data);
     };
+    const auto withSsndSize = [](std::string bytes, std::uint32_t size) {
+        bytes.replace(bytes.find("SSND") + 4, 4, be(size, 4));
+        return bytes;
+    };
     const auto aiffWith = [](const std::function<void(AiffSpec&)>& change, const std::string& data) {
         AiffSpec spec;
         change(spec);
@@ -301,7 +334,8 @@ TEST(AudioFile, RejectsBadFilesAndKeepsThePreviousLoad)
         { "AIFF rate below one", aiffWith([](AiffSpec& s) { s.rate = extended(0.25); }, good16), AudioFile::badStructure },
         { "AIFF rate too large", aiffWith([](AiffSpec& s) { s.rate = extended(1.0e12); }, good16), AudioFile::badStructure },
         { "AIFF no channels", aiffWith([](AiffSpec& s) { s.channels = 0; s.framesOverride = 2; }, good16), AudioFile::badStructure },
-        { "AIFF more frames than data", aiffWith([](AiffSpec& s) { s.framesOverride = 100000; }, good16), AudioFile::badStructure },
+        { "AIFF sound data past the end", withSsndSize(aiffWith([](AiffSpec& s) { s.framesOverride = 100000; }, good16), 8 + 200000),
+          AudioFile::badStructure },
         { "AIFF without sound data", "FORM" + be(4 + 26, 4) + "AIFF" + chunk("COMM", be(1, 2) + be(4, 4) + be(16, 2) + extended(44100), true),
           AudioFile::badStructure },
     };
