@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/DummyAudioApplicationStateEncryptor.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "core/threads/ScopedLock.h"
 #include "framework/parameters/Taper.h"
 #include "framework/programs/DummyProgramBackwardCompatibilityHandler.h"
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
@@ -166,14 +167,50 @@ int AudioApplication::registerParameters(const Program& prototype)
         parameter->addListener(this);
         addParameter(parameter);
     }
+    const int32 total = getParameters().size();
+    auto flags = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(total));
+    for (int32 i = 0; i < total; ++i)
+        flags[i].store(false);
+    parameterChangedElsewhere = std::move(flags);
+    numParameterFlags = total;
     return n;
 }
 
 void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
 {
-    if (hasCurrentProgram())
+    // Elsewhere than on the message thread the bank set may be replaced under
+    // our feet: the host parameter keeps the value and the message thread
+    // copies it into the program.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
+            parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
+    }
+    else if (hasCurrentProgram())
         currentProgram().setParameterValue(parameterIndex, newValue);
     parameterChanged(parameterIndex, newValue);
+}
+
+void AudioApplication::syncParameterValuesFromHost()
+{
+    const ScopedLock lock(stateLock);
+    const juce::Array<juce::AudioProcessorParameter*>& hostParameters = getParameters();
+    for (int32 i = 0; i < numParameterFlags; ++i)
+    {
+        if (! parameterChangedElsewhere[i].exchange(false, std::memory_order_acq_rel))
+            continue;
+        if (hasCurrentProgram() && currentProgram().isValidIndex(i) && i < hostParameters.size())
+            currentProgram().setParameterValue(i, hostParameters.getUnchecked(i)->getValue());
+    }
+}
+
+bool AudioApplication::getHostParameterValue(int32 index, float& value) const
+{
+    const juce::Array<juce::AudioProcessorParameter*>& hostParameters = getParameters();
+    if (index < 0 || index >= hostParameters.size())
+        return false;
+    value = hostParameters.getUnchecked(index)->getValue();
+    return true;
 }
 
 void AudioApplication::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
@@ -294,7 +331,7 @@ void AudioApplication::loadProgram(const Program& source)
 
 Variant AudioApplication::getProgramMetadata(const String& key) const
 {
-    if (bankLoaderThread != nullptr && bankLoaderThread->isThreadRunning() && pendingStateProgram != nullptr)
+    if (bankLoaderThread != nullptr && pendingStateProgram != nullptr)
         return pendingStateProgram->getMetadataValue(key);
     if (! aggregator.hasCurrentBank() || ! aggregator.getCurrentBank().hasCurrentProgram())
         return Variant();

@@ -19,6 +19,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace Corvane::juce_ext
@@ -65,20 +66,28 @@ public:
         HashMap<int32, Action> openGestures;
     };
 
-    // Loads a bank folder away from the caller's thread.
+    // Loads a bank folder away from the caller's thread into a bank set of its
+    // own, which the message thread adopts once the thread has finished; nobody
+    // else ever sees the set while it is being built.
     class AsyncProgramBanksLoaderThread : public juce::Thread
     {
     public:
         AsyncProgramBanksLoaderThread(AudioApplication& owner, const File& folder, const String& extension,
-                                      const String& bankName, const Program& prototype);
+                                      const String& bankName, const Program& prototype, bool addDefaultBank);
         void run() override;
+        bool hasFinished() const noexcept { return finished.load(std::memory_order_acquire); }
 
     private:
+        friend class AudioApplication;
         AudioApplication& owner;
         File folder;
         String extension;
         String bankName;
         Program prototype;
+        bool addDefaultBank;
+        ProgramBankAggregator loaded;
+        Result loadResult { true, "OK" };
+        std::atomic<bool> finished { false };
     };
 
     // The standalone program's play head: a tempo and nothing else.
@@ -163,6 +172,14 @@ public:
     virtual void onMidiMessageTap(const MidiBinding& binding);
     // Message thread: completes queued learns, performs special functions and taps.
     void handlePendingMidiEvents();
+    // Message thread: adopts the banks of a finished background load, carries the
+    // current or the host's pending program over and runs the banks-loaded hook.
+    // False while nothing is waiting. The bridge's timer calls it.
+    bool adoptLoadedBanks();
+    // Message thread: copies into the current program the host-parameter values
+    // that other threads (MIDI, automation) changed. The bridge's timer calls it,
+    // and a state save does first.
+    void syncParameterValuesFromHost();
     MidiLearnHandler* getMidiLearnHandler() noexcept { return midiLearnHandler.get(); }
 
     void onPresetMidiBindingChanged(MidiBindingChangeBroadcaster* broadcaster, const MidiBinding& binding,
@@ -214,14 +231,23 @@ private:
     static bool isTracing() noexcept;
     static void trace(const char* function, const String& message);
 
-    int loadBankFiles(const File& folder, const String& extension, const Program& prototype);
+    int loadBankFiles(const File& folder, const String& extension, const Program& prototype,
+                      ProgramBankAggregator& banks, Result& result);
+    void updateBanksToLatestVersion(ProgramBankAggregator& banks);
     bool hasCurrentProgram() const;
+    // The value the host parameter holds; what the audio thread reads instead of the program.
+    bool getHostParameterValue(int32 index, float& value) const;
     Program& currentProgram();
     void setHostParameter(int32 index, float value);
     void performSpecialFunction(const MidiDeferredEvent& event);
     void performTap(const MidiDeferredEvent& event);
     bool applyStateText(const String& text);
-    void timerCallback() override { handlePendingMidiEvents(); }
+    void timerCallback() override
+    {
+        handlePendingMidiEvents();
+        adoptLoadedBanks();
+        syncParameterValuesFromHost();
+    }
 
     AudioApplicationDescriptor* descriptor;
     ProgramBankAggregator aggregator;
@@ -235,6 +261,10 @@ private:
     std::unique_ptr<AudioApplicationStateEncryptor> stateEncryptor;
     std::unique_ptr<AsyncProgramBanksLoaderThread> bankLoaderThread;
     std::unique_ptr<Program> pendingStateProgram;
+    // Raised by threads other than the message thread when a host parameter
+    // changed; the message thread copies those values into the program.
+    std::unique_ptr<std::atomic<bool>[]> parameterChangedElsewhere;
+    int32 numParameterFlags = 0;
     CriticalSection stateLock;
     MidiDeferredEventQueue midiEvents;
     TapTempoHistory tapHistory;

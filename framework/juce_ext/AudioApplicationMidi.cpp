@@ -95,11 +95,10 @@ void AudioApplication::handleMidiMessage(const juce::MidiMessage& message)
             onMidiMessageSpecialBinding(binding);
         else if (binding.tap)
             onMidiMessageTap(binding);
-        else if (hasCurrentProgram() && currentProgram().isValidIndex(binding.target))
+        else if (float current = 0.0f; getHostParameterValue(binding.target, current))
         {
             const float hi = binding.min > binding.max ? binding.min : binding.max;
             const float lo = binding.min > binding.max ? binding.max : binding.min;
-            const float current = currentProgram().getParameterValue(binding.target);
             setHostParameter(binding.target, current >= hi ? lo : hi);
         }
     }

@@ -49,6 +49,7 @@ void AudioApplication::getStateInformation(juce::MemoryBlock& destination)
     if (isTracing())
         trace(saveName, "enter");
     const ScopedLock lock(stateLock);
+    syncParameterValuesFromHost();
     if (! hasCurrentProgram())
     {
         // Nothing to describe yet: hand the host nothing rather than a made-up program.
@@ -107,6 +108,8 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
         trace(loadName, "enter size=" + String(sizeInBytes, "%d") + " stateReloadEnabled="
                             + (stateReloadEnabled ? "1" : "0") + " on_message_thread=" + (onMessageThread ? "1" : "0"));
     }
+    // A background bank load hands its banks over under this lock.
+    const ScopedLock lock(stateLock);
     if (data == nullptr || sizeInBytes < 4)
     {
         if (isTracing())
@@ -218,7 +221,9 @@ bool AudioApplication::applyStateText(const String& text)
     {
         if (isTracing())
             trace(loadName, "updateProgramToLatestVersion ok");
-        pendingStateProgram = std::make_unique<Program>(program);
+        // Kept for the banks still loading, which take it over once they are in.
+        if (bankLoaderThread != nullptr)
+            pendingStateProgram = std::make_unique<Program>(program);
         {
             // The audio thread runs the current program: it waits while it is replaced.
             suspendProcessing(true);

@@ -2,6 +2,8 @@
 
 #include "core/misc/Assert.h"
 
+#include <utility>
+
 namespace Corvane
 {
 ProgramBankAggregator::ProgramBankAggregator(const ApplicationDescriptor* bankDescriptor)
@@ -66,6 +68,13 @@ void ProgramBankAggregator::removeBank(int index)
 void ProgramBankAggregator::removeAllBanks()
 {
     banks.clear();
+}
+
+void ProgramBankAggregator::swapWith(ProgramBankAggregator& other) noexcept
+{
+    banks.swapWith(other.banks);
+    std::swap(currentBankIndex, other.currentBankIndex);
+    std::swap(descriptor, other.descriptor);
 }
 
 int ProgramBankAggregator::indexOfBank(const String& bankName) const

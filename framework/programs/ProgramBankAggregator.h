@@ -36,6 +36,8 @@ public:
     void removeBank(int index);
     // The current index is left as it was.
     void removeAllBanks();
+    // Exchanges banks and selection; a set built away from its users is handed over in one step.
+    void swapWith(ProgramBankAggregator& other) noexcept;
     int indexOfBank(const String& bankName) const;
     bool containsBank(const String& bankName) const;
     bool isCurrentProgram(int bankIndex, int programIndex) const;
