@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -65,6 +67,39 @@ void JSONParseBank(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.getSizeInBytes(false));
 }
 BENCHMARK(JSONParseBank)->Unit(benchmark::kMillisecond);
+
+// Heap held by a parsed document of 16 MB of one small element repeated: what a
+// hostile file costs before any loader can look at it. Reported per input byte.
+void JSONParseHostileMemory(benchmark::State& state, const char* element)
+{
+    std::string text = "[";
+    const std::size_t target = std::size_t(16) << 20;
+    while (text.size() + std::strlen(element) + 2 < target)
+        (text += element) += ",";
+    text += std::string(element) + "]";
+    const Corvane::String document(text.c_str());
+    // Small blocks plus the mapped ones large arrays live in.
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    double heldPerByte = 0.0;
+    for (auto _ : state)
+    {
+        const std::size_t before = heapInUse();
+        Corvane::Variant output;
+        const Corvane::Result result = Corvane::JSON::parse(document, output);
+        const std::size_t after = heapInUse();
+        benchmark::DoNotOptimize(result.ok);
+        heldPerByte = double(after - before) / double(text.size());
+    }
+    state.counters["heap_bytes_per_input_byte"] = heldPerByte;
+    state.counters["heap_MB"] = heldPerByte * double(text.size()) / double(1 << 20);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(JSONParseHostileMemory, empty_arrays, "[]")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(JSONParseHostileMemory, empty_objects, "{}")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(JSONParseHostileMemory, empty_strings, "\"\"")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct ParameterChange
 {

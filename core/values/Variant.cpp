@@ -30,7 +30,8 @@ Variant::Variant(Type emptyValueType) : type(emptyValueType)
     {
         case Type::String: payload.stringValue = new String(); break;
         case Type::Object: payload.objectValue = new Array<NamedVariant>(0); break;
-        case Type::Array: payload.arrayValue = new Array<Variant>(16); break;
+        // Parsed documents may hold millions of empty containers: they start with no storage.
+        case Type::Array: payload.arrayValue = new Array<Variant>(0); break;
         case Type::Null:
         case Type::Bool:
         case Type::Int:

@@ -109,6 +109,10 @@ public:
         double bpm = 120.0;
     };
 
+    // A state is one program; a chunk larger than this is refused unread, as a
+    // parsed document costs many times its size.
+    static constexpr int maximumStateChunkBytes = 4 << 20;
+
     explicit AudioApplication(AudioApplicationDescriptor* descriptor);
     ~AudioApplication() override;
 

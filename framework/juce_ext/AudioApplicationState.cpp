@@ -116,6 +116,12 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
             trace(loadName, "!!! chunk too small or null; abort");
         return;
     }
+    if (sizeInBytes > maximumStateChunkBytes)
+    {
+        if (isTracing())
+            trace(loadName, "!!! chunk larger than " + String(maximumStateChunkBytes, "%d") + " bytes; abort");
+        return;
+    }
     if (! hasCurrentProgram())
     {
         if (isTracing())

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -210,9 +211,9 @@ TEST_F(BankLoading, BackgroundLoadingRacesNeitherStateCallsNorTheAudioThread)
             program.markAsSaved();
             bank.addProgram(program, false);
         }
-        ASSERT_TRUE(JSONProgramBankPersistenceManager()
-                        .save(File((folder / ("b" + std::to_string(b) + ".bank")).c_str()), bank)
-                        .ok);
+        char name[16];
+        std::snprintf(name, sizeof name, "b%02d.bank", b);
+        ASSERT_TRUE(JSONProgramBankPersistenceManager().save(File((folder / name).c_str()), bank).ok);
     }
 
     ConcurrentApplication a(descriptor);

@@ -69,6 +69,10 @@ TEST_F(PluginState, SavedStateLoadsBackToTheSameValuesAndBytes)
 TEST_F(PluginState, BadChunksLeaveTheCurrentProgramAsItIs)
 {
     testapp::TestApplication& a = app({ "Scale" });
+    a.getParameters()[0]->setValueNotifyingHost(0.9f);
+    // A state that would load, padded with blanks past the size a state may have.
+    std::string oversized = bytesOf(save(a));
+    oversized.insert(1, std::size_t(juce_ext::AudioApplication::maximumStateChunkBytes) - oversized.size() + 1, ' ');
     a.getParameters()[0]->setValueNotifyingHost(0.4f);
     const std::string good = bytesOf(save(a));
     const std::string text = good.substr(0, good.size() - 1);
@@ -92,6 +96,7 @@ TEST_F(PluginState, BadChunksLeaveTheCurrentProgramAsItIs)
         { "no program name", "{ \"Parameters\" : [] }\0"s, 0 },
         { "deep nesting", std::string(5000, '[') + std::string(1, '\0'), 0 },
         { "newer version", newer + std::string(1, '\0'), 1 },
+        { "larger than a state may be", oversized, 0 },
     };
     for (const auto& c : cases)
     {
@@ -201,11 +206,13 @@ TEST_F(PluginState, TraceNamesTheBranchTaken)
     juce_ext::AudioApplication::setTraceCallback(&traceInto);
     load(a, "{} \0"s);
     load(a, "{}");
+    load(a, "{" + std::string(std::size_t(juce_ext::AudioApplication::maximumStateChunkBytes), ' ') + "}" + '\0');
     juce_ext::AudioApplication::setTraceCallback(nullptr);
     auto has = [](const std::string& line) { return std::find(traces.begin(), traces.end(), line) != traces.end(); };
     EXPECT_TRUE(has("setStateInformation: branch=encrypted"));
     EXPECT_TRUE(has("setStateInformation: head_bytes=7b 7d 20 00 tail_bytes=7b 7d 20 00 first_byte=0x7b "
                     "last_byte=0x00 last_byte_minus1=0x20"));
     EXPECT_TRUE(has("setStateInformation: !!! chunk too small or null; abort"));
+    EXPECT_TRUE(has("setStateInformation: !!! chunk larger than 4194304 bytes; abort"));
 }
 } // namespace
