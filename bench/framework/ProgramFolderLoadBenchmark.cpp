@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <filesystem>
 #include <string>
 
@@ -94,7 +96,72 @@ void loadPresetFolder(benchmark::State& state)
     }
     state.counters["presets"] = double(numFiles * presetsPerFile);
 }
+// One bank file of many presets, each naming only a few of the prototype's
+// parameters (or none): load time and the heap the bank holds should grow with
+// the number of presets and nothing faster.
+void loadLargeBank(benchmark::State& state)
+{
+    const int presets = int(state.range(0));
+    const int valuesPerPreset = int(state.range(1));
+    ApplicationDescriptor descriptor;
+    descriptor.setName("Bench Amp");
+    descriptor.setNumParameters(numParameters);
+    const Program prototype = makePrototype();
+    std::string text = "{\"Name\":\"Large\",\"Application\":{\"Name\":\"Bench Amp\"},\"Programs\":[";
+    for (int p = 0; p < presets; ++p)
+    {
+        text += p > 0 ? ",{\"Name\":\"Preset " : "{\"Name\":\"Preset ";
+        text += std::to_string(p);
+        text += "\",\"Parameters\":[";
+        for (int i = 0; i < valuesPerPreset; ++i)
+        {
+            const int index = (p * 7 + i * 13) % numParameters;
+            text += i > 0 ? ",{\"" : "{\"";
+            text += prototype.getParameter(index).name.toStdString();
+            text += "\":0.25}";
+        }
+        text += "]}";
+    }
+    text += "]}";
+    std::string pattern = (std::filesystem::temp_directory_path() / "brelanza-bench-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    const File file((folder + "/large.bank").c_str());
+    {
+        FILE* out = std::fopen((folder + "/large.bank").c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    JSONProgramBankPersistenceManager manager;
+    double heldBytes = 0.0;
+    for (auto _ : state)
+    {
+        const std::size_t before = heapInUse();
+        auto* bank = new ProgramBank("Default", prototype, &descriptor);
+        if (! manager.load(file, *bank, nullptr).ok || bank->getNumPrograms() != presets)
+            state.SkipWithError("the bank did not load");
+        heldBytes = double(heapInUse() - before);
+        state.PauseTiming();
+        delete bank;
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["file_MB"] = double(text.size()) / double(1 << 20);
+    state.counters["heap_MB"] = heldBytes / double(1 << 20);
+    state.counters["heap_KB_per_preset"] = heldBytes / 1024.0 / double(presets);
+}
 } // namespace
+
+BENCHMARK(loadLargeBank)
+    ->Args({ 2500, 0 })
+    ->Args({ 10000, 0 })
+    ->Args({ 2500, 50 })
+    ->Args({ 10000, 50 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 100 full presets: one per file, and ten banks of ten.
 BENCHMARK(loadPresetFolder)->Args({ 100, 1 })->Args({ 10, 10 })->Unit(benchmark::kMillisecond);

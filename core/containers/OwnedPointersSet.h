@@ -71,10 +71,14 @@ public:
     }
 
 private:
+    // In one pass: removing from the front one at a time would move the rest each time.
     void deleteAll()
     {
-        while (this->numUsed > 0)
-            remove(0);
+        const int32 n = this->numUsed;
+        for (int32 i = 0; i < n; ++i)
+            Deleter::destroy(this->data()[i]);
+        this->zeroSlots(0, n);
+        this->numUsed = 0;
     }
 };
 } // namespace Corvane

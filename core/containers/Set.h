@@ -23,6 +23,10 @@ public:
 
     bool insertAll(int32, const Array<T>&) override { return false; }
 
+    // Appends a value the caller knows is not held, such as a freshly made
+    // object, without the scan that would make filling a large set quadratic.
+    bool addDistinct(const T& value) { return Array<T>::insert(this->numUsed, value); }
+
     bool addAll(const Array<T>& other) override
     {
         if (&other == this)

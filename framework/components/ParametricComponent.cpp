@@ -32,8 +32,9 @@ void ParametricComponent::copyFrom(const ParametricComponent& other)
     metadata.clear();
     forEachEntry(other.metadata, [this](const String& key, const Metadata& entry) { metadata.set(key, entry); });
 
-    nameIndex.clear();
-    nameIndexDirty = true;
+    // Same names in the same places: the copy reads the source's index.
+    nameIndex = other.nameIndexDirty ? nullptr : other.nameIndex;
+    nameIndexDirty = other.nameIndexDirty;
 }
 
 float ParametricComponent::sanitiseNormalised(float value, float fallback) noexcept
@@ -196,19 +197,26 @@ int ParametricComponent::indexOfParameter(const String& name) const
         return -1;
     if (nameIndexDirty)
         rebuildNameIndex();
-    return nameIndex.containsKey(name) ? nameIndex.get(name) : -1;
+    return nameIndex->containsKey(name) ? nameIndex->get(name) : -1;
+}
+
+void ParametricComponent::prepareNameIndex() const
+{
+    if (nameIndexDirty)
+        rebuildNameIndex();
 }
 
 void ParametricComponent::rebuildNameIndex() const
 {
-    nameIndex.clear();
+    auto index = std::make_shared<HashMap<String, int32>>();
     // Walk from the end so that the first of several equal names is the one kept.
     for (int i = parameters.size(); --i >= 0;)
     {
         const String& name = parameters.get(i)->name;
         if (! name.isNull())
-            nameIndex.set(name, i);
+            index->set(name, i);
     }
+    nameIndex = std::move(index);
     nameIndexDirty = false;
 }
 

@@ -8,6 +8,8 @@
 #include "core/values/Variant.h"
 #include "framework/components/ParameterRange.h"
 
+#include <memory>
+
 namespace Corvane
 {
 // The ordered parameters (normalised values) and named metadata of a setting,
@@ -79,6 +81,9 @@ public:
 
     // Index of the first parameter with that name; -1 for none (and for a null name).
     int indexOfParameter(const String& name) const;
+    // Builds the name index now, so that the copies made afterwards share it
+    // rather than each building its own (a bank's presets all copy one prototype).
+    void prepareNameIndex() const;
 
     const MetadataMap& getMetadata() const noexcept { return metadata; }
     bool hasMetadata(const String& key) const;
@@ -108,7 +113,8 @@ private:
 
     // Program files name each of up to a thousand parameters: looked up by hash, not
     // by a walk. Rebuilt lazily after declarations, which may replace names.
-    mutable HashMap<String, int32> nameIndex;
+    // Copies share it until one of them declares parameters anew.
+    mutable std::shared_ptr<const HashMap<String, int32>> nameIndex;
     mutable bool nameIndexDirty = true;
 };
 } // namespace Corvane

@@ -82,7 +82,7 @@ void ProgramBank::copyProgramsFrom(const ProgramBank& other)
 {
     programs.clear();
     for (int i = 0; i < other.programs.size(); ++i)
-        programs.add(makeMember(*other.programs.get(i)));
+        programs.addDistinct(makeMember(*other.programs.get(i)));
 }
 
 Program* ProgramBank::makeMember(const Program& program) const
@@ -300,6 +300,9 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
     if (! programArray->isNull() && ! programArray->isArray())
         return Result(false, "Error parsing programs array.");
 
+    if (programArray->isArray() && programArray->getArrayElements().size() > maximumPrograms)
+        return Result(false, String("The bank holds more than ") + String(maximumPrograms, "%d") + " presets.");
+
     name = nameValue->getString();
     version = versionRead;
     programs.clear();
@@ -310,6 +313,7 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
         return Result(true, "OK");
     }
 
+    prototype.prepareNameIndex();
     const Array<Variant>& elements = programArray->getArrayElements();
     for (int i = 0; i < elements.size(); ++i)
     {
@@ -320,7 +324,7 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
         if (program->fromJSON(element, handler).ok)
         {
             program->setBank(name, version);
-            programs.add(program);
+            programs.addDistinct(program);
         }
         else
         {

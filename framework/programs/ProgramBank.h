@@ -16,6 +16,10 @@ class ApplicationDescriptor;
 class ProgramBank
 {
 public:
+    // More presets than any real bank holds; a file with more is refused, since
+    // each preset costs a full copy of the prototype.
+    static constexpr int maximumPrograms = 10000;
+
     // Orders programs by the bytes of their names; equal when the names match ignoring case.
     class ProgramComparator : public AbstractComparator<Program*>,
                               public Singleton<ProgramComparator>,

@@ -562,6 +562,11 @@ TEST_F(OwnedContainers, SetDeletesAndRefusesDuplicates)
         EXPECT_EQ(Tracked::alive, 0);
         owned.add(new Tracked(5));
         owned.add(new Tracked(6));
+        // A fresh object goes in without the duplicate scan; the set still owns it.
+        EXPECT_TRUE(owned.addDistinct(new Tracked(7)));
+        ASSERT_EQ(owned.size(), 3);
+        EXPECT_EQ(owned[2]->id, 7);
+        EXPECT_EQ(Tracked::alive, 3);
     }
 }
 } // namespace

@@ -163,6 +163,44 @@ TEST_F(BankFileTest, LoadErrorsNameTheFileAndChangeNothing)
     EXPECT_NE(missing.message.toStdString().find("None.bank"), std::string::npos);
 }
 
+// Every preset costs a full copy of the prototype, so a small file of tiny
+// presets could otherwise cost gigabytes.
+TEST_F(BankFileTest, PresetCountIsBoundedAndTheLimitItselfLoads)
+{
+    const auto presets = [](int n) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+        {
+            list.append(i > 0 ? ",{\"Name\":\"p" : "{\"Name\":\"p");
+            list.append(std::to_string(i));
+            list.append("\",\"Parameters\":[]}");
+        }
+        return list + "]";
+    };
+    for (const int n : { ProgramBank::maximumPrograms, ProgramBank::maximumPrograms + 1 })
+    {
+        SCOPED_TRACE(n);
+        const std::string text = bankText("Many", presets(n).c_str());
+        folder.write("Many.bank", text);
+        ProgramBank bank("Default", prototype, &descriptor);
+        const Result r = manager.load(File((folder / "Many.bank").c_str()), bank, nullptr);
+        if (n <= ProgramBank::maximumPrograms)
+        {
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(bank.getNumPrograms(), n);
+            EXPECT_EQ(bank.getProgram(n - 1).getName(), String("p") + String(n - 1, "%d"));
+        }
+        else
+        {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.message.toStdString(), (folder / "Many.bank") + ": The bank holds more than 10000 presets.");
+            EXPECT_EQ(bank.getName(), String("Default"));
+            EXPECT_EQ(bank.getNumPrograms(), 1);
+        }
+        EXPECT_EQ(folder.read("Many.bank"), text);
+    }
+}
+
 TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
 {
     folder.write("b.bank", bankText("Second", "[ { \"Name\" : \"Z\", \"Parameters\" : [ ] }, { \"Name\" : \"Y\", \"Parameters\" : [ ] } ]"));
