@@ -31,10 +31,10 @@ int32 readTwoDigits(const char* bytes)
     return value;
 }
 
-bool extractWhole(ZipFile& archive, int index, HeapBlock<unsigned char>& block, int64& size)
+bool extractWhole(ZipFile& archive, int index, uint64 maximumBytes, HeapBlock<unsigned char>& block, int64& size)
 {
     MemoryOutputStream stream(block);
-    const Result extracted = archive.extractEntry(index, stream);
+    const Result extracted = archive.extractEntry(index, stream, maximumBytes);
     size = stream.getPosition();
     return extracted.ok;
 }
@@ -86,7 +86,7 @@ void PraxelCabinet::build(ZipFile& archive)
 
     HeapBlock<unsigned char> configBytes;
     int64 configSize = 0;
-    if (! extractWhole(archive, configEntry->index, configBytes, configSize))
+    if (! extractWhole(archive, configEntry->index, maximumConfigBytes, configBytes, configSize))
     {
         fail("Error reading cabinet file");
         return;
@@ -208,7 +208,7 @@ const float* PraxelCabinet::decodeResponse(ZipFile& archive, int entryIndex, con
 {
     HeapBlock<unsigned char> bytes;
     int64 size = 0;
-    if (! extractWhole(archive, entryIndex, bytes, size))
+    if (! extractWhole(archive, entryIndex, maximumResponseBytes, bytes, size))
     {
         fail(extractError);
         return nullptr;

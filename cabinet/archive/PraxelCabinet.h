@@ -18,6 +18,11 @@ class PraxelCabinet : private Corvane::Uncopyable
 {
 public:
     static constexpr int loadRecordSize = 11;
+    // The most bytes an entry is inflated to: a config is a few kilobytes; a
+    // response is at most the grid's longest, two channels of 32-bit samples,
+    // with room for its header chunks.
+    static constexpr Corvane::uint64 maximumConfigBytes = 4u << 20;
+    static constexpr Corvane::uint64 maximumResponseBytes = Corvane::uint64(Corvane::RadialIRGrid::maxLength) * 8u + (64u << 10);
     // The "Load" keys, in the order of the load record.
     static const char* const loadKeys[loadRecordSize];
 

@@ -22,7 +22,7 @@ HeapBlock<unsigned char>* PraxelResourceLoader::Archive::extract(const String& n
 {
     auto* block = new HeapBlock<unsigned char>();
     MemoryOutputStream stream(*block);
-    zip.extractEntry(name, stream);
+    zip.extractEntry(name, stream, maximumEntryBytes);
     blocks.add(block);
     entriesByName.set(name, block);
     return block;

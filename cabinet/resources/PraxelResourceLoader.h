@@ -26,6 +26,10 @@ public:
     class Archive : private Corvane::Uncopyable
     {
     public:
+        // The most an entry (an image of the interface) is inflated to; a
+        // larger one yields an empty block.
+        static constexpr Corvane::uint64 maximumEntryBytes = 16u << 20;
+
         // preload extracts every entry at once.
         Archive(const Corvane::File& file, bool preload);
 

@@ -129,7 +129,7 @@ Result ZipFile::failure(const String& entryName, const char* reason) const
     return Result(false, String(text.c_str()), 0);
 }
 
-Result ZipFile::extractEntry(int index, OutputStream& out)
+Result ZipFile::extractEntry(int index, OutputStream& out, uint64 maximumBytes)
 {
     if (archive == nullptr || index < 0 || index >= zip_get_num_entries(archive, 0))
         return Result(false, "KO", 0);
@@ -139,6 +139,10 @@ Result ZipFile::extractEntry(int index, OutputStream& out)
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &info) != 0 || ! (info.valid & ZIP_STAT_SIZE))
         return Result(false, "KO", 0);
     const String name(info.name != nullptr ? info.name : "");
+    // Data longer than its record is caught by the read past the end below, so
+    // no more than maximumBytes + 1 bytes are ever inflated.
+    if (info.size > maximumBytes)
+        return failure(name, ("larger than " + std::to_string(maximumBytes) + " bytes").c_str());
 
     zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (entry == nullptr)
@@ -198,11 +202,11 @@ Result ZipFile::extractEntry(int index, OutputStream& out)
     return out.status;
 }
 
-Result ZipFile::extractEntry(const String& name, OutputStream& out)
+Result ZipFile::extractEntry(const String& name, OutputStream& out, uint64 maximumBytes)
 {
     const Entry* entry = getEntry(name);
     if (entry == nullptr)
         return Result(false, "File not found", 0);
-    return extractEntry(entry->index, out);
+    return extractEntry(entry->index, out, maximumBytes);
 }
 } // namespace Corvane

@@ -48,11 +48,13 @@ public:
     const Entry* getEntry(const String& name) const;
 
     // "KO" for an index the archive does not have; a clear message for an
-    // entry that cannot be inflated (corrupt data, bad checksum); otherwise
-    // the stream's status after the one write of the whole entry.
-    Result extractEntry(int index, OutputStream& out);
+    // entry that cannot be inflated (corrupt data, bad checksum) or that is
+    // larger than maximumBytes, the most the caller has a use for (nothing
+    // past it is inflated); otherwise the stream's status after the one write
+    // of the whole entry.
+    Result extractEntry(int index, OutputStream& out, uint64 maximumBytes);
     // "File not found" for a name the archive does not hold.
-    Result extractEntry(const String& name, OutputStream& out);
+    Result extractEntry(const String& name, OutputStream& out, uint64 maximumBytes);
 
     // "OK", or why the archive could not be opened.
     const Result& getStatus() const noexcept { return status; }

@@ -209,6 +209,20 @@ TEST(PraxelCabinet, BrokenArchivesFailWithTheirMessage)
           "Error loading Filter.wav IR, data may be corrupted", true },
         { "response not audio", [](auto& e) { setText(*findEntry(e, "PD_00_AR00_M00.wav"), "RIFF"); },
           "Error loading IR, data may be corrupted", true },
+        // Blanks and zeros deflate to almost nothing: small archives that inflate far past any real entry.
+        { "config inflating past its limit", [](auto& e) {
+              ZipEntry* config = findEntry(e, "Config.json");
+              config->data.resize(PraxelCabinet::maximumConfigBytes + 1, ' ');
+          },
+          "Error reading cabinet file", false },
+        { "response inflating past the longest", [](auto& e) {
+              findEntry(e, "PD_00_AR00_M00.wav")->data.resize(PraxelCabinet::maximumResponseBytes + 1, 0);
+          },
+          "Error extracting IR, data may be corrupted", true },
+        { "filter inflating past the longest", [](auto& e) {
+              findEntry(e, "Filter.wav")->data.resize(PraxelCabinet::maximumResponseBytes + 1, 0);
+          },
+          "Error extracting Filter.wav IR, data may be corrupted", true },
     };
     for (const Case& test : cases)
     {

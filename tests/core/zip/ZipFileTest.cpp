@@ -96,11 +96,13 @@ HeapBlock<unsigned char> blockOf(const std::string& bytes)
     return block;
 }
 
-std::string extracted(ZipFile& zip, const String& name, Corvane::Result& result)
+constexpr Corvane::uint64 noLimit = ~Corvane::uint64(0);
+
+std::string extracted(ZipFile& zip, const String& name, Corvane::Result& result, Corvane::uint64 limit = noLimit)
 {
     HeapBlock<unsigned char> block;
     MemoryOutputStream out(block);
-    result = zip.extractEntry(name, out);
+    result = zip.extractEntry(name, out, limit);
     return std::string(reinterpret_cast<const char*>(block.getData()), static_cast<std::size_t>(out.getPosition()));
 }
 
@@ -158,7 +160,7 @@ TEST_P(ZipSources, ExtractsByNameAndIndex)
 
     HeapBlock<unsigned char> block;
     MemoryOutputStream out(block);
-    EXPECT_TRUE(zip->extractEntry(1, out).ok);
+    EXPECT_TRUE(zip->extractEntry(1, out, noLimit).ok);
     EXPECT_EQ(out.getPosition(), static_cast<Corvane::int64>(fixtureEntries()[1].data.size()));
 }
 
@@ -175,11 +177,41 @@ TEST_P(ZipSources, MissingNamesAndBadIndices)
     MemoryOutputStream out(block);
     for (int index : { zip->getNumEntries(), -1, 1000 })
     {
-        const auto bad = zip->extractEntry(index, out);
+        const auto bad = zip->extractEntry(index, out, noLimit);
         EXPECT_FALSE(bad.ok);
         EXPECT_EQ(text(bad.message), "KO");
     }
     EXPECT_EQ(out.getPosition(), 0);
+}
+
+// A small archive may inflate to far more than anyone needs: the caller's
+// limit refuses such an entry by name before anything reaches the stream.
+TEST_P(ZipSources, EntriesLargerThanTheCallersLimitAreRefused)
+{
+    const Corvane::uint64 size = fixtureEntries()[1].data.size();
+    const struct
+    {
+        Corvane::uint64 limit;
+        bool ok;
+    } cases[] = { { size, true }, { size + 1, true }, { size - 1, false }, { 0, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        Corvane::Result result(! c.ok, "", 0);
+        const std::string data = extracted(*zip, String("images/knob.png"), result, c.limit);
+        EXPECT_EQ(result.ok, c.ok);
+        if (c.ok)
+            EXPECT_EQ(data, fixtureEntries()[1].data);
+        else
+        {
+            EXPECT_EQ(text(result.message), "Cannot extract \"images/knob.png\" from zip archive: larger than "
+                                                + std::to_string(c.limit) + " bytes");
+            EXPECT_TRUE(data.empty());
+        }
+    }
+    Corvane::Result empty(false, "", 0);
+    extracted(*zip, String("empty"), empty, 0);
+    EXPECT_TRUE(empty.ok) << "an empty entry fits any limit";
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, ZipSources, ::testing::Values(false, true),
@@ -204,8 +236,8 @@ TEST(ZipFile, NonArchivesListNothing)
         EXPECT_FALSE(zip.getStatus().ok) << i;
         HeapBlock<unsigned char> block;
         MemoryOutputStream out(block);
-        EXPECT_EQ(text(zip.extractEntry(0, out).message), "KO");
-        EXPECT_EQ(text(zip.extractEntry(String("a.txt"), out).message), "File not found");
+        EXPECT_EQ(text(zip.extractEntry(0, out, noLimit).message), "KO");
+        EXPECT_EQ(text(zip.extractEntry(String("a.txt"), out, noLimit).message), "File not found");
     }
 
     // An empty file is an empty archive.
