@@ -26,9 +26,9 @@ public:
     class Archive : private Corvane::Uncopyable
     {
     public:
-        // The most an entry (an image of the interface) is inflated to; a
-        // larger one yields an empty block.
-        static constexpr Corvane::uint64 maximumEntryBytes = 16u << 20;
+        // The most an entry (an image of the interface; the largest shipped
+        // is about 23 MB) is inflated to; a larger one yields an empty block.
+        static constexpr Corvane::uint64 maximumEntryBytes = 64u << 20;
 
         // preload extracts every entry at once.
         Archive(const Corvane::File& file, bool preload);
