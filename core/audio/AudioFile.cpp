@@ -58,6 +58,9 @@ int AudioFile::load(const char* utf8Path, unsigned startFrame, unsigned maxFrame
     struct stat info;
     if (::stat(utf8Path, &info) == 0 && S_ISDIR(info.st_mode))
         return fail(cannotOpen, "The audio file is a folder");
+    // A pipe or a device would block the open or never end.
+    if (::stat(utf8Path, &info) == 0 && ! S_ISREG(info.st_mode))
+        return fail(cannotOpen, "The audio file is not a regular file");
     file = std::fopen(utf8Path, "rbe");
     if (file == nullptr)
     {

@@ -16,21 +16,29 @@ FileInputStream::FileInputStream(const File& sourceFile) : status(true, "OK", 0)
         status = Result::fromLastError();
         return;
     }
-    handle = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer forever.
+    handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0)
     {
         status = Result::fromLastError();
         return;
     }
     struct stat info;
-    if (::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode))
+    if (::fstat(handle, &info) != 0 || ! S_ISREG(info.st_mode))
     {
+        const bool folder = S_ISDIR(info.st_mode);
         ::close(handle);
         handle = -1;
-        errno = EISDIR;
-        status = Result::fromLastError();
+        if (folder)
+        {
+            errno = EISDIR;
+            status = Result::fromLastError();
+        }
+        else
+            status = Result(false, "Not a regular file", 0);
         return;
     }
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

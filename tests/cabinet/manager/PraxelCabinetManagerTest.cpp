@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -129,6 +131,21 @@ TEST(PraxelCabinetManager, LoadsOnceAndRemembersTheOutcome)
         EXPECT_EQ(m->loadCabinet(index).message, String("KO")) << index;
         EXPECT_EQ(m->getCabinet(index), PraxelCabinet::getTransparentCabinet()) << index;
     }
+}
+
+// A named pipe named like a cabinet must neither block the read nor play.
+TEST(PraxelCabinetManager, NamedPipeIsUnreadableAndDoesNotBlock)
+{
+    Corvane::test::TempFolder folder;
+    folder.write("Good.vrwc", validArchive());
+    ASSERT_EQ(::mkfifo((folder / "Pipe.vrwc").c_str(), 0600), 0);
+    auto m = managerOf(folder);
+    const int pipe = m->indexOf("Pipe");
+    ASSERT_GE(pipe, 0);
+    EXPECT_EQ(m->loadCabinet(pipe).message, String("KO"));
+    EXPECT_EQ(m->getState(pipe), Manager::unreadable);
+    EXPECT_EQ(m->getCabinet(pipe), PraxelCabinet::getTransparentCabinet());
+    EXPECT_TRUE(m->loadCabinet(m->indexOf("Good")).ok);
 }
 
 TEST(PraxelCabinetManager, SteppingSkipsFailedCabinetsAndWraps)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -364,6 +366,11 @@ TEST(AudioFile, MissingInputs)
     Corvane::test::TempFolder temp;
     EXPECT_EQ(file.load(temp.path.c_str(), 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_FALSE(file.getLoadResult().ok);
+    // No writer ever comes: the open must not wait for one.
+    const std::string pipe = temp / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(file.load(pipe.c_str(), 0, 0, 0), AudioFile::cannotOpen);
+    EXPECT_EQ(file.getLoadResult().message, Corvane::String("The audio file is not a regular file"));
     EXPECT_EQ(file.loadFromMemory(nullptr, 10, 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.loadFromMemory("RIFF", 0, 0, 0, 0), AudioFile::cannotOpen);
     EXPECT_EQ(file.loadFromMemory("\0RIFF", 5, 0, 0, 0), AudioFile::cannotOpen);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Corvane::File;
 using Corvane::FileInputStream;
@@ -257,18 +258,24 @@ TEST(FileInputStream, BlocksAndValidity)
 TEST(FileInputStream, MissingFilesAndFoldersReadNothing)
 {
     TempFolder temp;
+    // A named pipe with no writer would block the open forever; a device may never end.
+    ASSERT_EQ(::mkfifo((temp / "pipe.bank").c_str(), 0600), 0);
     struct Case
     {
         std::string path;
-        int error;
+        std::string message;
     };
-    const Case cases[] = { { temp / "missing", ENOENT }, { temp.path, EISDIR } };
+    const Case cases[] = { { temp / "missing", std::strerror(ENOENT) },
+                           { temp.path, std::strerror(EISDIR) },
+                           { temp / "pipe.bank", "Not a regular file" },
+                           { "/dev/zero", "Not a regular file" } };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.path);
         FileInputStream in(fileAt(c.path));
         EXPECT_EQ(text(in.readEntireStreamAsString()), "");
         EXPECT_FALSE(in.status.ok);
-        EXPECT_EQ(text(in.status.message), std::strerror(c.error));
+        EXPECT_EQ(text(in.status.message), c.message);
         EXPECT_EQ(in.getTotalLength(), 0);
         EXPECT_TRUE(in.isExhausted());
         EXPECT_EQ(text(in.readNextLine()), "");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Corvane;
@@ -126,6 +127,27 @@ TEST_F(BankLoading, AsyncLoadingFillsTheBanksAndTellsTheApplication)
     ASSERT_EQ(current.getNumPrograms(), 1) << "the untouched default gives way to the loaded bank";
     EXPECT_FLOAT_EQ(a.hostValue(0), 0.3f);
     EXPECT_FALSE(a.adoptLoadedBanks()) << "adopted once";
+}
+
+// A named pipe dressed as a bank would block the loader in open, and quitting
+// would then wait for the loader for ever.
+TEST_F(BankLoading, NamedPipeInThePresetsFolderIsSkippedAndNamed)
+{
+    writeBank("f.bank", "Factory", { { "Two", 0.2f } });
+    const std::string pipe = folder / "pipe.bank";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    {
+        AsyncApplication a(descriptor);
+        const Program prototype = testapp::makePrototype();
+        a.registerParameters(prototype);
+        a.loadProgramBanksAsync(banksFolder(), ".bank", "Factory", prototype, true);
+        ASSERT_TRUE(pumpUntilAdopted(a));
+        EXPECT_EQ(bankNames(a), std::vector<std::string>({ "Factory" }));
+        EXPECT_EQ(a.getProgramBanksLoadResult().message.toStdString(), pipe + ": Not a regular file");
+    }
+    testapp::TestApplication b(descriptor);
+    b.setUp(banksFolder(), bindingsFile());
+    EXPECT_EQ(b.getProgramBanksLoadResult().message.toStdString(), pipe + ": Not a regular file");
 }
 
 TEST_F(BankLoading, StateRestoredWhileLoadingIsKeptOnceTheBanksAreIn)

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -211,6 +212,8 @@ TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
     folder.write("P.BANK", bankText("Shouting", "[ { \"Name\" : \"X\", \"Parameters\" : [ ] } ]"));
     folder.write("notes.txt", "hello");
     std::filesystem::create_directory((folder / "sub.bank"));
+    // Nothing ever writes into this pipe: opening it for reading must not wait.
+    ASSERT_EQ(::mkfifo((folder / "pipe.bank").c_str(), 0600), 0);
 
     ProgramBankAggregator set(&descriptor);
     ProgramBankFolderLoader loader(manager, nullptr);
@@ -227,6 +230,7 @@ TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
     EXPECT_NE(report.find((folder / "c.bank") + ": skipped, a bank named \"first\" is already loaded."), std::string::npos);
     EXPECT_NE(report.find((folder / "d.bank") + ": skipped, the bank holds no presets."), std::string::npos);
     EXPECT_NE(report.find((folder / "e.bank") + ": "), std::string::npos);
+    EXPECT_NE(report.find((folder / "pipe.bank") + ": Not a regular file"), std::string::npos) << report;
     EXPECT_EQ(report.find("P.BANK"), std::string::npos);
 }
 
