@@ -274,6 +274,27 @@ void setMember(Array<NamedVariant>& members, const String& name, Variant&& value
     members.get(members.size() - 1).value = std::move(value);
 }
 
+bool isNestedDeeperThan(const Variant& value, int levels)
+{
+    if (value.isArray())
+    {
+        if (levels <= 0)
+            return true;
+        for (const Variant& element : value.getArrayElements())
+            if (isNestedDeeperThan(element, levels - 1))
+                return true;
+    }
+    else if (value.isObject())
+    {
+        if (levels <= 0)
+            return true;
+        for (const NamedVariant& member : value.getObjectMembers())
+            if (isNestedDeeperThan(member.value, levels - 1))
+                return true;
+    }
+    return false;
+}
+
 const String& getMemberName(const Array<NamedVariant>& members, int index) { return members.get(index).name; }
 const Variant& getMemberValue(const Array<NamedVariant>& members, int index) { return members.get(index).value; }
 Variant& getMemberValue(Array<NamedVariant>& members, int index) { return members.get(index).value; }

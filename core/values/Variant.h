@@ -125,6 +125,10 @@ bool hasMember(const Array<NamedVariant>& members, const String& name);
 void setMember(Array<NamedVariant>& members, const String& name, const Variant& value);
 void setMember(Array<NamedVariant>& members, const String& name, Variant&& value);
 
+/** True when arrays and objects nest in value more than levels deep (a scalar
+    is 0 deep, [] is 1). Looks no deeper than levels + 1. */
+bool isNestedDeeperThan(const Variant& value, int levels);
+
 const String& getMemberName(const Array<NamedVariant>& members, int index);
 const Variant& getMemberValue(const Array<NamedVariant>& members, int index);
 Variant& getMemberValue(Array<NamedVariant>& members, int index);

@@ -349,6 +349,8 @@ Result AudioApplication::setProgramMetadata(const String& key, const Variant& va
 
 Result AudioApplication::applyProgramMetadata(const String& key, const Variant& value)
 {
+    if (isNestedDeeperThan(value, Program::maximumMetadataNesting))
+        return Result(false, "The value of \"" + key + "\" is nested too deeply", 0);
     const Result result = validateProgramMetadata(key, value);
     if (result.ok)
     {

@@ -88,7 +88,7 @@ void Program::setParameterSavedValue(int index, float value)
 void Program::setMetadataValue(const String& key, const Variant& value)
 {
     Metadata* m = findMetadataRecord(key);
-    if (m == nullptr || m->value == value)
+    if (m == nullptr || m->value == value || isNestedDeeperThan(value, maximumMetadataNesting))
         return;
     m->value = value;
     modified = true;
@@ -96,7 +96,7 @@ void Program::setMetadataValue(const String& key, const Variant& value)
 
 void Program::setMetadataSavedValue(const String& key, const Variant& value)
 {
-    if (! readOnly)
+    if (! readOnly && ! isNestedDeeperThan(value, maximumMetadataNesting))
         ParametricComponent::setMetadataSavedValue(key, value);
 }
 
@@ -275,6 +275,9 @@ Result Program::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandle
         for (int i = 0; i < metadataMembers.size(); ++i)
         {
             const NamedVariant& member = metadataMembers.get(i);
+            // Kept out, so that the bank this program is saved into reads back.
+            if (isNestedDeeperThan(member.value, maximumMetadataNesting))
+                continue;
             if (Metadata* m = findMetadataRecord(member.name))
             {
                 m->value = member.value;

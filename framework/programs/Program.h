@@ -15,6 +15,10 @@ class ProgramBackwardCompatibilityHandler;
 class Program : public ParametricComponent
 {
 public:
+    // The deepest a metadata value may nest: within a bank file it sits five
+    // levels down, and a bank must read back whatever a program took in.
+    static constexpr int maximumMetadataNesting = 240;
+
     Program(const String& name, int numParameters, const String& model, const String& author);
     // A copy is never modified.
     Program(const Program& other);

@@ -164,6 +164,20 @@ TEST_F(HostParameters, MetadataChangesAreValidatedStoredAndAnnounced)
     EXPECT_TRUE(a.setProgramMetadata("Colour", Variant("Red")).ok);
     EXPECT_EQ(a.getProgramMetadata("Colour").getString().toStdString(), "Red");
     EXPECT_EQ(a.log.back(), "meta Colour=Red");
+    // Deeper than a bank file could read back: refused, nothing announced.
+    Variant deep("x");
+    for (int i = 0; i <= Program::maximumMetadataNesting; ++i)
+    {
+        Variant outer(Variant::Type::Array);
+        outer.getArrayElements().add(deep);
+        deep = outer;
+    }
+    const std::size_t announced = a.log.size();
+    const Result refused = a.setProgramMetadata("Colour", deep);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message.toStdString(), "The value of \"Colour\" is nested too deeply");
+    EXPECT_EQ(a.getProgramMetadata("Colour").getString().toStdString(), "Red");
+    EXPECT_EQ(a.log.size(), announced);
     EXPECT_FALSE(a.handleEvent(Event("Boom")).ok);
     EXPECT_EQ(a.handleEvent(Event("Boom")).message.toStdString(), "Unsupported eventBoom");
 }

@@ -202,6 +202,53 @@ TEST_F(BankFileTest, PresetCountIsBoundedAndTheLimitItselfLoads)
     }
 }
 
+// What a program takes in, a bank holding it must read back: a metadata value
+// at the nesting limit survives the round trip; one level more never gets in.
+TEST_F(BankFileTest, MetadataNestingThatAProgramTakesReadsBackFromItsBank)
+{
+    const auto nested = [](int levels) {
+        Variant value("core");
+        for (int i = 0; i < levels; ++i)
+        {
+            Variant outer(Variant::Type::Array);
+            outer.getArrayElements().add(value);
+            value = outer;
+        }
+        return value;
+    };
+    const Variant atLimit = nested(Program::maximumMetadataNesting);
+    const Variant beyond = nested(Program::maximumMetadataNesting + 1);
+
+    Program p(prototype);
+    p.setName("Deep");
+    p.setMetadataValue("Cabinet", beyond);
+    EXPECT_TRUE(p.getMetadataValue("Cabinet") == Variant("Green")) << "refused when set";
+    p.setMetadataValue("Cabinet", atLimit);
+    ASSERT_TRUE(p.getMetadataValue("Cabinet") == atLimit);
+
+    ProgramBank bank("Deep", prototype, &descriptor);
+    bank.addProgram(p, false);
+    const File file((folder / "Deep.bank").c_str());
+    ASSERT_TRUE(manager.save(file, bank).ok);
+    ProgramBank back("Default", prototype, &descriptor);
+    const Result r = manager.load(file, back, nullptr);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const int index = back.indexOfProgram("Deep");
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(back.getProgram(index).getMetadataValue("Cabinet") == atLimit);
+
+    // A program document (a plug-in state) may hold more than a bank could: the value is kept out.
+    Variant document(Variant::Type::Object);
+    p.toJSON(document);
+    for (NamedVariant& member : document.getObjectMembers())
+        if (member.name == String("Metadata"))
+            setMember(member.value.getObjectMembers(), "Cabinet", beyond);
+    Program read(prototype);
+    ASSERT_TRUE(read.fromJSON(document, nullptr).ok);
+    EXPECT_EQ(read.getName(), String("Deep"));
+    EXPECT_TRUE(read.getMetadataValue("Cabinet") == Variant("Green"));
+}
+
 TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
 {
     folder.write("b.bank", bankText("Second", "[ { \"Name\" : \"Z\", \"Parameters\" : [ ] }, { \"Name\" : \"Y\", \"Parameters\" : [ ] } ]"));
