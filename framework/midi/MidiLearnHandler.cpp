@@ -1,6 +1,7 @@
 #include "framework/midi/MidiLearnHandler.h"
 
 #include "core/streams/FileInputStream.h"
+#include "framework/components/MapIteration.h"
 #include "core/streams/FileOutputStream.h"
 #include "core/values/JSON.h"
 #include "framework/midi/MidiSpecialFunction.h"
@@ -197,20 +198,22 @@ void MidiLearnHandler::clearPresetBindings()
 
 void MidiLearnHandler::writeArray(const MidiBindingMap& source, Array<Variant>& into) const
 {
-    for (const auto& entry : source)
-        for (const MidiBinding& binding : entry.value)
+    // By message number, so that an unchanged set of bindings saves the same bytes.
+    forEachEntryInKeyOrder(source, [&](uint8 number, const Set<MidiBinding>& bindings) {
+        for (const MidiBinding& binding : bindings)
         {
             const String name(targetName(binding.target));
             if (name.isNull())
                 continue;
             Array<NamedVariant> members;
-            members.add(NamedVariant(String(static_cast<unsigned int>(entry.key), "%u"), Variant(name)));
+            members.add(NamedVariant(String(static_cast<unsigned int>(number), "%u"), Variant(name)));
             members.add(NamedVariant("Min", Variant(static_cast<double>(binding.min))));
             members.add(NamedVariant("Max", Variant(static_cast<double>(binding.max))));
             members.add(NamedVariant("Data", binding.data));
             members.add(NamedVariant("Tap", Variant(binding.tap)));
             into.add(Variant(members));
         }
+    });
 }
 
 void MidiLearnHandler::writeBindings(Variant& object, bool presetScope) const

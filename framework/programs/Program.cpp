@@ -196,7 +196,7 @@ void Program::toJSON(Variant& object) const
     {
         Variant metadataObject(Variant::Type::Object);
         Array<NamedVariant>& metadataMembers = metadataObject.getObjectMembers();
-        forEachEntry(metadata, [&metadataMembers](const String& key, const Metadata& entry) {
+        forEachEntryInKeyOrder(metadata, [&metadataMembers](const String& key, const Metadata& entry) {
             if ((entry.flags & Flag::NotSaved) == 0)
                 metadataMembers.add(NamedVariant(key, entry.value));
         });

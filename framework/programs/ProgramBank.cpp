@@ -236,7 +236,7 @@ void ProgramBank::toJSON(Variant& object) const
     {
         Variant metadataObject(Variant::Type::Object);
         Array<NamedVariant>& metadataMembers = metadataObject.getObjectMembers();
-        forEachEntry(metadata, [&metadataMembers](const String& key, const Variant& value) {
+        forEachEntryInKeyOrder(metadata, [&metadataMembers](const String& key, const Variant& value) {
             metadataMembers.add(NamedVariant(key, value));
         });
         setMember(members, "Metadata", metadataObject);

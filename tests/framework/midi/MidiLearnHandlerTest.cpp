@@ -44,6 +44,15 @@ public:
     std::vector<Change> changes;
 };
 
+// prefix, n and suffix joined; one append at a time.
+std::string numbered(const char* prefix, long n, const char* suffix = "")
+{
+    std::string text(prefix);
+    text.append(std::to_string(n));
+    text.append(suffix);
+    return text;
+}
+
 class MidiLearnHandlerTest : public testing::Test
 {
 protected:
@@ -318,6 +327,46 @@ TEST_F(MidiLearnHandlerTest, LearningNeedsAnArmedRequestAndCanStayArmed)
     handler().cancelLearning();
     EXPECT_FALSE(handler().isLearning());
     EXPECT_TRUE(handler().completeLearning(MidiMessageId { MidiMessageType::CC, 2 }, true).isEmpty());
+}
+
+// Reading a bindings file and writing it back must not reorder it, whatever the
+// map's buckets: numbers are written in ascending order.
+TEST_F(MidiLearnHandlerTest, UnchangedBindingsSaveTheSameBytes)
+{
+    std::string text = "{ \"CC\" : [ ";
+    const int numbers[] = { 127, 3, 64, 100, 5, 90, 1, 45, 17, 0, 33, 81, 126, 2 };
+    const char* names[] = { "Gain", "Level", "Noise Gate Threshold" };
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+    {
+        text.append(numbered(i > 0 ? ", { \"" : "{ \"", numbers[i], "\" : \""));
+        text.append(names[i % 3]);
+        text.append("\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false }");
+    }
+    text += " ], \"PC\" : [ { \"9\" : \"Gain\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false }, "
+            "{ \"2\" : \"Level\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false } ] }";
+    folder.write("hand.vrwmb", text);
+
+    std::vector<std::string> saved;
+    std::string from = folder / "hand.vrwmb";
+    for (int round = 0; round < 3; ++round)
+    {
+        MidiLearnHandler h(prototype, File((folder / "unused.vrwmb").c_str()), "MIDI Bindings");
+        ASSERT_TRUE(h.loadGlobalBindings(File(from.c_str())).ok) << round;
+        from = folder / numbered("round", round, ".vrwmb");
+        ASSERT_TRUE(h.saveGlobalBindingsToFile(File(from.c_str())).ok);
+        saved.push_back(Corvane::test::readBytes(from));
+    }
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_EQ(saved[2], saved[0]);
+    std::size_t last = 0;
+    for (const int n : { 0, 1, 2, 3, 5, 17, 33, 45, 64, 81, 90, 100, 126, 127 })
+    {
+        const std::size_t at = saved[0].find(numbered("{ \"", n, "\" : "));
+        ASSERT_NE(at, std::string::npos) << n;
+        EXPECT_GT(at, last) << "CC " << n << " out of order";
+        last = at;
+    }
+    EXPECT_LT(saved[0].find("{ \"2\" : \"Level\""), saved[0].find("{ \"9\" : \"Gain\""));
 }
 
 TEST_F(MidiLearnHandlerTest, FailedSavesAreReportedAndExportsExplainThemselves)

@@ -17,6 +17,15 @@ using namespace Corvane;
 
 namespace
 {
+// prefix, n and suffix joined; one append at a time.
+std::string numbered(const char* prefix, long n, const char* suffix = "")
+{
+    std::string text(prefix);
+    text.append(std::to_string(n));
+    text.append(suffix);
+    return text;
+}
+
 class BankFileTest : public testing::Test
 {
 protected:
@@ -247,6 +256,50 @@ TEST_F(BankFileTest, MetadataNestingThatAProgramTakesReadsBackFromItsBank)
     ASSERT_TRUE(read.fromJSON(document, nullptr).ok);
     EXPECT_EQ(read.getName(), String("Deep"));
     EXPECT_TRUE(read.getMetadataValue("Cabinet") == Variant("Green"));
+}
+
+// Reading a bank and saving it again gives the same bytes, however its
+// metadata maps happen to be laid out: keys are written in byte order.
+TEST_F(BankFileTest, UnchangedBankSavesTheSameBytes)
+{
+    Program wide("Default", 1, "Test Amp", String());
+    wide.declareParameter(0, "Drive", 0.5f, ParameterRange());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i)
+        keys.push_back(numbered("Key ", (i * 17) % 40));
+    for (const auto& key : keys)
+        wide.declareMetadata(String(key.c_str()), Variant(0));
+    ProgramBank bank("Stable", wide, &descriptor);
+    bank.removeProgram(0);
+    for (int p = 0; p < 5; ++p)
+    {
+        Program program(wide);
+        program.setName(String("Preset ") + String(p, "%d"));
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            program.setMetadataValue(String(keys[k].c_str()), Variant(int(k) * p));
+        bank.addProgram(program, false);
+    }
+    for (const auto& key : { "Zeta", "alpha", "Mid", "Beta" })
+        bank.getMetadata().set(String(key), Variant(String(key)));
+
+    std::vector<std::string> saved;
+    ASSERT_TRUE(manager.save(File((folder / "s0.bank").c_str()), bank).ok);
+    saved.push_back(folder.read("s0.bank"));
+    for (int round = 1; round < 3; ++round)
+    {
+        ProgramBank read("Default", wide, &descriptor);
+        ASSERT_TRUE(manager.load(File((folder / numbered("s", round - 1, ".bank")).c_str()), read, nullptr).ok);
+        const std::string name = numbered("s", round, ".bank");
+        ASSERT_TRUE(manager.save(File((folder / name).c_str()), read).ok);
+        saved.push_back(folder.read(name));
+    }
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_EQ(saved[2], saved[0]);
+    EXPECT_LT(saved[0].find("\"Key 0\""), saved[0].find("\"Key 1\""));
+    EXPECT_LT(saved[0].find("\"Key 1\""), saved[0].find("\"Key 10\""));
+    EXPECT_LT(saved[0].find("\"Key 39\""), saved[0].find("\"Key 4\""));
+    EXPECT_LT(saved[0].find("\"Beta\""), saved[0].find("\"Zeta\""));
+    EXPECT_LT(saved[0].find("\"Zeta\""), saved[0].find("\"alpha\""));
 }
 
 TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
