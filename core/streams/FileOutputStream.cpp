@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,54 @@ std::string temporarySibling(const std::string& target)
     const std::string folder = target.substr(0, slash + 1);
     const std::string name = target.substr(slash + 1);
     return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// ".NAME.tmp-PID-N": what temporarySibling makes; the pid when name is one.
+bool isOwnTemporary(const char* name, pid_t& pid)
+{
+    if (name[0] != '.')
+        return false;
+    const char* mark = std::strstr(name, ".tmp-");
+    if (mark == nullptr || mark == name)
+        return false;
+    const char* digits = mark + 5;
+    while (std::strstr(digits, ".tmp-") != nullptr)
+        digits = std::strstr(digits, ".tmp-") + 5;
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || value <= 0)
+        return false;
+    const char* counter = end + 1;
+    if (*counter == 0)
+        return false;
+    for (const char* c = counter; *c != 0; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    pid = static_cast<pid_t>(value);
+    return true;
+}
+
+// A save that was killed (a file-size limit, a crash) leaves its temporary;
+// one of a process that no longer runs is nobody's.
+void removeStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir))
+    {
+        pid_t pid = 0;
+        if (! isOwnTemporary(entry->d_name, pid) || pid == self)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 void syncFolderOf(const std::string& path)
@@ -60,12 +110,16 @@ FileOutputStream::~FileOutputStream() { close(); }
 void FileOutputStream::fail(int error)
 {
     failed = true;
-    status = Result(false, String(("Error writing file " + targetPath + ": " + errorText(error)).c_str()), 0);
+    failureError = error;
+    failureReason = errorText(error);
+    status = Result(false, String(("Error writing file " + targetPath + ": " + failureReason).c_str()), 0);
 }
 
 void FileOutputStream::fail(const char* reason)
 {
     failed = true;
+    failureError = 0;
+    failureReason = reason;
     status = Result(false, String(("Error writing file " + targetPath + ": " + reason).c_str()), 0);
 }
 
@@ -90,12 +144,26 @@ void FileOutputStream::open()
         }
     }
 
+    const auto slash = targetPath.find_last_of('/');
+    removeStaleTemporaries(slash == 0 ? std::string("/") : targetPath.substr(0, slash));
+
     int source = -1;
     if (::stat(targetPath.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
         {
             fail(EISDIR);
+            return;
+        }
+        // Replacing by rename needs only the folder's permission; the file's own counts.
+        if (::faccessat(AT_FDCWD, targetPath.c_str(), W_OK, AT_EACCESS) != 0)
+        {
+            fail(errno);
+            return;
+        }
+        if (! S_ISREG(info.st_mode))
+        {
+            fail("not a regular file");
             return;
         }
         source = ::open(targetPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -16,6 +16,9 @@ namespace Corvane
 // save that fails anywhere, including in the final flush, leaves the old file
 // untouched and the status holding a failure that begins "Error writing file".
 // Savers call close() and check the status before reporting success.
+// A target the user may not write is refused, as a direct write would be,
+// rather than replaced; temporaries that a save killed on the way (a process
+// no longer running) left in the folder are removed when it is next saved into.
 class FileOutputStream : public OutputStream, private Uncopyable
 {
 public:
@@ -35,6 +38,11 @@ public:
 
     const File& getFile() const noexcept { return file; }
 
+    // After a failure: the system's reason ("No space left on device"), and its
+    // error number (0 when the failure has none).
+    const std::string& getFailureReason() const noexcept { return failureReason; }
+    int getFailureError() const noexcept { return failureError; }
+
 private:
     void open();
     bool copyOldContents(int source);
@@ -52,5 +60,7 @@ private:
     std::string targetPath;
     std::string temporaryPath;
     bool failed = false;
+    std::string failureReason;
+    int failureError = 0;
 };
 } // namespace Corvane

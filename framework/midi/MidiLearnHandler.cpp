@@ -6,6 +6,8 @@
 #include "core/values/JSON.h"
 #include "framework/midi/MidiSpecialFunction.h"
 
+#include <cerrno>
+
 namespace Corvane
 {
 namespace
@@ -13,13 +15,28 @@ namespace
 // Binding files are a few kilobytes; anything far larger is not one.
 constexpr int64 maximumBindingsFileSize = 16 * 1024 * 1024;
 
-Result writeText(const File& file, const String& text, const String& failure)
+// On failure: "Error writing file: PATH", the system's reason on the next line
+// and, for an export the user chose, advice that fits that reason only.
+Result writeText(const File& file, const String& text, bool withAdvice)
 {
     FileOutputStream output(file, 16384);
     bool ok = output.status.ok && output.clearContents().ok;
     ok = ok && output.writeString(text);
     output.close();
-    return ok && output.status.ok ? Result(true, "OK") : Result(false, failure);
+    if (ok && output.status.ok)
+        return Result(true, "OK");
+    String message = "Error writing file: " + file.getFullPathName();
+    if (! output.getFailureReason().empty())
+        message += String("\n") + String(output.getFailureReason().c_str());
+    if (withAdvice)
+    {
+        const int error = output.getFailureError();
+        if (error == EACCES || error == EPERM || error == EROFS)
+            message += "\nCheck your user permission for the selected folder.";
+        else if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+            message += "\nCheck the available drive space.";
+    }
+    return Result(false, message);
 }
 
 void removeTarget(Set<MidiBinding>& set, int32 target)
@@ -239,17 +256,14 @@ Result MidiLearnHandler::saveGlobalBindings()
 {
     Variant object(Variant::Type::Object);
     writeBindings(object, false);
-    return writeText(globalBindingsFile, JSON::toString(object),
-                     "Error writing file: " + globalBindingsFile.getFullPathName());
+    return writeText(globalBindingsFile, JSON::toString(object), false);
 }
 
 Result MidiLearnHandler::saveGlobalBindingsToFile(const File& file) const
 {
     Variant object(Variant::Type::Object);
     writeBindings(object, false);
-    return writeText(file, JSON::toString(object),
-                     "Error writing file: " + file.getFullPathName() + "\n"
-                         + "Check your user permission for the selected folder and the available drive space.");
+    return writeText(file, JSON::toString(object), true);
 }
 
 bool MidiLearnHandler::storePresetBindings(Program& program) const

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Corvane::File;
 using Corvane::FileInputStream;
@@ -31,6 +34,14 @@ int entriesIn(const std::string& folder)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++n;
     return n;
+}
+
+std::string numbered(const char* prefix, long n, const char* suffix)
+{
+    std::string name(prefix);
+    name.append(std::to_string(n));
+    name.append(suffix);
+    return name;
 }
 
 // Files may not grow past a byte limit while it lives; a write past it fails
@@ -143,6 +154,96 @@ TEST(FileOutputStream, FailedSaveKeepsTheOldFileAndSaysSo)
     }
     EXPECT_EQ(readBytes(temp / "p.bank"), old);
     EXPECT_EQ(entriesIn(temp.path), 1);
+}
+
+// Runs work in a child process as the unprivileged user "nobody"; work's
+// return value is the child's exit code. False when this process cannot drop to it.
+bool runAsNobody(const std::function<int()>& work, int& exitCode)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        ::_exit(work());
+    }
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128;
+    return exitCode != 77;
+}
+
+// A save replaces the target by renaming over it, which the folder allows even
+// when the file itself may not be written: such a file must be refused as a
+// direct write would be, and kept.
+TEST(FileOutputStream, TargetTheUserMayNotWriteIsRefusedAndKept)
+{
+    TempFolder temp;
+    ::chmod(temp.path.c_str(), 0777);
+    const std::string target = temp / "locked.bank";
+    writeBytes(target, "old");
+    ::chmod(target.c_str(), 0444);
+    int code = 0;
+    const bool ran = runAsNobody([&] {
+        FileOutputStream out(fileAt(target), 16);
+        out.clearContents();
+        out.writeString("new");
+        out.close();
+        const bool refused = ! out.status.ok && text(out.status.message).find(std::strerror(EACCES)) != std::string::npos
+                             && out.getFailureError() == EACCES;
+        return refused ? 0 : 1;
+    }, code);
+    if (! ran)
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readBytes(target), "old");
+    EXPECT_EQ(entriesIn(temp.path), 1);
+}
+
+// A save killed on the way (here by the file-size signal) leaves its temporary
+// file; the next save into the folder removes it, and only such leftovers.
+TEST(FileOutputStream, TemporariesOfKilledSavesGoWithTheNextSave)
+{
+    TempFolder temp;
+    writeBytes(temp / "p.bank", std::string(500, 'o'));
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        FileOutputStream out(fileAt(temp / "p.bank"), 16);
+        out.writeString(String(std::string(5000, 'n').c_str()));
+        out.close();
+        ::_exit(0);
+    }
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGXFSZ);
+    std::string leftover;
+    const std::string prefix = numbered(".p.bank.tmp-", child, "-");
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            leftover = entry.path().string();
+    ASSERT_FALSE(leftover.empty()) << "the killed save left no temporary";
+
+    // Not leftovers: a temporary of a process still running, and names that only look alike.
+    const std::string kept[] = { temp / numbered(".q.bank.tmp-", ::getppid() > 1 ? ::getppid() : 1, "-3"),
+                                 temp / ".q.bank.tmp-x-1", temp / "p.bank.tmp-99999999-1", temp / ".q.bank.tmp-7-" };
+    for (const auto& path : kept)
+        writeBytes(path, "keep");
+    {
+        FileOutputStream out(fileAt(temp / "other.bank"), 16);
+        out.writeString("other");
+        out.close();
+        EXPECT_TRUE(out.status.ok);
+    }
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    for (const auto& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(readBytes(temp / "p.bank"), std::string(500, 'o'));
 }
 
 TEST(FileOutputStream, OpenFailuresReachTheSaver)

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -381,11 +389,59 @@ TEST_F(MidiLearnHandlerTest, FailedSavesAreReportedAndExportsExplainThemselves)
 
     h.startLearning(MidiBinding(1, 0, MidiMessageType::None, -1, 0, 1, Variant(), false), nullptr);
     h.completeLearning(MidiMessageId { MidiMessageType::CC, 3 }, true);
-    EXPECT_EQ(failures, std::vector<std::string>({ "Error writing file: " + path }));
+    // The system's reason comes along; a missing folder is neither permission nor space.
+    const std::string notAFolder = std::strerror(ENOTDIR);
+    EXPECT_EQ(failures, std::vector<std::string>({ "Error writing file: " + path + "\n" + notAFolder }));
 
     const std::string exported = locked + "/export.vrwmb";
     EXPECT_EQ(h.saveGlobalBindingsToFile(File(exported.c_str())).message.toStdString(),
-              "Error writing file: " + exported
-                  + "\nCheck your user permission for the selected folder and the available drive space.");
+              "Error writing file: " + exported + "\n" + notAFolder);
+
+    // A full disk (here the file-size limit) is blamed on space.
+    std::string list = "{ \"CC\" : [ ";
+    for (int n = 0; n < 120; ++n)
+        list.append(numbered(n > 0 ? ", { \"" : "{ \"", n, "\" : \"Gain\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false }"));
+    list.append(" ] }");
+    folder.write("many.vrwmb", list);
+    MidiLearnHandler full(prototype, File((folder / "unused.vrwmb").c_str()), "MIDI Bindings");
+    ASSERT_TRUE(full.loadGlobalBindings(File((folder / "many.vrwmb").c_str())).ok);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big = folder / "big.vrwmb";
+    const Result tooBig = full.saveGlobalBindingsToFile(File(big.c_str()));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(tooBig.message.toStdString(),
+              "Error writing file: " + big + "\n" + std::strerror(EFBIG) + "\nCheck the available drive space.");
+}
+
+// Refusing a file the user may not write, as a direct write would, and saying so.
+TEST_F(MidiLearnHandlerTest, ExportOverAReadOnlyFileIsRefusedWithThePermissionAdvice)
+{
+    ::chmod(folder.path.c_str(), 0777);
+    const std::string target = folder / "locked.vrwmb";
+    folder.write("locked.vrwmb", "{ }");
+    ::chmod(target.c_str(), 0444);
+    learn(1, 2, MidiMessageType::CC, 64);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        const Result r = handler().saveGlobalBindingsToFile(File(target.c_str()));
+        const std::string expected = "Error writing file: " + target + "\n" + std::strerror(EACCES)
+                                     + "\nCheck your user permission for the selected folder.";
+        ::_exit(! r.ok && r.message.toStdString() == expected ? 0 : 1);
+    }
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    if (WEXITSTATUS(wstatus) == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    EXPECT_EQ(folder.read("locked.vrwmb"), "{ }");
 }
 } // namespace
