@@ -59,6 +59,9 @@ Zenit<T, NumIRs, Flavour>::Zenit(const String& name, float sampleRate)
         declareMetadata(metadataKey(ir), Variant(String("")));
     }
     declareParameter(NumIRs * parametersPerIR, String("Consolidate"), 0.0f, ParameterRange(0.0f, 1.0f));
+    // Every handler takes the settings lock, and "Consolidate" renders the chain.
+    for (int i = 0; i < numParameters; ++i)
+        this->addParameterFlags(i, ParametricComponent::Flag::MessageThread);
     applyProcessingMode();
 }
 

@@ -22,7 +22,10 @@ public:
         enum Value : uint64
         {
             NotSaved = 2, // left out of the program format
-            Locked = 4    // refused by a component's setParameterValue / setMetadataValue
+            Locked = 4,   // refused by a component's setParameterValue / setMetadataValue
+            // Its change handler locks, allocates or renders: a change made on the
+            // audio thread (MIDI, automation) is handed to the message thread.
+            MessageThread = 8
         };
     };
 

@@ -7,8 +7,11 @@
 #include "framework/programs/DummyProgramBackwardCompatibilityHandler.h"
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Corvane::juce_ext
 {
@@ -84,6 +87,7 @@ const juce::String AudioApplication::getName() const
 
 void AudioApplication::prepareToPlay(double sampleRate, int blockSize)
 {
+    SnapshotPublisher<MidiBindingSnapshot>::prepareThread();
     if (isTracing())
         trace("prepareToPlay", fromJuce("enter sr=" + juce::String(sampleRate) + " block=" + juce::String(blockSize)));
     sampleRateChanged(static_cast<float>(sampleRate));
@@ -169,9 +173,20 @@ int AudioApplication::registerParameters(const Program& prototype)
     }
     const int32 total = getParameters().size();
     auto flags = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(total));
+    auto onMessageThread = std::make_unique<bool[]>(static_cast<std::size_t>(total));
+    auto pendingSince = std::make_unique<std::atomic<uint64>[]>(static_cast<std::size_t>(total));
+    auto notificationPending = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(total));
     for (int32 i = 0; i < total; ++i)
+    {
         flags[i].store(false);
+        pendingSince[i].store(0);
+        notificationPending[i].store(false);
+        onMessageThread[i] = i < n && (prototype.getParameter(i).flags & ParametricComponent::Flag::MessageThread) != 0;
+    }
     parameterChangedElsewhere = std::move(flags);
+    handlerOnMessageThread = std::move(onMessageThread);
+    handlerPendingSince = std::move(pendingSince);
+    hostNotificationPending = std::move(notificationPending);
     numParameterFlags = total;
     return n;
 }
@@ -185,10 +200,49 @@ void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
     {
         if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
             parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
+        // A handler that locks, allocates or renders waits for the message
+        // thread, which runs it once with the latest value.
+        if (handlesOnMessageThread(parameterIndex))
+        {
+            deferParameterChange(parameterIndex, false);
+            return;
+        }
     }
     else if (hasCurrentProgram())
         currentProgram().setParameterValue(parameterIndex, newValue);
     parameterChanged(parameterIndex, newValue);
+}
+
+void AudioApplication::deferParameterChange(int32 index, bool notifyHost) noexcept
+{
+    if (notifyHost)
+        hostNotificationPending[index].store(true, std::memory_order_release);
+    uint64 none = 0;
+    handlerPendingSince[index].compare_exchange_strong(none, changeCount.fetch_add(1) + 1);
+}
+
+void AudioApplication::applyDeferredParameterChanges()
+{
+    std::vector<std::pair<uint64, int32>> pending;
+    for (int32 i = 0; i < numParameterFlags; ++i)
+        if (handlerOnMessageThread[i] && handlerPendingSince[i].load(std::memory_order_acquire) != 0)
+            pending.emplace_back(handlerPendingSince[i].load(std::memory_order_acquire), i);
+    if (pending.empty())
+        return;
+    std::sort(pending.begin(), pending.end());
+    syncParameterValuesFromHost();
+    const juce::Array<juce::AudioProcessorParameter*>& hostParameters = getParameters();
+    for (const auto& [order, index] : pending)
+    {
+        // Cleared first: a change arriving meanwhile is handled next time.
+        handlerPendingSince[index].store(0, std::memory_order_release);
+        juce::AudioProcessorParameter* parameter = hostParameters.getUnchecked(index);
+        // Telling the host runs parameterValueChanged here, which stores and handles the value.
+        if (hostNotificationPending[index].exchange(false, std::memory_order_acq_rel))
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        else
+            parameterChanged(index, parameter->getValue());
+    }
 }
 
 void AudioApplication::syncParameterValuesFromHost()

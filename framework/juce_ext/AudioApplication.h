@@ -246,12 +246,22 @@ private:
     void performSpecialFunction(const MidiDeferredEvent& event);
     void performTap(const MidiDeferredEvent& event);
     bool applyStateText(const String& text);
+    bool handlesOnMessageThread(int32 index) const noexcept
+    {
+        return index >= 0 && index < numParameterFlags && handlerOnMessageThread[index];
+    }
+    // Any thread, lock-free: leaves a change of a parameter handled on the message thread for it.
+    void deferParameterChange(int32 index, bool notifyHost) noexcept;
+    // Message thread: runs the handlers that changes on other threads left
+    // pending, in the order of their first change, each once with its latest value.
+    void applyDeferredParameterChanges();
     void timerCallback() override
     {
         handlePendingMidiEvents();
         adoptLoadedBanks();
         syncParameterValuesFromHost();
     }
+
 
     AudioApplicationDescriptor* descriptor;
     ProgramBankAggregator aggregator;
@@ -269,6 +279,14 @@ private:
     // changed; the message thread copies those values into the program.
     std::unique_ptr<std::atomic<bool>[]> parameterChangedElsewhere;
     int32 numParameterFlags = 0;
+    // Parameters whose handler must run on the message thread, and for each
+    // one changed elsewhere the order of its first change since it was last
+    // handled (0: none pending).
+    std::unique_ptr<bool[]> handlerOnMessageThread;
+    std::unique_ptr<std::atomic<uint64>[]> handlerPendingSince;
+    // Set when MIDI stored the value without telling the host.
+    std::unique_ptr<std::atomic<bool>[]> hostNotificationPending;
+    std::atomic<uint64> changeCount { 0 };
     CriticalSection stateLock;
     MidiDeferredEventQueue midiEvents;
     TapTempoHistory tapHistory;

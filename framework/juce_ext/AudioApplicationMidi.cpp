@@ -57,8 +57,17 @@ void AudioApplication::cancelMidiLearn()
 void AudioApplication::setHostParameter(int32 index, float value)
 {
     const juce::Array<juce::AudioProcessorParameter*>& parameters = getParameters();
-    if (index >= 0 && index < parameters.size())
-        parameters.getUnchecked(index)->setValueNotifyingHost(value);
+    if (index < 0 || index >= parameters.size())
+        return;
+    // Its handler locks, allocates or renders: the value is stored now, and the
+    // message thread tells the host and runs the handler.
+    if (handlesOnMessageThread(index) && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        parameters.getUnchecked(index)->setValue(value);
+        deferParameterChange(index, true);
+        return;
+    }
+    parameters.getUnchecked(index)->setValueNotifyingHost(value);
 }
 
 void AudioApplication::handleMidiMessage(const juce::MidiMessage& message)
@@ -146,6 +155,7 @@ void AudioApplication::handlePendingMidiEvents()
                 break;
         }
     }
+    applyDeferredParameterChanges();
 }
 
 void AudioApplication::performSpecialFunction(const MidiDeferredEvent& event)

@@ -39,6 +39,10 @@ public:
         delete previous;
     }
 
+    // Touches the calling thread's reader count, so that its first use on a
+    // thread happens where the caller chooses (preparation), not mid-block.
+    static void prepareThread() noexcept { static_cast<void>(*static_cast<volatile int*>(&heldOnThisThread)); }
+
     class Reader : private Uncopyable
     {
     public:
@@ -70,7 +74,9 @@ private:
         retired.clear();
     }
 
-    static inline thread_local int heldOnThisThread = 0;
+    // Initial-exec: in a plug-in loaded with dlopen, a dynamic thread-local is
+    // allocated on a thread's first touch, which may be the audio thread's.
+    [[gnu::tls_model("initial-exec")]] static inline thread_local int heldOnThisThread = 0;
     std::atomic<T*> current { nullptr };
     mutable std::atomic<int> readers { 0 };
     std::vector<T*> retired;

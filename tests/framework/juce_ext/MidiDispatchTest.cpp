@@ -71,6 +71,78 @@ TEST_F(MidiDispatch, ControllerValueRunsLinearlyFromMinimumToMaximum)
     }
 }
 
+// Records on which thread each handler ran.
+class ThreadRecordingApplication : public testapp::TestApplication
+{
+public:
+    using TestApplication::TestApplication;
+    std::vector<std::pair<int, float>> onMessageThread;
+    std::vector<int> elsewhere;
+
+protected:
+    void parameterChanged(int index, float value) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            onMessageThread.emplace_back(index, value);
+        else
+            elsewhere.push_back(index);
+    }
+};
+
+// A parameter whose handler locks, allocates or renders is never handled on
+// the audio thread: MIDI and automation there leave it to the message thread,
+// which runs it once, in order, with the latest value.
+TEST_F(MidiDispatch, HeavyHandlersRunOnTheMessageThreadWithTheLatestValue)
+{
+    Program prototype = testapp::makePrototype();
+    prototype.addParameterFlags(4, ParametricComponent::Flag::MessageThread);
+    prototype.addParameterFlags(1, ParametricComponent::Flag::MessageThread);
+    ThreadRecordingApplication a(descriptor);
+    a.registerParameters(prototype);
+    a.loadProgramBanks(banksFolder(), ".bank", "Factory", prototype, true);
+    a.setMidiLearnHandler(new MidiLearnHandler(prototype, bindingsFile(), "MIDI Bindings"));
+    for (const auto& [target, number] : { std::pair { 4, 20 }, std::pair { 3, 21 }, std::pair { 1, 22 } })
+    {
+        a.startMidiLearn(1, target, 0.0f, 1.0f, Variant(), false, nullptr);
+        a.processMidiLearn(cc(number, 0), true);
+        a.handlePendingMidiEvents();
+    }
+    a.onMessageThread.clear();
+
+    std::thread audio([&a] {
+        juce::AudioBuffer<float> buffer(2, 32);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent(cc(22, 127), 0);
+        midi.addEvent(cc(20, 10), 1);
+        midi.addEvent(cc(20, 50), 2);
+        midi.addEvent(cc(21, 64), 3);
+        midi.addEvent(cc(20, 90), 4);
+        a.processBlock(buffer, midi);
+        // Host automation on the audio thread goes the same way.
+        a.getParameters()[1]->setValueNotifyingHost(0.25f);
+    });
+    audio.join();
+    EXPECT_EQ(a.elsewhere, std::vector<int>({ 3 })) << "only the light handler ran on the audio thread";
+    EXPECT_TRUE(a.onMessageThread.empty());
+    EXPECT_FLOAT_EQ(a.hostValue(3), 64.0f / 127.0f);
+
+    a.handlePendingMidiEvents();
+    const std::vector<std::pair<int, float>> expected = { { 1, 0.25f }, { 4, 90.0f / 127.0f } };
+    ASSERT_EQ(a.onMessageThread.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(a.onMessageThread[i].first, expected[i].first) << i;
+        EXPECT_NEAR(a.onMessageThread[i].second, expected[i].second, 1e-6f) << i;
+    }
+    EXPECT_NEAR(a.hostValue(4), 90.0f / 127.0f, 1e-6f);
+    const Program& current = a.getProgramBankAggregator().getCurrentBank().getCurrentProgram();
+    EXPECT_NEAR(current.getParameterValue(4), 90.0f / 127.0f, 1e-6f);
+    EXPECT_NEAR(current.getParameterValue(1), 0.25f, 1e-6f);
+    a.handlePendingMidiEvents();
+    EXPECT_EQ(a.onMessageThread.size(), expected.size()) << "each change is handled once";
+}
+
 TEST_F(MidiDispatch, ProgramChangeTogglesBetweenTheLimits)
 {
     testapp::TestApplication& a = app();
