@@ -60,6 +60,8 @@ AudioApplication::AudioApplication(AudioApplicationDescriptor* applicationDescri
       persistenceManager(std::make_unique<JSONProgramBankPersistenceManager>()),
       stateEncryptor(std::make_unique<DummyAudioApplicationStateEncryptor>())
 {
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadId.store(juce::Thread::getCurrentThreadId());
     startTimer(midiPumpIntervalMilliseconds);
 }
 
@@ -196,21 +198,26 @@ void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
     // Elsewhere than on the message thread the bank set may be replaced under
     // our feet: the host parameter keeps the value and the message thread
     // copies it into the program.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
     {
         if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
             parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
         // A handler that locks, allocates or renders waits for the message
         // thread, which runs it once with the latest value.
         if (handlesOnMessageThread(parameterIndex))
-        {
             deferParameterChange(parameterIndex, false);
-            return;
-        }
+        else
+            parameterChanged(parameterIndex, newValue);
+        return;
     }
-    else if (hasCurrentProgram())
-        currentProgram().setParameterValue(parameterIndex, newValue);
-    parameterChanged(parameterIndex, newValue);
+    {
+        // A host may save the state on its own thread meanwhile.
+        const ScopedLock lock(stateLock);
+        if (hasCurrentProgram())
+            currentProgram().setParameterValue(parameterIndex, newValue);
+    }
+    if (! notifyingHostOnly)
+        parameterChanged(parameterIndex, newValue);
 }
 
 void AudioApplication::deferParameterChange(int32 index, bool notifyHost) noexcept
@@ -225,7 +232,7 @@ void AudioApplication::applyDeferredParameterChanges()
 {
     std::vector<std::pair<uint64, int32>> pending;
     for (int32 i = 0; i < numParameterFlags; ++i)
-        if (handlerOnMessageThread[i] && handlerPendingSince[i].load(std::memory_order_acquire) != 0)
+        if (handlerPendingSince[i].load(std::memory_order_acquire) != 0)
             pending.emplace_back(handlerPendingSince[i].load(std::memory_order_acquire), i);
     if (pending.empty())
         return;
@@ -237,9 +244,14 @@ void AudioApplication::applyDeferredParameterChanges()
         // Cleared first: a change arriving meanwhile is handled next time.
         handlerPendingSince[index].store(0, std::memory_order_release);
         juce::AudioProcessorParameter* parameter = hostParameters.getUnchecked(index);
-        // Telling the host runs parameterValueChanged here, which stores and handles the value.
+        // Telling the host runs parameterValueChanged here, which stores the
+        // value and runs the handler unless it ran where the change was made.
         if (hostNotificationPending[index].exchange(false, std::memory_order_acq_rel))
+        {
+            notifyingHostOnly = ! handlesOnMessageThread(index);
             parameter->sendValueChangedMessageToListeners(parameter->getValue());
+            notifyingHostOnly = false;
+        }
         else
             parameterChanged(index, parameter->getValue());
     }

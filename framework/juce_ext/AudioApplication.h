@@ -255,8 +255,14 @@ private:
     // Message thread: runs the handlers that changes on other threads left
     // pending, in the order of their first change, each once with its latest value.
     void applyDeferredParameterChanges();
+    // Lock-free, unlike JUCE's own test, which takes a mutex: the audio thread asks it.
+    bool isMessageThread() const noexcept
+    {
+        return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
+    }
     void timerCallback() override
     {
+        messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
         handlePendingMidiEvents();
         adoptLoadedBanks();
         syncParameterValuesFromHost();
@@ -287,6 +293,10 @@ private:
     // Set when MIDI stored the value without telling the host.
     std::unique_ptr<std::atomic<bool>[]> hostNotificationPending;
     std::atomic<uint64> changeCount { 0 };
+    // Message thread: set while the host is told of a change whose handler already ran.
+    bool notifyingHostOnly = false;
+    // Taken at construction on the message thread, and by every timer callback.
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     CriticalSection stateLock;
     MidiDeferredEventQueue midiEvents;
     TapTempoHistory tapHistory;

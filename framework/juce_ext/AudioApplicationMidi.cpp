@@ -59,12 +59,20 @@ void AudioApplication::setHostParameter(int32 index, float value)
     const juce::Array<juce::AudioProcessorParameter*>& parameters = getParameters();
     if (index < 0 || index >= parameters.size())
         return;
-    // Its handler locks, allocates or renders: the value is stored now, and the
-    // message thread tells the host and runs the handler.
-    if (handlesOnMessageThread(index) && ! juce::MessageManager::existsAndIsCurrentThread())
+    // Off the message thread the value is stored at once and the message thread
+    // tells the host: JUCE's notification takes its listener locks. A handler
+    // that locks, allocates or renders runs there too; the others run here.
+    if (! isMessageThread())
     {
-        parameters.getUnchecked(index)->setValue(value);
-        deferParameterChange(index, true);
+        juce::AudioProcessorParameter* parameter = parameters.getUnchecked(index);
+        parameter->setValue(value);
+        if (index < numParameterFlags)
+        {
+            parameterChangedElsewhere[index].store(true, std::memory_order_release);
+            if (! handlesOnMessageThread(index))
+                parameterChanged(index, parameter->getValue());
+            deferParameterChange(index, true);
+        }
         return;
     }
     parameters.getUnchecked(index)->setValueNotifyingHost(value);

@@ -19,7 +19,7 @@ const std::vector<SubjectRow>& allRows()
 {
     static const std::vector<SubjectRow> rows = [] {
         std::vector<SubjectRow> all;
-        for (auto part : { dspRows, ampRows, cabinetRows, effectsRows })
+        for (auto part : { dspRows, ampRows, cabinetRows, effectsRows, bridgeRows })
             for (SubjectRow& row : part())
                 all.push_back(std::move(row));
 #ifdef BRELANZA_REALTIME_APP_ROWS

@@ -80,4 +80,6 @@ std::vector<SubjectRow> applicationRows();
 #ifdef BRELANZA_REALTIME_LOOPER
 std::vector<SubjectRow> looperRows();
 #endif
+/** The plug-in bridge driven by MIDI; empty in builds without JUCE. */
+std::vector<SubjectRow> bridgeRows();
 } // namespace RealtimeTest

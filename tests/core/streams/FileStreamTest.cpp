@@ -1,5 +1,6 @@
 #include "core/streams/FileInputStream.h"
 #include "core/streams/FileOutputStream.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using Corvane::FileInputStream;
 using Corvane::FileOutputStream;
 using Corvane::String;
 using Corvane::test::readBytes;
+using Corvane::test::ScopedFileSizeLimit;
 using Corvane::test::TempFolder;
 using Corvane::test::writeBytes;
 
@@ -44,29 +46,6 @@ std::string numbered(const char* prefix, long n, const char* suffix)
     return name;
 }
 
-// Files may not grow past a byte limit while it lives; a write past it fails
-// with EFBIG instead of raising the signal.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler)(int) = nullptr;
-};
 } // namespace
 
 TEST(FileOutputStream, OpensAtTheEndAndClearsOnRequest)

@@ -2,6 +2,7 @@
 #include "framework/midi/MidiSpecialFunction.h"
 
 #include "core/values/JSON.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -405,15 +406,12 @@ TEST_F(MidiLearnHandlerTest, FailedSavesAreReportedAndExportsExplainThemselves)
     folder.write("many.vrwmb", list);
     MidiLearnHandler full(prototype, File((folder / "unused.vrwmb").c_str()), "MIDI Bindings");
     ASSERT_TRUE(full.loadGlobalBindings(File((folder / "many.vrwmb").c_str())).ok);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string big = folder / "big.vrwmb";
-    const Result tooBig = full.saveGlobalBindingsToFile(File(big.c_str()));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    Result tooBig(true, "OK");
+    {
+        const Corvane::test::ScopedFileSizeLimit limit(200);
+        tooBig = full.saveGlobalBindingsToFile(File(big.c_str()));
+    }
     EXPECT_EQ(tooBig.message.toStdString(),
               "Error writing file: " + big + "\n" + std::strerror(EFBIG) + "\nCheck the available drive space.");
 }

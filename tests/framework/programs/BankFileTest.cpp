@@ -1,6 +1,7 @@
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 #include "framework/programs/ProgramBankFolderLoader.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "framework/descriptors/ApplicationDescriptor.h"
 
@@ -121,14 +122,11 @@ TEST_F(BankFileTest, FailedSaveReportsItAndKeepsTheOldFile)
     const File file((folder / "A.bank").c_str());
 
     // The file-size limit makes the write itself fail, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Result r = manager.save(file, makeBank("A", { "Lead", "Clean", "Crunch" }));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    Result r(true, "OK");
+    {
+        const Corvane::test::ScopedFileSizeLimit limit(200);
+        r = manager.save(file, makeBank("A", { "Lead", "Clean", "Crunch" }));
+    }
 
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.toStdString().rfind("Error writing file", 0), 0u) << r.message.toStdString();
