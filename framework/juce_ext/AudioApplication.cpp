@@ -397,6 +397,8 @@ void AudioApplication::loadProgram(const Program& source)
 
 Variant AudioApplication::getProgramMetadata(const String& key) const
 {
+    // A host may restore a state on its own thread meanwhile.
+    const ScopedLock lock(stateLock);
     if (bankLoaderThread != nullptr && pendingStateProgram != nullptr)
         return pendingStateProgram->getMetadataValue(key);
     if (! aggregator.hasCurrentBank() || ! aggregator.getCurrentBank().hasCurrentProgram())
