@@ -27,12 +27,12 @@ function(brelanza_add_library target)
     endif()
 endfunction()
 
-# brelanza_add_test(<target> [DEPS <targets>...] [EXCLUDE_DIRS <folders>...])
+# brelanza_add_test(<target> [DISPLAY_LOCK] [DEPS <targets>...] [EXCLUDE_DIRS <folders>...])
 # One GoogleTest executable of every .cpp below the calling folder, leaving out
 # folders that build their own test executable. Its tests carry the label
 # <target>, so a stage can run chosen suites (ctest -L).
 function(brelanza_add_test target)
-    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY_LOCK" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     foreach(ex ${ARG_EXCLUDE_DIRS})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
@@ -46,11 +46,17 @@ function(brelanza_add_test target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     # Tests read their fixtures from tests/data and leave pictures for review
     # in the build's test-artefacts folder.
+    set(lock)
+    if(ARG_DISPLAY_LOCK)
+        # Their windows share one display and one mouse pointer, so they take turns.
+        set(lock RESOURCE_LOCK x11-display)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
         PROPERTIES
             ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             ENVIRONMENT_MODIFICATION "BRELANZA_TEST_ARTEFACTS=set:${PROJECT_BINARY_DIR}/test-artefacts"
-            LABELS ${target})
+            LABELS ${target}
+            ${lock})
 endfunction()
 
 # brelanza_add_bench(<target> [DEPS <targets>...])

@@ -13,11 +13,31 @@ namespace Corvane::test
 // window, so they are created here first (and kept while this
 // connection stays open).
 // Call it before JUCE first opens the display, e.g. from a static initialiser.
+// Xlib's handler from before the tests replaced it.
+inline XErrorHandler& defaultXErrorHandler()
+{
+    static XErrorHandler handler = nullptr;
+    return handler;
+}
+
+// JUCE handles X errors only while its display is open and then restores the
+// handler it found; Xlib's own handler ends the process. A window that a test
+// has just torn down can still be named by a request in flight (JUCE's focus
+// checks), so errors about windows that are gone are let pass; any other
+// error still ends the test.
+inline int passVanishedWindowErrors(::Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow || event->error_code == BadDrawable)
+        return 0;
+    return defaultXErrorHandler() != nullptr ? defaultXErrorHandler()(display, event) : 0;
+}
+
 inline bool prepareDisplayForWindows()
 {
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
+    defaultXErrorHandler() = XSetErrorHandler(passVanishedWindowErrors);
     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                               "WM_STATE" })
         XInternAtom(display, name, False);
