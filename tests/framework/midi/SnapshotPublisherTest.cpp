@@ -26,7 +26,7 @@ TEST(SnapshotPublisher, ReaderKeepsItsObjectUntilItLetsGo)
             EXPECT_EQ(none.get(), nullptr);
         }
         publisher.publish(new Counted(1));
-        std::atomic<bool> pinned { false }, release { false }, published { false };
+        std::atomic<bool> pinned { false }, release { false }, created { false }, published { false };
         std::thread reader(
             [&]
             {
@@ -41,10 +41,15 @@ TEST(SnapshotPublisher, ReaderKeepsItsObjectUntilItLetsGo)
         std::thread writer(
             [&]
             {
-                publisher.publish(new Counted(2));
+                auto* next = new Counted(2);
+                created = true;
+                publisher.publish(next);
                 published = true;
             });
-        // The writer cannot finish while the reader holds the first object.
+        // The writer cannot finish while the reader holds the first object;
+        // waiting for its object first keeps a slow start from passing for it.
+        while (! created)
+            std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(published.load());
         EXPECT_EQ(Counted::alive.load(), 2);
