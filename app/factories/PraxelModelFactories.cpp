@@ -16,7 +16,9 @@ using Instance = PraxelModule::Instance;
 std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value, const String& name)
 {
     PraxelModelProcessors::callConstructionHook();
-    return std::make_unique<PraxelModuleEditor>(Corvane::juce_ext::toJuce(name));
+    auto editor = std::make_unique<PraxelModuleEditor>();
+    editor->setName(Corvane::juce_ext::toJuce(name));
+    return editor;
 }
 
 Instance* createInstance(Praxel::Model::Value model, const String& name,
