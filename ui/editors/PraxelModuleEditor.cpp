@@ -40,36 +40,33 @@ PraxelModuleEditor::PraxelModuleEditor(Corvane::juce_ext::AudioApplicationEditor
 
 PraxelModuleEditor::~PraxelModuleEditor() = default;
 
+template <typename Control>
+void PraxelModuleEditor::addAndBind(Control* control, Corvane::HashMap<Control*, int>& map, int parameterIndex,
+                                    bool visible, bool midiLearn)
+{
+    if (control == nullptr)
+        return;
+    map.set(control, parameterIndex);
+    addChildComponent(control);
+    control->toFront(false);
+    control->setVisible(visible);
+    control->addListener(this); // a listener list takes each listener once
+    if (midiLearn)
+        if (auto* learning = dynamic_cast<MidiConfigurableControl*>(control))
+            learning->setMidiLearnRequest(this, MidiLearnRequest {parameterIndex, 0.0f, 1.0f, Corvane::Variant(), false},
+                                          nullptr);
+}
+
 void PraxelModuleEditor::addMakeVisibleAndBindSlider(juce::Slider* slider, int parameterIndex, bool visible,
                                                      bool midiLearn)
 {
-    if (slider == nullptr)
-        return;
-    sliderMap.set(slider, parameterIndex);
-    addChildComponent(slider);
-    slider->toFront(false);
-    slider->setVisible(visible);
-    slider->addListener(this);
-    if (midiLearn)
-        if (auto* control = dynamic_cast<MidiConfigurableControl*>(slider))
-            control->setMidiLearnRequest(this, MidiLearnRequest {parameterIndex, 0.0f, 1.0f, Corvane::Variant(), false},
-                                         nullptr);
+    addAndBind(slider, sliderMap, parameterIndex, visible, midiLearn);
 }
 
 void PraxelModuleEditor::addMakeVisibleAndBindButton(juce::Button* button, int parameterIndex, bool visible,
                                                      bool midiLearn)
 {
-    if (button == nullptr)
-        return;
-    buttonMap.set(button, parameterIndex);
-    addChildComponent(button);
-    button->toFront(false);
-    button->setVisible(visible);
-    button->addListener(this);
-    if (midiLearn)
-        if (auto* control = dynamic_cast<MidiConfigurableControl*>(button))
-            control->setMidiLearnRequest(this, MidiLearnRequest {parameterIndex, 0.0f, 1.0f, Corvane::Variant(), false},
-                                         nullptr);
+    addAndBind(button, buttonMap, parameterIndex, visible, midiLearn);
 }
 
 int PraxelModuleEditor::getBoundParameterIndex(const juce::Component* control) const

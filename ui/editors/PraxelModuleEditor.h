@@ -100,6 +100,9 @@ private:
     // True when every bound processor has the index unlocked and would take
     // the normalised value that `normalise` makes for it; false with none bound.
     bool allBoundAccept(int index, const std::function<float(const Corvane::ProgrammableComponent&)>& normalise) const;
+    template <typename Control>
+    void addAndBind(Control* control, Corvane::HashMap<Control*, int>& map, int parameterIndex, bool visible,
+                    bool midiLearn);
     void broadcastParameter(int index, float value);
     void pushValuesIntoControls();
 
