@@ -10,8 +10,6 @@ namespace Corvane
 {
 namespace
 {
-const char* const algorithmNames[] = { "Holdtone LQ / LL", "Holdtone MQ / ML", "Holdtone HQ / HL",
-                                       "Shredline LQ / LL" };
 constexpr Transposer::Routine algorithmRoutines[] = { Transposer::lowVocoderRoutine,
                                                       Transposer::mediumVocoderRoutine,
                                                       Transposer::highVocoderRoutine,
@@ -33,8 +31,15 @@ Transposer::Transposer(const String& name, float sampleRate)
     declareParameter(statusParameter, "Status", 1.0f, ParameterRange(0.0f, 1.0f));
     declareParameter(shiftParameter, "Shift", 0.5f, ParameterRange(-12.0f, 12.0f));
     declareParameter(semitoneModeParameter, "Semitone Mode", 1.0f, ParameterRange(0.0f, 1.0f));
-    declareMetadata("Algorithm", Variant("Shredline LQ / LL"));
+    declareMetadata("Algorithm", Variant(getAlgorithmName(numAlgorithms - 1)));
     applyAll();
+}
+
+const String& Transposer::getAlgorithmName(int32 index)
+{
+    static const String names[numAlgorithms] = { String("Holdtone LQ / LL"), String("Holdtone MQ / ML"),
+                                                 String("Holdtone HQ / HL"), String("Shredline LQ / LL") };
+    return index >= 0 && index < numAlgorithms ? names[index] : String::empty;
 }
 
 float Transposer::semitonesFor(float shift, float semitoneMode) noexcept
@@ -77,8 +82,8 @@ void Transposer::metadataChanged(const String& key, const Variant& value)
         return;
     const String text = value.getString();
     algorithmKnown = false;
-    for (int i = 0; i < 4; ++i)
-        if (text == String(algorithmNames[i]))
+    for (int32 i = 0; i < numAlgorithms; ++i)
+        if (text == getAlgorithmName(i))
         {
             engine = algorithmRoutines[i];
             algorithmKnown = true;

@@ -38,6 +38,7 @@ public:
         filterBankRoutine
     };
 
+    static constexpr int32 numAlgorithms = 4;
     static constexpr int32 numBands = 196;
     static constexpr int32 sectionsPerBand = 4;
     static constexpr float minimumBandwidth = 37.0f;
@@ -61,6 +62,11 @@ public:
     float getRatio() const noexcept { return ratio; }
     const PhaseLockedVocoder<double>& getVocoder(int32 index) const noexcept { return *vocoders[index]; }
     const RollersPitchShifter& getFilterBankShifter() const noexcept { return filterBank; }
+
+    /** The "Algorithm" texts the transposer understands, by index: the short,
+        medium and long vocoders, then the filter-bank shifter (the default).
+        An index outside 0..numAlgorithms - 1 gives the empty text. */
+    static const String& getAlgorithmName(int32 index);
 
     /** Semitones for the normalised Shift and Semitone Mode values. */
     static float semitonesFor(float shift, float semitoneMode) noexcept;

@@ -105,6 +105,25 @@ TEST(Transposer, UnknownAlgorithmKeepsTheEngineAndItsLatency)
     EXPECT_EQ(t.getLatency(), 1024.0f);
 }
 
+// The names the settings popup offers are the ones the engine choice reads.
+TEST(Transposer, AlgorithmNamesPickTheirEngines)
+{
+    const Transposer::Routine engines[] = { Transposer::lowVocoderRoutine, Transposer::mediumVocoderRoutine,
+                                            Transposer::highVocoderRoutine, Transposer::filterBankRoutine };
+    ASSERT_EQ(Transposer::numAlgorithms, 4);
+    for (int i = 0; i < Transposer::numAlgorithms; ++i)
+    {
+        EXPECT_EQ(Transposer::getAlgorithmName(i).toStdString(), allAlgorithms[i]);
+        Transposer t("Transposer", 44100.0f);
+        t.setMetadataValue("Algorithm", Variant(Transposer::getAlgorithmName(i)));
+        EXPECT_EQ(t.getEngine(), engines[i]);
+    }
+    EXPECT_TRUE(Transposer::getAlgorithmName(-1).isEmpty());
+    EXPECT_TRUE(Transposer::getAlgorithmName(4).isEmpty());
+    Transposer fresh("Transposer", 44100.0f);
+    EXPECT_TRUE(fresh.getMetadataValue("Algorithm").getString() == Transposer::getAlgorithmName(3));
+}
+
 TEST(Transposer, AlgorithmMetadataMustBeText)
 {
     Transposer t("Transposer", 44100.0f);
