@@ -2,7 +2,11 @@
 
 #include "app/factories/PraxelModelProcessors.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "ui/editors/BasicCompressorComponent.h"
 #include "ui/editors/PraxelModuleEditor.h"
+#include "ui/editors/RattusDistortionComponent.h"
+#include "ui/editors/ScreamComponent.h"
+#include "ui/editors/ZuzaOverdriveComponent.h"
 
 #include <new>
 
@@ -12,11 +16,20 @@ namespace
 {
 using Instance = PraxelModule::Instance;
 
-// The editor step. The per-model editors take over here as they arrive.
-std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value, const String& name)
+// The editor step: each model's own editor, made without an application
+// editor; models whose editor is still to come get the bare base.
+std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value model, const String& name)
 {
     PraxelModelProcessors::callConstructionHook();
-    auto editor = std::make_unique<PraxelModuleEditor>();
+    std::unique_ptr<PraxelModuleEditor> editor;
+    switch (model)
+    {
+        case Praxel::Model::Zuza: editor = std::make_unique<ZuzaOverdriveComponent>(nullptr); break;
+        case Praxel::Model::Comp: editor = std::make_unique<BasicCompressorComponent>(nullptr); break;
+        case Praxel::Model::Scream: editor = std::make_unique<ScreamComponent>(nullptr); break;
+        case Praxel::Model::Rattus: editor = std::make_unique<RattusDistortionComponent>(nullptr); break;
+        default: editor = std::make_unique<PraxelModuleEditor>(); break;
+    }
     editor->setName(Corvane::juce_ext::toJuce(name));
     return editor;
 }

@@ -1,0 +1,31 @@
+#include "ui/editors/KnobReadout.h"
+
+#include "framework/juce_ext/JuceConversions.h"
+#include "framework/parameters/ParameterTextToValueMapper.h"
+
+#include <cmath>
+
+namespace KnobReadout
+{
+juce::String textFor(double normalised, double minimum, double maximum, const juce::String& unit)
+{
+    if (std::isnan(normalised))
+        return {};
+    const double value = minimum + (maximum - minimum) * juce::jlimit(0.0, 1.0, normalised);
+    // Rounded first, so that neither -0.04 nor -0.0 reads "-0.0".
+    double tenths = std::round(value * 10.0);
+    if (tenths == 0.0)
+        tenths = 0.0;
+    const juce::String number(tenths / 10.0, 1);
+    return unit.isEmpty() ? number : number + " " + unit;
+}
+
+void attach(FilmStripKnob& knob, KnobListeningValueLabel& label, double minimum, double maximum,
+            const juce::String& unit)
+{
+    knob.setValueLabelWithMapper(&label, Corvane::ParameterTextToValueMapper<double>(
+                                             minimum, maximum, 0, 1, Corvane::juce_ext::fromJuce(unit)));
+    label.textFromValueFunction = [minimum, maximum, unit](double x) { return textFor(x, minimum, maximum, unit); };
+    label.updateFromSlider();
+}
+} // namespace KnobReadout
