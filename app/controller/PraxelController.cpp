@@ -711,11 +711,10 @@ void PraxelController::onMessage(Corvane::MessageBroadcaster* sender, const Corv
     }
     if (editor != nullptr && sender == static_cast<Corvane::MessageBroadcaster*>(editor))
     {
+        // Going: forgotten without leaving its listeners during the dispatch,
+        // which would make the listener after this one miss the message.
         if (message.type == PraxelMainEditorPeer::destroyingMessage)
-        {
-            editor->removeListener(this);
             editor = nullptr;
-        }
         else if (message.type == PraxelMainEditorPeer::writeSlotsMessage)
             writeSlotsToProgramMetadata();
         return;
@@ -725,10 +724,7 @@ void PraxelController::onMessage(Corvane::MessageBroadcaster* sender, const Corv
         if (message.type >= 0 && message.type <= 2)
             writeSlotsToProgramMetadata();
         else if (message.type == PraxelPresetManagerPeer::destroyingMessage)
-        {
-            presetManager->removeListener(this);
             presetManager = nullptr;
-        }
         return;
     }
     if (message.sender != nullptr && juce::String(message.sender) == PraxelModuleEditor::senderName)

@@ -21,8 +21,6 @@ public:
         aboutToStoreCopyMessage = 2,
         destroyingMessage = 13
     };
-
-    virtual void refreshPresetSelector(bool force) = 0;
 };
 
 // The main editor as the application and the controller see it: its messages

@@ -157,6 +157,12 @@ public:
     virtual void setMidiLearnHandler(MidiLearnHandler* handler);
     virtual void setProgramBankPersistenceManager(ProgramBankPersistenceManager* manager);
     virtual void setBackwardCompatibilityHandler(ProgramBackwardCompatibilityHandler* handler);
+    // The installed handlers, owned by the application.
+    ProgramBankPersistenceManager* getProgramBankPersistenceManager() const noexcept { return persistenceManager.get(); }
+    ProgramBackwardCompatibilityHandler* getBackwardCompatibilityHandler() const noexcept
+    {
+        return compatibilityHandler.get();
+    }
     virtual Result applyProgramMetadata(const String& key, const Variant& value);
     virtual void updateBanksToLatestVersion();
     virtual void reloadCurrentProgram();

@@ -25,6 +25,39 @@ const NamedVariant* parameterElement(const Variant& element)
         return nullptr;
     return &first;
 }
+// Variants never find two nulls equal (nor objects or arrays holding one);
+// for a program's metadata they are the same value, and setting one again
+// must not mark the program modified.
+bool sameValue(const Variant& a, const Variant& b)
+{
+    if (a.getType() != b.getType())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.isObject())
+    {
+        const Array<NamedVariant>& mine = a.getObjectMembers();
+        const Array<NamedVariant>& theirs = b.getObjectMembers();
+        if (mine.size() != theirs.size())
+            return false;
+        for (int i = 0; i < mine.size(); ++i)
+            if (! (mine.get(i).name == theirs.get(i).name) || ! sameValue(mine.get(i).value, theirs.get(i).value))
+                return false;
+        return true;
+    }
+    if (a.isArray())
+    {
+        const Array<Variant>& mine = a.getArrayElements();
+        const Array<Variant>& theirs = b.getArrayElements();
+        if (mine.size() != theirs.size())
+            return false;
+        for (int i = 0; i < mine.size(); ++i)
+            if (! sameValue(mine.get(i), theirs.get(i)))
+                return false;
+        return true;
+    }
+    return a == b;
+}
 } // namespace
 
 Program::Program(const String& programName, int numParameters, const String& programModel,
@@ -88,7 +121,7 @@ void Program::setParameterSavedValue(int index, float value)
 void Program::setMetadataValue(const String& key, const Variant& value)
 {
     Metadata* m = findMetadataRecord(key);
-    if (m == nullptr || m->value == value || isNestedDeeperThan(value, maximumMetadataNesting))
+    if (m == nullptr || sameValue(m->value, value) || isNestedDeeperThan(value, maximumMetadataNesting))
         return;
     m->value = value;
     modified = true;

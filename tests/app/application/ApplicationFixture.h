@@ -82,9 +82,6 @@ public:
 /** The main editor and its preset manager as the controller sees them. */
 class FakePresetManager : public PraxelPresetManagerPeer
 {
-public:
-    void refreshPresetSelector(bool) override { ++refreshes; }
-    int refreshes = 0;
 };
 
 class FakeEditor : public PraxelMainEditorPeer

@@ -305,3 +305,21 @@ TEST(Program, ApplyingValuesMatchesByNameAndMarksModified)
     EXPECT_FALSE(target.hasMetadata("Elsewhere"));
     EXPECT_TRUE(target.isModified());
 }
+
+TEST(ProgramModified, SettingMetadataToWhatItHoldsChangesNothing)
+{
+    // Nulls, also inside objects and arrays, are the same value as before.
+    const Variant values[] = {Variant(), parse("{ \"Model\" : \"Comp\", \"Author\" : null }"),
+                              parse("[ 1, null, { \"a\" : null } ]")};
+    for (const Variant& value : values)
+    {
+        SCOPED_TRACE(JSON::toString(value).toUTF8());
+        Program program(makeCrunch());
+        program.setMetadataValue("Cabinet", value);
+        program.markAsSaved();
+        program.setMetadataValue("Cabinet", Variant(value));
+        EXPECT_FALSE(program.isModified());
+        program.setMetadataValue("Cabinet", parse("{ \"Model\" : \"Comp\", \"Author\" : \"Me\" }"));
+        EXPECT_TRUE(program.isModified());
+    }
+}
