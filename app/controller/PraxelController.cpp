@@ -4,8 +4,7 @@
 #include "app/controller/PraxelEditorPeers.h"
 #include "app/declarations/PraxelHostParameters.h"
 #include "app/factories/PraxelModelFactories.h"
-#include "core/streams/FileInputStream.h"
-#include "core/streams/FileOutputStream.h"
+#include "app/presets/PresetTextFile.h"
 #include "core/values/JSON.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
@@ -577,17 +576,15 @@ void PraxelController::loadModelDefaultSettings(Instance& instance)
     std::optional<Corvane::Program> cached = cache.find(instance.getModel());
     if (! cached.has_value())
     {
-        const Corvane::File file = defaultSettingsFile(instance.getModel());
-        if (file.existsAsFile())
+        // A file that is missing, unreadable or not JSON gives the built-in
+        // defaults and is looked for again next time.
+        Corvane::String text;
+        Corvane::Variant json;
+        if (PresetTextFile::read(defaultSettingsFile(instance.getModel()), text).ok
+            && Corvane::JSON::parse(text, json).ok)
         {
-            Corvane::FileInputStream stream(file);
-            const Corvane::String text = stream.readEntireStreamAsString();
-            Corvane::Variant json;
-            if (stream.status.ok && Corvane::JSON::parse(text, json).ok)
-            {
-                cached = Corvane::Program::createFromJSON(json);
-                cache.put(instance.getModel(), *cached);
-            }
+            cached = Corvane::Program::createFromJSON(json);
+            cache.put(instance.getModel(), *cached);
         }
     }
     if (! cached.has_value())
@@ -628,16 +625,14 @@ Corvane::Result PraxelController::saveSlotSettingsAsDefault(Praxel::Slot::Value 
     program.toJSON(json);
     const Corvane::String text = Corvane::JSON::toString(json);
 
-    Corvane::FileOutputStream stream(defaultSettingsFile(instance->getModel()), 16384);
-    const Corvane::Result cleared = stream.clearContents();
-    if (! cleared.ok)
-        return cleared;
-    if (! stream.writeString(text))
-        return Corvane::Result(false, "", 0);
-    stream.close();
-    if (! stream.status.ok)
-        return Corvane::Result(false, "", 0);
-    DefaultModelSettingsCache::getInstance().put(instance->getModel(), program);
+    // The old file stays whole unless the new one was written completely,
+    // and only a written file is cached.
+    const Corvane::Result written = PresetTextFile::write(defaultSettingsFile(instance->getModel()), text);
+    if (! written.ok)
+        return written;
+    // What the file holds, so this process loads the defaults as the next one
+    // will: parameters that are not saved (a Comp's Attack) keep their values.
+    DefaultModelSettingsCache::getInstance().put(instance->getModel(), Corvane::Program::createFromJSON(json));
     return Corvane::Result(true, "OK", 0);
 }
 

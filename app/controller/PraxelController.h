@@ -2,6 +2,7 @@
 
 #include "app/modules/PraxelModule.h"
 #include "core/Result.h"
+#include "core/containers/Array.h"
 #include "core/messages/MessageListener.h"
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
@@ -104,6 +105,19 @@ public:
     void loadModelDefaultSettings(Instance& instance);
     void resetToBuiltInDefaults(Instance& instance);
     Corvane::Result saveSlotSettingsAsDefault(Praxel::Slot::Value slot);
+
+    /** Block presets: the modules of a section's first slots (stompboxes 1 to
+        4, effects 1 to 3) as one ".block" file in the section's folder. A name
+        is one file name of that folder; any other is refused, saying why. */
+    Corvane::Result saveBlockPreset(Praxel::Slot::Type::Value section, const Corvane::String& name);
+    bool blockPresetExists(Praxel::Slot::Type::Value section, const Corvane::String& name) const;
+    Corvane::Result loadBlockPreset(Praxel::Slot::Type::Value section, const Corvane::String& name);
+    Corvane::Result deleteBlockPreset(Praxel::Slot::Type::Value section, const Corvane::String& name);
+    Corvane::Result renameBlockPreset(Praxel::Slot::Type::Value section, const Corvane::String& oldName,
+                                      const Corvane::String& newName, bool overwrite);
+    Corvane::Array<Corvane::String> getBlockPresetNames(Praxel::Slot::Type::Value section) const;
+    Corvane::Array<Praxel::Model::Value> getBlockPresetModels(Praxel::Slot::Type::Value section,
+                                                              const Corvane::String& name) const;
 
     // Host parameter maps.
     static int getHostParameterIndex(int slot, int moduleParameter) noexcept;
