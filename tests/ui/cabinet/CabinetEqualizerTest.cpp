@@ -7,6 +7,7 @@
 #include <vector>
 
 using namespace cabinet_test;
+using controls_test::choose;
 using controls_test::mouseEvent;
 namespace flags = controls_test::flags;
 using Kind = CabinetEqualizerComponent::KnobKind;
@@ -30,18 +31,6 @@ protected:
     float value(int index) { return application().parameter(index).getValue(); }
     void set(int index, float v) { application().automate(index, v); }
 };
-
-// Runs the action of the configuration-menu entry with this text, as choosing it does.
-bool choose(const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().text == text && it.getItem().action)
-        {
-            it.getItem().action();
-            return true;
-        }
-    return false;
-}
 
 std::vector<juce::String> menuTexts(const juce::PopupMenu& menu)
 {

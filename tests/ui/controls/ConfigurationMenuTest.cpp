@@ -71,18 +71,6 @@ std::vector<juce::String> texts(const juce::PopupMenu& menu)
     return result;
 }
 
-// Runs the action of the top-level entry with this text, as choosing it does.
-bool choose(const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().text == text && it.getItem().action)
-        {
-            it.getItem().action();
-            return true;
-        }
-    return false;
-}
-
 MidiLearnRequest target(Corvane::int32 index)
 {
     MidiLearnRequest t;

@@ -64,6 +64,18 @@ inline void wheel(juce::Component& component, int rawFlags, float deltaY)
     component.mouseWheelMove(mouseEvent(component, centre, rawFlags, centre), details);
 }
 
+// Runs the action of the top-level menu entry with this text, as choosing it does.
+inline bool choose(const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == text && it.getItem().action)
+        {
+            it.getItem().action();
+            return true;
+        }
+    return false;
+}
+
 inline void pumpMessages(int milliseconds = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
