@@ -25,11 +25,13 @@ tsan_suites=(
     effects_tests
     looper_tests
     app_tests
+    standalone_tests
 )
 
 # Test executables the address-sanitizer stage with JUCE builds and runs.
 asan_ui_suites=(
     ui_tests
+    standalone_tests
 )
 
 mode=full

@@ -1,0 +1,188 @@
+#include "TestDevice.h"
+#include "TestProcessor.h"
+#include "standalone/StandaloneSettingsComponent.h"
+#include "standalone/StandalonePluginEditor.h"
+#include "support/UiPainting.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+using namespace standalonetest;
+using InOuts = StandalonePluginHolder::PluginInOuts;
+using NotificationArea = StandalonePluginEditor::MainContentComponent::NotificationArea;
+
+namespace
+{
+class OutputOnlyProcessor : public RecordingProcessor
+{
+public:
+    OutputOnlyProcessor()
+    {
+        // Takes the input bus away, as an instrument would have none.
+        while (getBusCount(true) > 0)
+            removeBus(true);
+    }
+    bool canRemoveBus(bool) const override { return true; }
+};
+
+juce::Array<InOuts> configs(std::initializer_list<InOuts> list)
+{
+    juce::Array<InOuts> result;
+    for (const InOuts& c : list)
+        result.add(c);
+    return result;
+}
+
+std::unique_ptr<StandalonePluginHolder> makeHolder(juce::Array<InOuts> configurations,
+                                                   std::function<juce::AudioProcessor*()> factory = nullptr)
+{
+    if (factory == nullptr)
+        factory = [] { return new RecordingProcessor(); };
+    return std::make_unique<StandalonePluginHolder>(nullptr, false, juce::String(), nullptr, configurations, false,
+                                                    std::move(factory), std::make_unique<TestDeviceType>());
+}
+
+// Every label below a component, by its text.
+juce::Label* findLabel(juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText() == text)
+            return label;
+        if (auto* found = findLabel(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(StandaloneSettingsDialog, OffersTheChannelRangesOfTheDefaultConfigurationAndTheBuses)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    struct Case
+    {
+        const char* name;
+        juce::Array<InOuts> configurations;
+        bool withInput;
+        StandalonePluginHolder::ChannelRanges expected;
+    };
+    const Case cases[] = {
+        { "the product's", configs({ { 2, 2 }, { 1, 2 }, { 1, 1 } }), true, { 1, 2, 1, 2 } },
+        { "none: the buses alone", {}, true, { 2, 2, 2, 2 } },
+        { "stereo only", configs({ { 2, 2 } }), true, { 2, 2, 2, 2 } },
+        { "no input by default", configs({ { 0, 1 } }), true, { 0, 2, 1, 2 } },
+        { "wider than the buses", configs({ { 4, 6 } }), true, { 2, 4, 2, 6 } },
+        { "none, and no input bus", {}, false, { 0, 0, 2, 2 } },
+    };
+    for (const Case& c : cases)
+    {
+        auto holder = makeHolder(c.configurations, c.withInput ? std::function<juce::AudioProcessor*()>()
+                                                               : [] { return new OutputOnlyProcessor(); });
+        const auto r = holder->getChannelRanges();
+        EXPECT_EQ(r.minNumInputs, c.expected.minNumInputs) << c.name;
+        EXPECT_EQ(r.maxNumInputs, c.expected.maxNumInputs) << c.name;
+        EXPECT_EQ(r.minNumOutputs, c.expected.minNumOutputs) << c.name;
+        EXPECT_EQ(r.maxNumOutputs, c.expected.maxNumOutputs) << c.name;
+    }
+}
+
+TEST(StandaloneSettingsDialog, PlacesTheMuteToggleBesideTheDeviceSelector)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    struct Case
+    {
+        bool feedback;
+        int itemHeight, width;
+    };
+    const Case cases[] = { { true, 24, 500 }, { true, 25, 333 }, { true, 17, 501 }, { false, 24, 500 } };
+    for (const Case& c : cases)
+    {
+        auto holder = makeHolder(configs({ { 1, 1 } }));
+        holder->processorHasPotentialFeedbackLoop = c.feedback;
+        StandalonePluginHolder::SettingsComponent settings(*holder, holder->getDeviceManager(), 1, 2, 1, 2);
+        settings.getDeviceSelector().setItemHeight(c.itemHeight);
+        settings.setSize(c.width, 550);
+        settings.resized();
+
+        const int h = c.itemHeight;
+        if (c.feedback)
+        {
+            EXPECT_TRUE(settings.getMuteToggle().isVisible());
+            EXPECT_EQ(settings.getMuteToggle().getBounds(),
+                      juce::Rectangle<int>(static_cast<int>(0.35f * static_cast<float>(c.width)), h / 2,
+                                           static_cast<int>(0.60f * static_cast<float>(c.width)), h))
+                << c.width;
+            // The selector then sets its own height to what its rows need.
+            EXPECT_EQ(settings.getDeviceSelector().getPosition(), juce::Point<int>(0, h + h / 2));
+            EXPECT_EQ(settings.getDeviceSelector().getWidth(), c.width);
+            EXPECT_EQ(settings.getMuteLabel().getText(), "Feedback Loop:");
+            EXPECT_EQ(settings.getMuteLabel().getAttachedComponent(), &settings.getMuteToggle());
+        }
+        else
+        {
+            EXPECT_FALSE(settings.getMuteToggle().isVisible());
+            EXPECT_EQ(settings.getDeviceSelector().getPosition(), juce::Point<int>(0, 0));
+            EXPECT_EQ(settings.getDeviceSelector().getWidth(), c.width);
+        }
+    }
+}
+
+TEST(StandaloneSettingsDialog, ShowsMidiInputsButNoMidiOutputAndItsToggleIsTheMuteFlag)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto holder = makeHolder(configs({ { 1, 1 } }));
+    StandalonePluginHolder::SettingsComponent settings(*holder, holder->getDeviceManager(), 1, 2, 1, 2);
+    settings.setSize(500, 550);
+    EXPECT_NE(findLabel(settings.getDeviceSelector(), "Active MIDI inputs:"), nullptr);
+    EXPECT_EQ(findLabel(settings.getDeviceSelector(), "MIDI Output:"), nullptr);
+
+    EXPECT_TRUE(settings.getMuteToggle().getToggleState());
+    settings.getMuteToggle().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(static_cast<bool>(holder->shouldMuteInput.getValue()));
+    holder->shouldMuteInput = true;
+    EXPECT_TRUE(settings.getMuteToggle().getToggleState());
+
+    Corvane::test::saveSnapshots(settings, "standalone", "settings-dialog");
+}
+
+TEST(StandaloneNotificationBar, GivesTheButtonTheRightOfTheBarAndTheLabelTheRest)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::TextButton::Listener* none = nullptr;
+    NotificationArea bar(none);
+    struct Case
+    {
+        int width;
+        juce::Rectangle<int> button, label;
+    };
+    const Case cases[] = {
+        { 400, { 277, 3, 120, 24 }, { 3, 3, 274, 24 } },
+        { 126, { 3, 3, 120, 24 }, { 3, 3, 0, 24 } },
+        { 100, { 3, 3, 94, 24 }, { 3, 3, 0, 24 } },
+    };
+    for (const Case& c : cases)
+    {
+        bar.setSize(c.width, 30);
+        EXPECT_EQ(bar.getSettingsButton().getBounds(), c.button) << c.width;
+        EXPECT_EQ(bar.getLabel().getBounds(), c.label) << c.width;
+    }
+    EXPECT_EQ(bar.getLabel().getText(), "Audio input is muted to avoid feedback loop");
+    EXPECT_EQ(bar.getSettingsButton().getButtonText(), "Audio/MIDI Settings");
+    EXPECT_TRUE(bar.isAlwaysOnTop());
+}
+
+TEST(StandaloneNotificationBar, PaintsAPaleBarOverAGoldenLine)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    NotificationArea bar(nullptr);
+    bar.setSize(400, 30);
+    bar.getLabel().setVisible(false);
+    bar.getSettingsButton().setVisible(false);
+    const juce::Image image = Corvane::test::paintComponent(bar);
+    EXPECT_EQ(image.getPixelAt(10, 29).getARGB(), 0xffb8860bu);
+    EXPECT_EQ(image.getPixelAt(200, 28).getARGB(), 0xfffafad2u);
+    EXPECT_EQ(image.getPixelAt(399, 0).getARGB(), 0xfffafad2u);
+}
