@@ -30,6 +30,23 @@ void BasePopupComponent::paint(juce::Graphics& g)
     g.fillRoundedRectangle(getLocalBounds().toFloat(), Theme::getDefaultCornerSize());
 }
 
+void BasePopupComponent::placeInDesign(juce::Component& child, int width, int height, int centreX, int centreY)
+{
+    if (resizeHelper == nullptr)
+        return;
+    if (! resizeHelper->isRegistered(child))
+        child.setSize(width, height);
+    resizeHelper->setCentrePosition(child, centreX, centreY);
+}
+
+void BasePopupComponent::placeLabelInDesign(juce::Label& label, int width, int height, int centreX, int centreY,
+                                            float fontHeight)
+{
+    placeInDesign(label, width, height, centreX, centreY);
+    if (resizeHelper != nullptr)
+        resizeHelper->setLabelFontHeight(label, fontHeight);
+}
+
 juce::AudioProcessorEditor* BasePopupComponent::findOutermostEditor() const
 {
     juce::AudioProcessorEditor* outermost = nullptr;

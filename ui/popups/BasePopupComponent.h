@@ -33,6 +33,12 @@ public:
 
     const BackgroundDimmer& getDimmer() const noexcept { return dimmer; }
 
+protected:
+    // Places a child by its design size and centre through the resize helper;
+    // the size counts only the first time the helper meets the child.
+    void placeInDesign(juce::Component& child, int width, int height, int centreX, int centreY);
+    void placeLabelInDesign(juce::Label& label, int width, int height, int centreX, int centreY, float fontHeight);
+
 private:
     // The outermost processor editor above the popup, or null.
     juce::AudioProcessorEditor* findOutermostEditor() const;

@@ -8,6 +8,7 @@
 
 // Last: Xlib defines names that other headers use.
 #include "support/TestDisplay.h"
+#include <X11/keysym.h>
 #undef KeyPress
 
 namespace
@@ -152,5 +153,29 @@ bool pressKey(juce::Component& component, const juce::KeyPress& key)
 {
     auto* peer = component.getPeer();
     return peer != nullptr && peer->handleKeyPress(key);
+}
+void strikeEscapeThroughDisplay(juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE(peer, nullptr);
+    ::Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+    for (const int type : { 2 /* KeyPress */, 3 /* KeyRelease */ })
+    {
+        XKeyEvent event {};
+        event.type = type;
+        event.display = display;
+        event.window = window;
+        event.root = DefaultRootWindow(display);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.keycode = XKeysymToKeycode(display, XK_Escape);
+        XSendEvent(display, window, True, type == 2 ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+        XSync(display, False);
+        pumpMessages(60);
+    }
+    XCloseDisplay(display);
 }
 } // namespace popups_test

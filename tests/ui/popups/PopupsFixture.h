@@ -96,4 +96,8 @@ void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition
 
 // A key pressed in the window of the component, as the user types it.
 bool pressKey(juce::Component& component, const juce::KeyPress& key);
+
+// Escape pressed and released through the display server, so that what reads
+// the keyboard's state (button shortcuts) sees it too.
+void strikeEscapeThroughDisplay(juce::Component& component);
 } // namespace popups_test
