@@ -26,6 +26,7 @@ tsan_suites=(
     looper_tests
     app_tests
     standalone_tests
+    popups_tests
 )
 
 # Test executables the address-sanitizer stage with JUCE builds and runs.
