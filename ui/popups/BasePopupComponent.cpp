@@ -47,6 +47,21 @@ void BasePopupComponent::placeLabelInDesign(juce::Label& label, int width, int h
         resizeHelper->setLabelFontHeight(label, fontHeight);
 }
 
+void BasePopupComponent::setUpTitle(juce::Label& label, const juce::String& text)
+{
+    label.setText(text, juce::dontSendNotification);
+    label.setJustificationType(juce::Justification::centred);
+    label.setFont(Theme::getBoldFont().withHeight(16.0f));
+    label.setAccessible(false);
+}
+
+void BasePopupComponent::setUpCloseButton(juce::Button& button)
+{
+    button.onClick = [this] { setVisible(false); };
+    button.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    button.setTooltip("Close window");
+}
+
 juce::AudioProcessorEditor* BasePopupComponent::findOutermostEditor() const
 {
     juce::AudioProcessorEditor* outermost = nullptr;

@@ -38,6 +38,10 @@ protected:
     // the size counts only the first time the helper meets the child.
     void placeInDesign(juce::Component& child, int width, int height, int centreX, int centreY);
     void placeLabelInDesign(juce::Label& label, int width, int height, int centreX, int centreY, float fontHeight);
+    // The popups' bold centred title, left out of accessibility (the window names it).
+    static void setUpTitle(juce::Label& label, const juce::String& text);
+    // A close button that hides the popup, on a click or Escape.
+    void setUpCloseButton(juce::Button& button);
 
 private:
     // The outermost processor editor above the popup, or null.

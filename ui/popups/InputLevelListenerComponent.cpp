@@ -53,10 +53,7 @@ InputLevelListenerComponent::InputLevelListenerComponent(Corvane::juce_ext::Audi
     levelLabel.setJustificationType(juce::Justification::centred);
     levelLabel.setFont(Theme::getRegularFont().withHeight(14.0f));
 
-    titleLabel.setText("INPUT CALIBRATION", juce::dontSendNotification);
-    titleLabel.setJustificationType(juce::Justification::centred);
-    titleLabel.setFont(Theme::getBoldFont().withHeight(16.0f));
-    titleLabel.setAccessible(false);
+    setUpTitle(titleLabel, "INPUT CALIBRATION");
 
     stepNumbersLabel.setText("1.\n2.\n3.\n\n\n4.", juce::dontSendNotification);
     instructionsLabel.setText(instructionsText, juce::dontSendNotification);
@@ -77,9 +74,7 @@ InputLevelListenerComponent::InputLevelListenerComponent(Corvane::juce_ext::Audi
         label->setColour(juce::Label::textColourId, exampleColour());
     }
 
-    closeButton.onClick = [this] { setVisible(false); };
-    closeButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
-    closeButton.setTooltip("Close window");
+    setUpCloseButton(closeButton);
 
     for (juce::Component* child : std::initializer_list<juce::Component*> {
              &titleLabel, &closeButton, &levelMeter, &lowButton, &mediumButton, &highButton, &levelKnob, &levelLabel,

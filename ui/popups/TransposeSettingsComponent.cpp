@@ -123,14 +123,9 @@ TransposeSettingsComponent::TransposeSettingsComponent(Corvane::juce_ext::AudioA
     descriptionLabel.setJustificationType(juce::Justification::topLeft);
     descriptionLabel.setFont(Theme::getRegularFont().withHeight(10.0f));
 
-    titleLabel.setText("Transpose Settings", juce::dontSendNotification);
-    titleLabel.setJustificationType(juce::Justification::centred);
-    titleLabel.setFont(Theme::getBoldFont().withHeight(16.0f));
-    titleLabel.setAccessible(false);
+    setUpTitle(titleLabel, "Transpose Settings");
 
-    closeButton.onClick = [this] { setVisible(false); };
-    closeButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
-    closeButton.setTooltip("Close window");
+    setUpCloseButton(closeButton);
 
     for (juce::Component* child : std::initializer_list<juce::Component*> {
              &titleLabel, &closeButton, &descriptionLabel, &algorithmComboBox, &shiftModeComboBox, &algorithmLabel,

@@ -249,11 +249,8 @@ TEST_F(PopupsTest, CalibrationPictureOverADimmedEditor)
     if (! displayReady())
         GTEST_SKIP() << "needs a display";
     StandInEditor editor(application, 1000, 720);
-    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible(true);
     InputLevelListenerComponent popup(application, application);
-    editor.addChildComponent(popup);
-    popup.setCentrePosition(500, 360);
+    putOnScreen(editor, &popup);
     popup.setVisible(true);
     application.inputMeter.setValue(0.3f);
     float strum = 0.5f;

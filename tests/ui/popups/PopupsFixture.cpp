@@ -114,13 +114,23 @@ bool displayReady()
     return Corvane::test::displayReadyForWindows;
 }
 
+void putOnScreen(juce::Component& editor, juce::Component* popup)
+{
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    if (popup != nullptr)
+    {
+        editor.addChildComponent(*popup);
+        popup->setCentrePosition(editor.getLocalBounds().getCentre());
+    }
+    pumpMessages();
+}
+
 void OnScreenTest::SetUp()
 {
     if (! displayReady())
         GTEST_SKIP() << "needs a display";
-    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible(true);
-    pumpMessages();
+    putOnScreen(editor);
 }
 
 bool pumpUntil(const std::function<bool()>& test, int milliseconds)

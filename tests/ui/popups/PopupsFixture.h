@@ -71,6 +71,10 @@ protected:
 // True when an X display is there for real windows.
 bool displayReady();
 
+// Puts the editor in a window of its own and, when given, the popup into it,
+// hidden and centred.
+void putOnScreen(juce::Component& editor, juce::Component* popup = nullptr);
+
 // A stand-in editor of 800 x 600 in a window of its own, for what needs a
 // display: modal states, focus, clicks through the window.
 class OnScreenTest : public PopupsTest

@@ -179,11 +179,7 @@ TEST_F(TransposePopupTest, EscapeClosesItLikeTheCloseButton)
     if (! displayReady())
         GTEST_SKIP() << "needs a display";
     StandInEditor editor(application, 1000, 600);
-    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible(true);
-    editor.addChildComponent(popup);
-    popup.setCentrePosition(500, 300);
-    pumpMessages();
+    putOnScreen(editor, &popup);
     for (const bool escape : { true, false })
     {
         SCOPED_TRACE(escape ? "Escape" : "close button");
@@ -204,10 +200,7 @@ TEST_F(TransposePopupTest, PictureOverADimmedEditor)
     if (! displayReady())
         GTEST_SKIP() << "needs a display";
     StandInEditor editor(application, 1000, 600);
-    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible(true);
-    editor.addChildComponent(popup);
-    popup.setCentrePosition(500, 300);
+    putOnScreen(editor, &popup);
     application.setSessionMetadata("TransposerAlgorithm", Corvane::Variant("Holdtone MQ / ML"));
     popup.setVisible(true);
     popup.handleIdleTick(true);
