@@ -1,25 +1,56 @@
 #include "app/presets/PraxelPresetAlertDialogs.h"
 
+#include "ui/popups/AlertHelper.h"
+
 namespace
 {
-// Runs the action only while the editor the alert was shown over still exists.
-juce::ModalComponentManager::Callback* whileEditorExists(juce::AudioProcessorEditor* editor,
-                                                         std::function<void(int)> action)
+juce::ModalComponentManager::Callback* callback(PraxelPresetDialogs::Answer answer)
 {
-    juce::Component::SafePointer<juce::Component> weak(editor);
-    return juce::ModalCallbackFunction::create([weak, action = std::move(action)](int answer) {
-        if (weak != nullptr && action)
-            action(answer);
+    return juce::ModalCallbackFunction::create([answer = std::move(answer)](int result) {
+        if (answer)
+            answer(result);
     });
+}
+
+juce::LookAndFeel* lookAndFeelOf(juce::Component* editor)
+{
+    return editor != nullptr ? &editor->getLookAndFeel() : nullptr;
 }
 } // namespace
 
-void PraxelPresetAlertDialogs::showError(const juce::String& text, std::function<void()> onClosed)
+void PraxelPresetAlertDialogs::showMessage(juce::MessageBoxIconType icon, const juce::String& title,
+                                           const juce::String& text, const juce::String& button, Answer onClosed)
 {
     juce::AudioProcessorEditor* editor = processor.getActiveEditor();
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Error", text, "Close", editor,
-                                           whileEditorExists(editor, [onClosed = std::move(onClosed)](int) {
-                                               if (onClosed)
-                                                   onClosed();
-                                           }));
+    AlertHelper::showMessageAlert(icon, title, text, button, editor, callback(std::move(onClosed)),
+                                  lookAndFeelOf(editor));
+}
+
+void PraxelPresetAlertDialogs::showOkCancel(juce::MessageBoxIconType icon, const juce::String& title,
+                                            const juce::String& text, const juce::String& okButton,
+                                            const juce::String& cancelButton, Answer onAnswer)
+{
+    juce::AudioProcessorEditor* editor = processor.getActiveEditor();
+    AlertHelper::showOkCancelAlert(icon, title, text, okButton, cancelButton, editor, callback(std::move(onAnswer)),
+                                   lookAndFeelOf(editor));
+}
+
+void PraxelPresetAlertDialogs::showYesNoCancel(juce::MessageBoxIconType icon, const juce::String& title,
+                                               const juce::String& text, const juce::String& yesButton,
+                                               const juce::String& noButton, const juce::String& cancelButton,
+                                               Answer onAnswer)
+{
+    juce::AudioProcessorEditor* editor = processor.getActiveEditor();
+    AlertHelper::showYesNoCancelAlert(icon, title, text, yesButton, noButton, cancelButton, editor,
+                                      callback(std::move(onAnswer)), lookAndFeelOf(editor));
+}
+
+void PraxelPresetAlertDialogs::showForm(juce::MessageBoxIconType icon, const juce::String& title,
+                                        const juce::String& text, const juce::String& okButton,
+                                        const juce::String& cancelButton,
+                                        std::unique_ptr<AlertHelper::CustomComponentsContainer> fields, Answer onAnswer)
+{
+    juce::AudioProcessorEditor* editor = processor.getActiveEditor();
+    AlertHelper::showOkCancelAlertWithComponents(icon, title, text, okButton, cancelButton, fields.release(), editor,
+                                                 callback(std::move(onAnswer)), lookAndFeelOf(editor));
 }

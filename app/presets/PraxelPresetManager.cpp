@@ -45,6 +45,39 @@ void PraxelPresetManager::broadcast(int type)
     sendMessage({type, senderName, nullptr});
 }
 
+PraxelPresetDialogs::Answer PraxelPresetManager::whileEditorExists(std::function<void(int)> action) const
+{
+    juce::Component::SafePointer<juce::Component> editor(application.getActiveEditor());
+    juce::WeakReference<PraxelPresetManager> self(const_cast<PraxelPresetManager*>(this));
+    return [editor, self, action = std::move(action)](int answer) {
+        if (self.get() != nullptr && editor != nullptr && action)
+            action(answer);
+    };
+}
+
+PraxelPresetDialogs::Answer PraxelPresetManager::whileAlive(std::function<void(int)> action) const
+{
+    juce::WeakReference<PraxelPresetManager> self(const_cast<PraxelPresetManager*>(this));
+    return [self, action = std::move(action)](int answer) {
+        if (self.get() != nullptr && action)
+            action(answer);
+    };
+}
+
+void PraxelPresetManager::showError(const juce::String& text, Action retry) const
+{
+    dialogs->showMessage(juce::MessageBoxIconType::WarningIcon, "Error", text, "Close",
+                         whileEditorExists([retry = std::move(retry)](int) {
+                             if (retry)
+                                 retry();
+                         }));
+}
+
+bool PraxelPresetManager::isReservedBankName(const juce::String& bankName) const
+{
+    return reservedBankNames.contains(bankName.toLowerCase(), false);
+}
+
 // Current pair ---------------------------------------------------------------
 
 bool PraxelPresetManager::getCurrentPair(int& bank, int& preset) const

@@ -87,9 +87,38 @@ public:
     void pasteClipboardIntoCurrentPreset(bool save);
     void buildBankChoiceMenu(juce::PopupMenu& menu) const;
 
+    /** Preset change: asks before a never-saved current preset is discarded,
+        then runs onContinue; a declined question runs onCancel when set. */
+    void evaluatePresetChange(int bank, int preset, std::function<void()> onContinue,
+                              std::function<void()> onCancel) const;
+    // The preset selector's change: drops unsaved changes of the outgoing
+    // preset, or removes it from its bank when it was never saved.
+    void changeCurrentPreset(int bank, int preset);
+    // The save and rename dialogs' overwrite question; continues at once when
+    // the bank holds no preset of that name (ignoring case).
+    void evaluateProgramOverwrite(const juce::String& name, int bank, bool inCurrentBank,
+                                  std::function<void()> onContinue, std::function<void()> onCancel) const;
+    void showPresetAlreadyStoredAlert(const juce::String& name, std::function<void()> onClosed) const;
+
+    // Bank operations; their dialogs finish later.
+    void addBank();
+    void addBank(const juce::String& bankName, const juce::String& presetName, std::function<void()> retry);
+    void removeBank(int bank);
+    bool removeBankUnchecked(int bank);
+    void renameBank(int bank);
+    void showReservedBankNameAlert(const juce::String& bankName, std::function<void()> onClosed) const;
+    bool isReservedBankName(const juce::String& bankName) const;
+
+    // Preset operations.
+    void addPresetIntoBank(const juce::String& bankName, bool factory);
     // Writes preset (bank, preset) back into its bank file.
     void savePreset(int bank, int preset);
+    void saveCurrentPresetWithConfirmDialog(bool factoryGoesToSaveAs);
+    void renamePreset(int bank, int preset);
+    void removePreset(int bank, int preset);
     void saveCurrentPreset();
+    void renameCurrentPreset();
+    void removeCurrentPreset();
 
     // Where the alerts and dialogs go; the product's alert windows until replaced.
     void setDialogs(std::unique_ptr<PraxelPresetDialogs> newDialogs);
@@ -114,7 +143,25 @@ public:
     std::function<void(int bank, int preset)> onEditPresetTags;
 
 private:
+    using Action = std::function<void()>;
+
     void broadcast(int type);
+    // Dialog answers: acted on only while this manager and the editor the
+    // dialog was shown over still exist.
+    PraxelPresetDialogs::Answer whileEditorExists(std::function<void(int)> action) const;
+    PraxelPresetDialogs::Answer whileAlive(std::function<void(int)> action) const;
+    void showError(const juce::String& text, Action retry) const;
+    static juce::String withPresetsFolder(const char* text);
+    void evaluateProgramIsTemporary(const Corvane::Program& program, Action onContinue, Action onCancel) const;
+    void evaluateProgramIsUnsaved(const Corvane::Program& program, Action onContinue, Action onCancel) const;
+    void changeTo(int bank, int preset);
+    void renameBankTo(const juce::String& oldName, const juce::String& newName, int bank);
+    void storePresetInto(const juce::String& bankName, const juce::String& presetName, const juce::String& preselect,
+                         bool factory);
+    void renamePresetTo(int bank, const Corvane::Program& kept, const juce::String& newName);
+    void deletePresetFromBank(int bank, const juce::String& presetName);
+    void deleteOnlyPreset(int bank, const juce::String& presetName);
+    void removeFromMemory(int bank, int preset);
     // The current pair, or false when there is no current preset.
     bool getCurrentPair(int& bank, int& preset) const;
     const Corvane::Program* getCurrentPreset() const;
@@ -132,7 +179,12 @@ private:
         stopped
     };
     FileUpdate updateBankFile(int bank, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change);
-    static juce::String withPresetsFolder(const char* text);
+    // The bank file read into a copy of the in-memory bank; false when an
+    // existing file does not read back.
+    bool readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file, Corvane::ProgramBank& copy);
+    void storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file);
 
     std::unique_ptr<PraxelPresetDialogs> dialogs;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PraxelPresetManager)
 };

@@ -1,16 +1,29 @@
 #include "app/presets/PraxelPresetManager.h"
 
 #include "app/application/PraxelAudioApplication.h"
+#include "app/presets/FavoritePresetStore.h"
 #include "app/presets/PresetFileName.h"
+#include "app/presets/PresetFormFields.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/programs/ProgramBackwardCompatibilityHandler.h"
 #include "framework/programs/ProgramBank.h"
 #include "framework/programs/ProgramBankAggregator.h"
 #include "framework/programs/ProgramBankPersistenceManager.h"
+#include "ui/popups/AlertHelper.h"
 
 using Corvane::juce_ext::fromJuce;
 using Corvane::juce_ext::toJuce;
+
+// Saving, renaming and deleting presets. Each write re-reads the bank's file
+// first, so presets other instances stored in it survive.
+
+namespace
+{
+const char* const savingFailed = "Error saving the Preset.\nPlease check your user permissions for the Bank path:\n\n";
+const char* const removingFailed =
+    "Error removing the Preset.\nPlease check your user permissions for the Bank path:\n\n";
+} // namespace
 
 // Bank files -----------------------------------------------------------------
 
@@ -24,6 +37,31 @@ juce::String PraxelPresetManager::withPresetsFolder(const char* text)
     return juce::String(text) + toJuce(PluginProperties::getPresetsFolder().getFullPathName());
 }
 
+bool PraxelPresetManager::readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
+                                       Corvane::ProgramBank& copy)
+{
+    if (persistenceManager == nullptr || ! persistenceManager->load(file, copy, compatibilityHandler).ok)
+    {
+        // An empty file counts as missing: nothing is on disk that could be lost.
+        if (! file.existsAsFile() || file.getSize() > 0)
+            return false;
+        copy = bank;
+    }
+    return true;
+}
+
+void PraxelPresetManager::storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file)
+{
+    // A bank whose file has gone is written as it stands first; a failure
+    // shows in the read that follows.
+    if (file.existsAsFile() || persistenceManager == nullptr)
+        return;
+    file.create();
+    if (compatibilityHandler != nullptr)
+        compatibilityHandler->updateBankToLatestVersion(bank);
+    persistenceManager->save(file, bank);
+}
+
 PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     int bankIndex, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change)
 {
@@ -35,18 +73,12 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     if (! getBankFile(toJuce(bank.getName()), file).ok)
         return FileUpdate::failed;
 
-    if (! file.existsAsFile())
-    {
-        file.create();
-        if (compatibilityHandler != nullptr)
-            compatibilityHandler->updateBankToLatestVersion(bank);
-        persistenceManager->save(file, bank);
-    }
+    storeIfMissing(bank, file);
 
-    Corvane::ProgramBank fileCopy(bank);
     // A file that does not read back (damaged, or from a newer version) is
-    // not replaced by what this instance holds: the user's presets stay on disk.
-    if (! persistenceManager->load(file, fileCopy, compatibilityHandler).ok)
+    // not replaced by what this instance holds.
+    Corvane::ProgramBank fileCopy(bank);
+    if (! readBankFile(bank, file, fileCopy))
         return FileUpdate::failed;
     fileCopy.setCurrentProgramIndex(0);
     if (compatibilityHandler != nullptr)
@@ -57,20 +89,148 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     return persistenceManager->save(file, fileCopy).ok ? FileUpdate::written : FileUpdate::failed;
 }
 
+// Save as --------------------------------------------------------------------
+
+void PraxelPresetManager::addPresetIntoBank(const juce::String& bankName, bool factory)
+{
+    broadcast(addingPresetMessage);
+
+    auto fields = std::make_unique<AlertHelper::CustomComponentsContainer>();
+    auto* box = new juce::ComboBox();
+    box->setSize(PresetFormFields::width, PresetFormFields::height);
+    buildBankChoiceMenu(*box->getRootMenu());
+    box->setSelectedItemIndex(box->getNumItems() > 1 ? 1 : 0, juce::dontSendNotification);
+    for (int i = 0; i < box->getNumItems(); ++i)
+        if (box->getItemText(i) == bankName)
+        {
+            box->setSelectedItemIndex(i, juce::dontSendNotification);
+            break;
+        }
+    juce::TextEditor* bankField = PresetFormFields::makeTextField(application, "");
+    juce::TextEditor* presetField = PresetFormFields::makeTextField(application, getCurrentPresetName());
+    fields->setSize(320, 64);
+    fields->addCustomComponent(presetField, "Preset name", true);
+    fields->addCustomComponent(box, "Bank", false);
+    fields->addCustomComponent(bankField, "Bank name", false);
+
+    // The field names a new bank; a chosen bank shows its name there, hidden.
+    AlertHelper::CustomComponentsContainer* container = fields.get();
+    auto showChoice = [box, bankField, container] {
+        const bool creating = box->getSelectedItemIndex() == 0;
+        bankField->setText(creating ? juce::String("My Bank") : box->getText(), false);
+        bankField->setEnabled(creating);
+        bankField->setAlpha(creating ? 1.0f : 0.0f);
+        if (juce::Label* label = container->getLabelForComponent(bankField))
+            label->setAlpha(creating ? 1.0f : 0.0f);
+    };
+    showChoice();
+    box->onChange = [box, bankField, showChoice] {
+        showChoice();
+        if (box->getSelectedItemIndex() == 0)
+        {
+            bankField->grabKeyboardFocus();
+            bankField->selectAll();
+        }
+    };
+
+    dialogs->showForm(
+        juce::MessageBoxIconType::QuestionIcon, "Save Preset",
+        factory ? "This is a factory Preset, if you want to save it, select an existing Bank or create a new one" : "",
+        "Save", "Cancel", std::move(fields),
+        whileEditorExists([this, bankField, presetField, bankName, factory](int answer) {
+            if (answer != 1)
+                return;
+            const juce::String chosenBank = bankField->getText().trim();
+            const juce::String presetName = presetField->getText().trim();
+            const Action retry = [this, bankName, factory] { addPresetIntoBank(bankName, factory); };
+            if (chosenBank.isEmpty() || presetName.isEmpty())
+            {
+                showError(presetName.isNotEmpty() ? "Bank name cannot be empty." : "Preset name cannot be empty.",
+                          retry);
+                return;
+            }
+            Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+            const int index = banks.indexOfBank(fromJuce(chosenBank));
+            if (index < 0)
+            {
+                addBank(chosenBank, presetName, retry);
+                return;
+            }
+            // A factory bank's name typed for a new bank must not reach its file.
+            if (banks.getBank(index).isReadOnly())
+            {
+                showError("Factory presets cannot be overwritten.", retry);
+                return;
+            }
+            evaluateProgramOverwrite(
+                presetName, index, false,
+                [this, chosenBank, presetName, bankName, factory] {
+                    storePresetInto(chosenBank, presetName, bankName, factory);
+                },
+                retry);
+        }));
+}
+
+void PraxelPresetManager::storePresetInto(const juce::String& bankName, const juce::String& presetName,
+                                          const juce::String& preselect, bool factory)
+{
+    const Action retry = [this, preselect, factory] { addPresetIntoBank(preselect, factory); };
+    Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    const int b = banks.indexOfBank(fromJuce(bankName));
+    int d = -1;
+    int e = -1;
+    if (b < 0 || ! getCurrentPair(d, e))
+        return;
+    const Corvane::String name = fromJuce(presetName);
+    const bool overwrite = banks.getBank(b).containsProgram(name);
+    const Corvane::Program stored = Corvane::Program::createCopyNamed(name, banks.getBank(d).getProgram(e));
+
+    bool alreadyStored = false;
+    const FileUpdate update = updateBankFile(b, [&](Corvane::ProgramBank& fileCopy) {
+        if (! overwrite && fileCopy.containsProgram(name))
+        {
+            alreadyStored = true;
+            return false;
+        }
+        fileCopy.addProgram(stored, false);
+        return true;
+    });
+    if (alreadyStored)
+    {
+        showPresetAlreadyStoredAlert(presetName, retry);
+        return;
+    }
+    if (update != FileUpdate::written)
+    {
+        showError(withPresetsFolder(savingFailed), retry);
+        return;
+    }
+
+    // The unsaved changes now live in the new preset; a never-saved one leaves its bank.
+    Corvane::Program& outgoing = banks.getBank(d).getProgram(e);
+    if (outgoing.isTemporary())
+        banks.getBank(d).removeProgram(e);
+    else
+        outgoing.revertToSaved(true);
+    banks.getBank(b).addProgram(stored, true);
+    application.setCurrentBankAndProgram(b, banks.getBank(b).indexOfProgram(name), true);
+    application.getUndoRedoHandler().clear();
+    broadcast(presetAddedMessage);
+}
+
 // Save -------------------------------------------------------------------------
 
 void PraxelPresetManager::savePreset(int bankIndex, int presetIndex)
 {
-    Corvane::Program* preset = findPreset(bankIndex, presetIndex);
-    if (preset == nullptr)
+    if (findPreset(bankIndex, presetIndex) == nullptr)
         return;
     if (isCurrentPair(bankIndex, presetIndex))
         broadcast(savingCurrentPresetMessage);
 
-    const Corvane::Program copy(*preset);
+    const Corvane::Program copy(*findPreset(bankIndex, presetIndex));
     if (copy.isReadOnly() || application.getProgramBankAggregator().getBank(bankIndex).isReadOnly())
     {
-        dialogs->showError("Factory presets cannot be overwritten.", {});
+        showError("Factory presets cannot be overwritten.", {});
         return;
     }
 
@@ -84,15 +244,36 @@ void PraxelPresetManager::savePreset(int bankIndex, int presetIndex)
     });
     if (update != FileUpdate::written)
     {
-        dialogs->showError(withPresetsFolder("Error saving the Preset.\nPlease check your user permissions for the "
-                                             "Bank path:\n\n"),
-                           {});
+        showError(withPresetsFolder(savingFailed), {});
         return;
     }
-    // The slots' message may have rebuilt the bank; find the preset again.
     if (Corvane::Program* saved = findPreset(bankIndex, presetIndex))
         saved->markAsSaved();
     broadcast(presetSavedMessage);
+}
+
+void PraxelPresetManager::saveCurrentPresetWithConfirmDialog(bool factoryGoesToSaveAs)
+{
+    if (isCurrentPresetTemporary())
+    {
+        addPresetIntoBank("", false);
+        return;
+    }
+    if (factoryGoesToSaveAs && isCurrentPresetReadOnly())
+    {
+        addPresetIntoBank("", true);
+        return;
+    }
+    dialogs->showYesNoCancel(juce::MessageBoxIconType::QuestionIcon, "Save Preset",
+                             "Would you like to replace your currently saved preset?", "Save", "Save as new Preset",
+                             "Cancel", whileEditorExists([this](int answer) {
+                                 if (answer == 1 && isCurrentPresetReadOnly())
+                                     addPresetIntoBank("", true);
+                                 else if (answer == 1)
+                                     saveCurrentPreset();
+                                 else if (answer == 2)
+                                     addPresetIntoBank("", false);
+                             }));
 }
 
 void PraxelPresetManager::saveCurrentPreset()
@@ -101,4 +282,254 @@ void PraxelPresetManager::saveCurrentPreset()
     int preset = -1;
     if (getCurrentPair(bank, preset))
         savePreset(bank, preset);
+}
+
+// Rename -----------------------------------------------------------------------
+
+void PraxelPresetManager::renamePreset(int bankIndex, int presetIndex)
+{
+    const Corvane::Program* preset = findPreset(bankIndex, presetIndex);
+    if (preset == nullptr)
+        return;
+    if (preset->isReadOnly())
+    {
+        showError("Factory presets cannot be renamed.", {});
+        return;
+    }
+    auto kept = std::make_shared<const Corvane::Program>(*preset);
+    const juce::String bankName = toJuce(application.getProgramBankAggregator().getBank(bankIndex).getName());
+    auto fields = std::make_unique<AlertHelper::CustomComponentsContainer>();
+    juce::TextEditor* nameField = PresetFormFields::makeTextField(application, toJuce(kept->getName()));
+    fields->addCustomComponent(nameField, "Preset name", true);
+
+    dialogs->showForm(
+        juce::MessageBoxIconType::QuestionIcon, "Rename Preset", "", "Rename", "Cancel", std::move(fields),
+        whileEditorExists([this, nameField, kept, bankName, bankIndex, presetIndex](int answer) {
+            if (answer != 1)
+                return;
+            const juce::String newName = nameField->getText().trim();
+            const Action retry = [this, bankIndex, presetIndex] { renamePreset(bankIndex, presetIndex); };
+            if (newName.isEmpty())
+            {
+                showError("Preset name cannot be empty.", retry);
+                return;
+            }
+            if (newName.equalsIgnoreCase(toJuce(kept->getName())))
+                return;
+            const int b = application.getProgramBankAggregator().indexOfBank(fromJuce(bankName));
+            if (b < 0)
+                return;
+            evaluateProgramOverwrite(newName, b, true, [this, b, kept, newName] { renamePresetTo(b, *kept, newName); },
+                                     retry);
+        }));
+}
+
+void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& kept, const juce::String& newName)
+{
+    Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    if (bankIndex < 0 || bankIndex >= banks.getNumBanks())
+        return;
+    Corvane::ProgramBank& bank = banks.getBank(bankIndex);
+    const Corvane::String oldName = kept.getName();
+    const Corvane::String name = fromJuce(newName);
+    const int oldIndex = bank.indexOfProgram(oldName);
+    const Action retry = [this, bankIndex, oldIndex] { renamePreset(bankIndex, oldIndex); };
+    if (oldIndex < 0)
+        return;
+    const bool overwrite = bank.containsProgram(name);
+
+    bool alreadyStored = false;
+    const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
+        if (overwrite)
+        {
+            const int from = fileCopy.indexOfProgram(oldName);
+            if (from >= 0)
+                fileCopy.setCurrentProgramIndex(from);
+            const int over = fileCopy.indexOfProgram(name);
+            if (over >= 0)
+                fileCopy.removeProgram(over);
+        }
+        const int from = fileCopy.indexOfProgram(oldName);
+        if (from < 0)
+        {
+            if (! overwrite && fileCopy.containsProgram(name))
+            {
+                alreadyStored = true;
+                return false;
+            }
+            fileCopy.addProgram(Corvane::Program::createCopyNamed(name, kept), false);
+        }
+        else
+            fileCopy.getProgram(from).setName(name);
+        return true;
+    });
+    if (alreadyStored)
+    {
+        showPresetAlreadyStoredAlert(newName, retry);
+        return;
+    }
+    if (update != FileUpdate::written)
+    {
+        showError(withPresetsFolder(savingFailed), retry);
+        return;
+    }
+
+    // Memory follows the file only now. The renamed preset becomes the bank's
+    // current one when it took another's place, and is reloaded when that
+    // changes what plays.
+    bool reload = false;
+    if (overwrite)
+    {
+        const bool bankIsCurrent = bankIndex == banks.getCurrentBankIndex();
+        const int over = bank.indexOfProgram(name);
+        reload = bankIsCurrent && bank.getCurrentProgramIndex() != bank.indexOfProgram(oldName);
+        bank.setCurrentProgramIndex(bank.indexOfProgram(oldName));
+        bank.removeProgram(over);
+    }
+    const int renamed = bank.indexOfProgram(oldName);
+    bank.getProgram(renamed).setName(name);
+    if (reload)
+        application.setCurrentProgram(renamed, true);
+    FavoritePresetStore::getInstance().renamePresetEntries(toJuce(bank.getName()), toJuce(oldName), newName);
+    broadcast(presetRenamedMessage);
+}
+
+void PraxelPresetManager::renameCurrentPreset()
+{
+    int bank = -1;
+    int preset = -1;
+    if (getCurrentPair(bank, preset))
+        renamePreset(bank, preset);
+}
+
+// Delete -----------------------------------------------------------------------
+
+void PraxelPresetManager::removePreset(int bankIndex, int presetIndex)
+{
+    const Corvane::Program* preset = findPreset(bankIndex, presetIndex);
+    if (preset == nullptr)
+        return;
+    Corvane::ProgramBank& bank = application.getProgramBankAggregator().getBank(bankIndex);
+    if (preset->isReadOnly() || bank.isReadOnly())
+    {
+        showError("Factory presets cannot be removed", {});
+        return;
+    }
+    const juce::String name = toJuce(preset->getName());
+    const juce::String bankName = toJuce(bank.getName());
+    auto act = [this, bankName, name](bool only) {
+        return whileEditorExists([this, bankName, name, only](int answer) {
+            const int b = application.getProgramBankAggregator().indexOfBank(fromJuce(bankName));
+            if (answer != 1 || b < 0)
+                return;
+            if (only)
+                deleteOnlyPreset(b, name);
+            else
+                deletePresetFromBank(b, name);
+        });
+    };
+    if (bank.getNumPrograms() > 1)
+        dialogs->showOkCancel(juce::MessageBoxIconType::QuestionIcon, "Delete Preset",
+                              "Are you sure to delete '" + name + "' ? ", "Delete", "Cancel", act(false));
+    else
+        dialogs->showOkCancel(juce::MessageBoxIconType::WarningIcon, "Warning",
+                              "This is the only Preset available in the '" + bankName
+                                  + "' Bank.\nRemoving this Preset will cause the Bank to be removed.\n\n"
+                                    "Do you want to continue?",
+                              "Delete", "Cancel", act(true));
+}
+
+void PraxelPresetManager::deletePresetFromBank(int bankIndex, const juce::String& presetName)
+{
+    Corvane::ProgramBank& bank = application.getProgramBankAggregator().getBank(bankIndex);
+    const Corvane::String name = fromJuce(presetName);
+    const int preset = bank.indexOfProgram(name);
+    if (preset < 0)
+        return;
+    const Action retry = [this, bankIndex, preset] { removePreset(bankIndex, preset); };
+
+    bool inFile = true;
+    const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
+        const int w = fileCopy.indexOfProgram(name);
+        if (w < 0)
+        {
+            inFile = false;
+            return false;
+        }
+        fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
+        fileCopy.removeProgram(w);
+        return true;
+    });
+    if (inFile && update != FileUpdate::written)
+    {
+        showError(withPresetsFolder(removingFailed), retry);
+        return;
+    }
+    removeFromMemory(bankIndex, preset);
+    FavoritePresetStore::getInstance().removeFavorite(toJuce(bank.getName()), presetName);
+    broadcast(presetRemovedMessage);
+}
+
+void PraxelPresetManager::deleteOnlyPreset(int bankIndex, const juce::String& presetName)
+{
+    // Another instance may have stored presets in the bank's file meanwhile:
+    // then only this one leaves the file, and the bank stays with theirs.
+    Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    Corvane::ProgramBank& bank = banks.getBank(bankIndex);
+    const Corvane::String name = fromJuce(presetName);
+    Corvane::File file;
+    Corvane::ProgramBank onDisk(bank);
+    if (getBankFile(toJuce(bank.getName()), file).ok && file.existsAsFile())
+    {
+        if (! readBankFile(bank, file, onDisk))
+        {
+            showError(withPresetsFolder(removingFailed), [this, bankIndex] { removePreset(bankIndex, 0); });
+            return;
+        }
+        const int own = onDisk.indexOfProgram(name);
+        if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0))
+        {
+            Corvane::ProgramBank remaining(onDisk);
+            const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
+                const int w = fileCopy.indexOfProgram(name);
+                if (w >= 0)
+                {
+                    fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
+                    fileCopy.removeProgram(w);
+                }
+                fileCopy.setCurrentProgramIndex(0);
+                remaining = fileCopy;
+                return true;
+            });
+            if (update != FileUpdate::written)
+            {
+                showError(withPresetsFolder(removingFailed), [this, bankIndex] { removePreset(bankIndex, 0); });
+                return;
+            }
+            const bool current = bankIndex == banks.getCurrentBankIndex();
+            bank = remaining;
+            if (current)
+                application.setCurrentProgram(0, true);
+            FavoritePresetStore::getInstance().removeFavorite(toJuce(bank.getName()), presetName);
+            broadcast(presetRemovedMessage);
+            return;
+        }
+    }
+    if (removeBankUnchecked(bankIndex))
+        broadcast(presetRemovedMessage);
+}
+
+void PraxelPresetManager::removeFromMemory(int bankIndex, int preset)
+{
+    if (isCurrentPair(bankIndex, preset))
+        application.setCurrentProgram(preset == 0 ? 1 : preset - 1, false);
+    application.getProgramBankAggregator().getBank(bankIndex).removeProgram(preset);
+}
+
+void PraxelPresetManager::removeCurrentPreset()
+{
+    int bank = -1;
+    int preset = -1;
+    if (getCurrentPair(bank, preset))
+        removePreset(bank, preset);
 }

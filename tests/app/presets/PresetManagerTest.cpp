@@ -14,87 +14,8 @@ using Corvane::juce_ext::toJuce;
 
 namespace
 {
-constexpr int probe = 0; // a host parameter every program carries
-
-class MessageLog : public Corvane::MessageListener
+class PresetManagerTest : public PresetBanksTest
 {
-public:
-    void onMessage(Corvane::MessageBroadcaster*, const Corvane::Message& message) override
-    {
-        types.push_back(message.type);
-        if (message.type == PraxelPresetManager::destroyingMessage && onDestroying)
-            onDestroying();
-    }
-    int count(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-
-    std::vector<int> types;
-    std::function<void()> onDestroying;
-};
-
-class PresetManagerTest : public testing::Test
-{
-protected:
-    juce::ScopedJuceInitialiser_GUI gui;
-    PraxelAudioApplication app;
-    Corvane::ProgramBankAggregator& banks = app.getProgramBankAggregator();
-    std::unique_ptr<PraxelPresetManager> manager;
-    RecordingDialogs* dialogs = nullptr;
-    MessageLog log;
-
-    void SetUp() override
-    {
-        emptyProductFolders();
-        PraxelPresetManager::clearClipboard();
-        prototype = std::make_unique<Corvane::Program>(banks.getBank(0).getPrototype());
-        banks.removeAllBanks();
-        addBank("Factory", {"Balanced Start"}, true);
-        addBank("User", {"A", "B", "C"}, false);
-        select(1, 0);
-        manager = std::make_unique<PraxelPresetManager>(app, app.getProgramBankPersistenceManager(),
-                                                        app.getBackwardCompatibilityHandler());
-        auto recording = std::make_unique<RecordingDialogs>();
-        dialogs = recording.get();
-        manager->setDialogs(std::move(recording));
-        manager->addListener(&log);
-    }
-    void TearDown() override
-    {
-        if (manager != nullptr)
-            manager->removeListener(&log);
-    }
-
-    // Presets whose probe parameter differs: 0.1, 0.2, ... in bank order.
-    void addBank(const char* name, std::initializer_list<const char*> presets, bool readOnly)
-    {
-        std::unique_ptr<Corvane::ProgramBank> bank;
-        float value = 0.1f;
-        for (const char* presetName : presets)
-        {
-            Corvane::Program program = Corvane::Program::createCopyNamed(presetName, *prototype);
-            program.setParameterValue(probe, value);
-            program.markAsSaved();
-            program.setReadOnly(readOnly);
-            // A bank starts with its first preset.
-            if (bank == nullptr)
-                bank = std::make_unique<Corvane::ProgramBank>(name, program, banks.getApplicationDescriptor());
-            else
-                bank->addProgram(program, false);
-            value += 0.1f;
-        }
-        bank->setCurrentProgramIndex(0);
-        bank->setReadOnly(readOnly);
-        banks.addBank(*bank, false);
-    }
-    void select(int bank, int preset)
-    {
-        app.setCurrentBankAndProgram(bank, preset, true);
-        ASSERT_EQ(banks.getCurrentBankIndex(), bank);
-        ASSERT_EQ(banks.getCurrentBank().getCurrentProgramIndex(), preset);
-    }
-    Corvane::Program& preset(int bank, int index) { return banks.getBank(bank).getProgram(index); }
-    float hostValue() { return hostParameter(app, probe).getValue(); }
-
-    std::unique_ptr<Corvane::Program> prototype;
 };
 
 TEST_F(PresetManagerTest, MenuEntriesFollowTheStateOfTheCurrentPreset)
