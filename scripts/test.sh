@@ -29,10 +29,13 @@ tsan_suites=(
     popups_tests
 )
 
-# Test executables the address-sanitizer stage with JUCE builds and runs.
+# Test executables the address-sanitizer stage with JUCE builds and runs:
+# every suite that builds, shows and tears down components belongs here, so
+# that a call into a destroyed widget or a leaked one fails the stage.
 asan_ui_suites=(
     ui_tests
     standalone_tests
+    juce_ext_tests
 )
 
 mode=full

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "../controls/ControlsFixture.h"
+#include "support/LifetimeTracker.h"
+#include "support/TeardownDriver.h"
+
+#include <gtest/gtest.h>
+
+// Last: Xlib defines macros that clash with JUCE's names; include this header
+// after the others.
+#include "support/TestDisplay.h"
+
+namespace teardown_test
+{
+using Corvane::test::LifetimeTracker;
+using Corvane::test::TeardownDriver;
+using Corvane::test::TeardownUse;
+using Corvane::test::TeardownWay;
+using Corvane::test::Token;
+using Corvane::test::Tracked;
+
+// JUCE and the product's look-and-feel, a tracker that outlives everything the
+// test makes, and a driver over it.
+class TeardownTest : public controls_test::ControlsTest
+{
+protected:
+    // The owners are shown, and survivors get real mouse events, on a display.
+    void SetUp() override
+    {
+        if (! Corvane::test::displayReadyForWindows)
+            GTEST_SKIP() << "teardown runs need a display";
+    }
+    void TearDown() override
+    {
+        if (! lateCallsForgiven)
+        {
+            EXPECT_EQ(tracker.lateCalls(), 0) << lateCallList();
+        }
+    }
+
+    // For the harness's own checks, which make late calls on purpose.
+    void forgiveLateCalls() { lateCallsForgiven = true; }
+
+    std::string lateCallList() const
+    {
+        std::string list;
+        for (const auto& e : tracker.namesOf("late"))
+            list += e + "; ";
+        return list;
+    }
+
+    // Teardown ran once and the memory went back once.
+    void expectEndedOnce(const std::string& name) const
+    {
+        const auto& r = tracker[name];
+        EXPECT_EQ(r.constructions, 1) << name;
+        EXPECT_EQ(r.teardowns, 1) << name;
+        EXPECT_EQ(r.frees, 1) << name;
+    }
+
+    LifetimeTracker tracker;
+    TeardownDriver driver { tracker };
+    bool lateCallsForgiven = false;
+};
+} // namespace teardown_test
