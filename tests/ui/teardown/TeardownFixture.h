@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../controls/ControlsFixture.h"
+#include "framework/juce_ext/TestApplication.h"
+#include "support/TempFolder.h"
 #include "support/LifetimeTracker.h"
 #include "support/TeardownDriver.h"
 
@@ -61,5 +63,32 @@ protected:
     LifetimeTracker tracker;
     TeardownDriver driver { tracker };
     bool lateCallsForgiven = false;
+};
+
+// The bridge's test application, for editors, popups and views to stand on.
+class TeardownAppTest : public TeardownTest
+{
+protected:
+    TeardownAppTest()
+    {
+        descriptor.setName("Test Amp");
+        descriptor.setCompany("Varrowen");
+        descriptor.setVersion("1.0.0");
+        descriptor.setNumParameters(5);
+    }
+
+    testapp::TestApplication& app()
+    {
+        if (made == nullptr)
+        {
+            made = std::make_unique<testapp::TestApplication>(descriptor);
+            made->setUp(Corvane::File(folder.path.c_str()), Corvane::File((folder / "Bindings.vrwmb").c_str()));
+        }
+        return *made;
+    }
+
+    Corvane::test::TempFolder folder;
+    Corvane::AudioApplicationDescriptor descriptor;
+    std::unique_ptr<testapp::TestApplication> made;
 };
 } // namespace teardown_test
