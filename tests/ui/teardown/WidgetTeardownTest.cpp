@@ -224,9 +224,13 @@ TEST_F(WidgetTeardownTest, SharedCheckerLearnListenerAndPreparerOutliveTheContro
     // the preparer.
     tempo.setSize(48, 48);
     TeardownDriver::showOnDesktop(tempo);
+    // Modal from the moment it opens; without a window manager its own timer
+    // may close it again while messages run.
     tempo.showConfigurationMenu();
+    EXPECT_GT(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+        << "the surviving knob's menu did not open";
+    juce::PopupMenu::dismissAllActiveMenus();
     Corvane::test::runMessageLoop(50);
-    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the surviving knob's menu did not open";
     for (MidiConfigurableControl* survivor : { static_cast<MidiConfigurableControl*>(&tempo),
                                                static_cast<MidiConfigurableControl*>(&tap) })
     {
@@ -246,6 +250,16 @@ TEST_F(WidgetTeardownTest, SharedCheckerLearnListenerAndPreparerOutliveTheContro
 }
 
 // A knob and its value label as members of one owner, in either order.
+void showSideBySide(juce::Component& owner, FilmStripKnob& knob, KnobListeningValueLabel& label)
+{
+    owner.addAndMakeVisible(knob);
+    owner.addAndMakeVisible(label);
+    knob.setBounds(0, 0, 48, 48);
+    label.setBounds(50, 12, 60, 24);
+    knob.setValueLabel(&label);
+    label.setAlwaysVisible(true);
+}
+
 template <bool labelDeclaredFirst>
 struct KnobAndLabel;
 
@@ -255,12 +269,7 @@ struct KnobAndLabel<false> : juce::Component
     KnobAndLabel(LifetimeTracker& tracker, const juce::Image& strip)
         : knob(strip, 16, false, "knob"), label(tracker, "member-label")
     {
-        addAndMakeVisible(knob);
-        addAndMakeVisible(label);
-        knob.setBounds(0, 0, 48, 48);
-        label.setBounds(50, 12, 60, 24);
-        knob.setValueLabel(&label);
-        label.setAlwaysVisible(true);
+        showSideBySide(*this, knob, label);
     }
     FilmStripKnob knob;
     Tracked<KnobListeningValueLabel> label;
@@ -272,12 +281,7 @@ struct KnobAndLabel<true> : juce::Component
     KnobAndLabel(LifetimeTracker& tracker, const juce::Image& strip)
         : label(tracker, "member-label"), knob(strip, 16, false, "knob")
     {
-        addAndMakeVisible(knob);
-        addAndMakeVisible(label);
-        knob.setBounds(0, 0, 48, 48);
-        label.setBounds(50, 12, 60, 24);
-        knob.setValueLabel(&label);
-        label.setAlwaysVisible(true);
+        showSideBySide(*this, knob, label);
     }
     Tracked<KnobListeningValueLabel> label;
     FilmStripKnob knob;
