@@ -74,6 +74,7 @@ struct TeardownUse
     bool dragKnobs = true; // every slider below it pressed, dragged and released
     int idleTicks = 3;     // forced idle ticks of every application editor below it
     int runMs = 40;        // message loop while shown: timers, vertical blanks
+    bool snapshot = true;  // test-artefacts/ui/teardown-NAME-1x.png and -2x.png
     // Last, just before the snapshot: e.g. leave a change message pending.
     std::function<void()> beforeTeardown;
 };
@@ -112,7 +113,8 @@ public:
             runMessageLoop(use.runMs);
         if (use.beforeTeardown)
             use.beforeTeardown();
-        snapshots = saveSnapshots(component, "ui", "teardown-" + name);
+        if (use.snapshot)
+            snapshots = saveSnapshots(component, "ui", "teardown-" + name);
         tracker.note("destroying " + name + " " + way.name);
         way.destroy(owner, *this);
         tracker.note("destroyed " + name);
@@ -121,7 +123,7 @@ public:
 
     // The message loop keeps running and every watched survivor gets mouse
     // events, through a window of its own when it has none.
-    void afterTeardown(int milliseconds = 60)
+    void afterTeardown(int milliseconds = 40)
     {
         runMessageLoop(milliseconds);
         for (auto& survivor : survivors)

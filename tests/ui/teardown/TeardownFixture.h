@@ -21,6 +21,31 @@ using Corvane::test::TeardownWay;
 using Corvane::test::Token;
 using Corvane::test::Tracked;
 
+// A film strip of a round knob whose pointer turns from 7 to 5 o'clock, one
+// frame a step, so a picture shows a knob and where it stands.
+inline juce::Image knobStrip(int frames = 16, int size = 48)
+{
+    juce::Image strip(juce::Image::ARGB, size, size * frames, true, juce::SoftwareImageType());
+    juce::Graphics g(strip);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto area = juce::Rectangle<float>(0.0f, static_cast<float>(i * size), static_cast<float>(size),
+                                                 static_cast<float>(size))
+                              .reduced(static_cast<float>(size) * 0.08f);
+        g.setColour(juce::Colour(0xff2b2b2b));
+        g.fillEllipse(area);
+        g.setColour(juce::Colour(0xff8a8a8a));
+        g.drawEllipse(area, 2.0f);
+        const float angle = juce::MathConstants<float>::pi * (1.25f + 1.5f * static_cast<float>(i) / (frames - 1));
+        const auto centre = area.getCentre();
+        const float r = area.getWidth() * 0.4f;
+        g.setColour(juce::Colours::white);
+        g.drawLine(centre.x, centre.y, centre.x + r * std::sin(angle - juce::MathConstants<float>::pi),
+                   centre.y - r * std::cos(angle - juce::MathConstants<float>::pi), 3.0f);
+    }
+    return strip;
+}
+
 // JUCE and the product's look-and-feel, a tracker that outlives everything the
 // test makes, and a driver over it.
 class TeardownTest : public controls_test::ControlsTest

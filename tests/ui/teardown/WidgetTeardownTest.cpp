@@ -17,8 +17,6 @@ namespace
 using namespace teardown_test;
 using Corvane::test::makeToken;
 
-juce::Image knobStrip() { return controls_test::colourStrip(16, 48); }
-
 std::unique_ptr<juce::Drawable> crossIcon()
 {
     juce::Path cross;
