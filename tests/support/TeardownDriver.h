@@ -73,8 +73,9 @@ struct TeardownUse
     bool show = true;      // on the desktop, visible
     bool dragKnobs = true; // every slider below it pressed, dragged and released
     int idleTicks = 3;     // forced idle ticks of every application editor below it
-    int runMs = 40;        // message loop while shown: timers, vertical blanks
+    int runMs = 40;        // message loop before the teardown: timers, vertical blanks
     bool snapshot = true;  // test-artefacts/ui/teardown-NAME-1x.png and -2x.png
+    int afterMs = 40;      // message loop after the teardown, around the pokes
     // Last, just before the snapshot: e.g. leave a change message pending.
     std::function<void()> beforeTeardown;
 };
@@ -109,7 +110,7 @@ public:
                 if (auto* editor = dynamic_cast<Corvane::juce_ext::AudioApplicationEditor*>(&c))
                     editor->handleIdleTick(true);
             });
-        if (use.show || way.inWindow)
+        if (use.runMs > 0)
             runMessageLoop(use.runMs);
         if (use.beforeTeardown)
             use.beforeTeardown();
@@ -118,7 +119,7 @@ public:
         tracker.note("destroying " + name + " " + way.name);
         way.destroy(owner, *this);
         tracker.note("destroyed " + name);
-        afterTeardown();
+        afterTeardown(use.afterMs);
     }
 
     // The message loop keeps running and every watched survivor gets mouse
@@ -218,6 +219,36 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> survivors;
     std::unique_ptr<juce::DocumentWindow> window;
     Snapshots snapshots;
+};
+
+// An editor of the harness's own on an application: it owns what the test
+// gives it and shows it where the test puts it, so that a popup or a view can
+// be opened inside an editor window and closed with it.
+class TeardownHostEditor : public Corvane::juce_ext::AudioApplicationEditor
+{
+public:
+    TeardownHostEditor(Corvane::juce_ext::AudioApplication& application, int width, int height)
+        : AudioApplicationEditor(application, "teardown host")
+    {
+        setBaseSize(width, height);
+    }
+
+    // Owned from now on; children are deleted last given, first.
+    template <typename Child>
+    Child& own(std::unique_ptr<Child> child, juce::Rectangle<int> bounds, bool visible = true)
+    {
+        Child& added = *child;
+        added.setBounds(bounds);
+        addChildComponent(added);
+        children.add(child.release());
+        added.setVisible(visible);
+        return added;
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff181818)); }
+
+private:
+    juce::OwnedArray<juce::Component> children;
 };
 
 template <typename Owner>

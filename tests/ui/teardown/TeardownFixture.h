@@ -3,6 +3,7 @@
 #include "../controls/ControlsFixture.h"
 #include "framework/juce_ext/TestApplication.h"
 #include "support/TempFolder.h"
+#include "ui/meters/VectorMetronomePulse.h"
 #include "support/LifetimeTracker.h"
 #include "support/TeardownDriver.h"
 
@@ -45,6 +46,27 @@ inline juce::Image knobStrip(int frames = 16, int size = 48)
     }
     return strip;
 }
+
+// A metronome pulse that counts its vertical blanks where the test can read
+// them after the pulse is gone.
+class CountingPulse : public VectorMetronomePulse
+{
+public:
+    explicit CountingPulse(int& blanksIn)
+        : VectorMetronomePulse(juce::Colour(0xff40c0ff), juce::Colours::grey, "pulse"), blanks(blanksIn)
+    {
+    }
+
+protected:
+    void verticalBlank() override
+    {
+        ++blanks;
+        VectorMetronomePulse::verticalBlank();
+    }
+
+private:
+    int& blanks;
+};
 
 // JUCE and the product's look-and-feel, a tracker that outlives everything the
 // test makes, and a driver over it.

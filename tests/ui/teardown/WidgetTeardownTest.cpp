@@ -329,25 +329,6 @@ TEST_F(WidgetTeardownTest, KnobAndValueLabelGoInEitherOrderWithoutACallIntoTheLa
               (std::vector<std::string> { "label-first", "knob-first", "member-label", "member-label" }));
 }
 
-namespace
-{
-// Counts vertical blanks where the test can read them after the pulse is gone.
-class CountingPulse : public VectorMetronomePulse
-{
-public:
-    explicit CountingPulse(int& blanksIn) : VectorMetronomePulse(juce::Colour(0xff40c0ff), juce::Colours::grey, "pulse"), blanks(blanksIn) {}
-
-protected:
-    void verticalBlank() override
-    {
-        ++blanks;
-        VectorMetronomePulse::verticalBlank();
-    }
-
-private:
-    int& blanks;
-};
-} // namespace
 
 TEST_F(WidgetTeardownTest, PulseDestroyedMidFadeGetsNoFurtherVerticalBlank)
 {
