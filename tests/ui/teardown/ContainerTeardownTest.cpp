@@ -1,3 +1,6 @@
+#include "ui/editors/ScreamComponent.h"
+#include "ui/editors/ZuzaOverdriveComponent.h"
+
 #include "SlotsContent.h"
 
 #include "TeardownFixture.h"
@@ -123,4 +126,30 @@ TEST_F(ContainerTeardownTest, SwappedEditorsLoseTheirRegistrationAndAGoneEditorI
     expectEndedOnce("swapping");
     expectEndedOnce("Scream");
     expectAlive("Reverb");
+}
+
+TEST_F(ContainerTeardownTest, RealPedalEditorsSurviveTwoViewsInTurnAndStayUsable)
+{
+    Tracked<ScreamComponent> scream(tracker, "Scream editor");
+    Tracked<ZuzaOverdriveComponent> zuza(tracker, "Zuza editor");
+    for (juce::Component* editor : { static_cast<juce::Component*>(&scream), static_cast<juce::Component*>(&zuza) })
+    {
+        editor->setSize(160, 160);
+        driver.watch(*editor);
+    }
+    auto* first = new Tracked<SlotsContent>(tracker, "first view", app(), 2);
+    first->showEditors({ &scream, &zuza });
+    driver.run("slots-content-pedals-first-view", first, TeardownWay<Tracked<SlotsContent>>::closingWindow());
+    auto* second = new Tracked<SlotsContent>(tracker, "second view", app(), 2);
+    second->showEditors({ &zuza, &scream });
+    EXPECT_EQ(second->getNumModuleEditorsListenedTo(), 2);
+    EXPECT_EQ(scream.getParentComponent(), second);
+    driver.run("slots-content-pedals-second-view", second, TeardownWay<Tracked<SlotsContent>>::direct());
+    expectEndedOnce("first view");
+    expectEndedOnce("second view");
+    expectAlive("Scream editor");
+    expectAlive("Zuza editor");
+    // Alone again, its knobs still drive their read-outs.
+    scream.drive.setValue(0.7, juce::sendNotificationSync);
+    EXPECT_EQ(scream.driveLabel.getText(), "7.0");
 }
