@@ -34,6 +34,8 @@ tsan_suites=(
 # that a call into a destroyed widget or a leaked one fails the stage.
 asan_ui_suites=(
     ui_tests
+    ui_teardown_tests
+    popups_tests
     standalone_tests
     juce_ext_tests
 )

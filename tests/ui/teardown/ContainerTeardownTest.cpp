@@ -144,7 +144,12 @@ TEST_F(ContainerTeardownTest, RealPedalEditorsSurviveTwoViewsInTurnAndStayUsable
     second->showEditors({ &zuza, &scream });
     EXPECT_EQ(second->getNumModuleEditorsListenedTo(), 2);
     EXPECT_EQ(scream.getParentComponent(), second);
-    driver.run("slots-content-pedals-second-view", second, TeardownWay<Tracked<SlotsContent>>::direct());
+    TeardownUse use;
+    use.beforeTeardown = [&] {
+        TeardownDriver::poke(scream.drive);
+        EXPECT_EQ(second->pressesFrom[&scream], 1) << "the second view does not hear the editor it shows";
+    };
+    driver.run("slots-content-pedals-second-view", second, TeardownWay<Tracked<SlotsContent>>::direct(), use);
     expectEndedOnce("first view");
     expectEndedOnce("second view");
     expectAlive("Scream editor");

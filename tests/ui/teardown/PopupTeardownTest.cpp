@@ -1,5 +1,7 @@
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/KnobListeningValueLabel.h"
+#include "ui/editors/BasicCompressorComponent.h"
+#include "ui/editors/ScreamComponent.h"
 #include "ui/popups/BasePopupComponent.h"
 
 #include "SlotsContent.h"
@@ -129,8 +131,8 @@ TEST_F(PopupTeardownTest, PopupDestroyedWhileShownLeavesNoDimmerModalStateTimerO
 
 TEST_F(PopupTeardownTest, ClosingTheEditorWindowWithAPopupOpenEndsThePopupWithItsWidgets)
 {
-    Tracked<KnobModuleEditor> moduleEditor(tracker, "module-editor", knobStrip(16, 80));
-    moduleEditor.setName("Scream");
+    Tracked<ScreamComponent> moduleEditor(tracker, "module-editor");
+    moduleEditor.setSize(160, 160);
     driver.watch(moduleEditor);
     auto* host = new Tracked<TeardownHostEditor>(tracker, "host-editor", app(), 720, 420);
     auto& slots = host->own(std::make_unique<Tracked<SlotsContent>>(tracker, "host-slots", app(), 2),
@@ -162,8 +164,8 @@ TEST_F(PopupTeardownTest, ClosingTheEditorWindowWithAPopupOpenEndsThePopupWithIt
 
 TEST_F(PopupTeardownTest, AHundredEditorWindowsOpenedAndClosedLeaveNothingBehind)
 {
-    Tracked<KnobModuleEditor> moduleEditor(tracker, "module-editor", knobStrip(16, 80));
-    moduleEditor.setName("Comp");
+    Tracked<BasicCompressorComponent> moduleEditor(tracker, "module-editor");
+    moduleEditor.setSize(160, 160);
     driver.watch(moduleEditor);
     constexpr int cycles = 100;
     for (int i = 0; i < cycles; ++i)

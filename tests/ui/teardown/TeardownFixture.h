@@ -37,12 +37,13 @@ inline juce::Image knobStrip(int frames = 16, int size = 48)
         g.fillEllipse(area);
         g.setColour(juce::Colour(0xff8a8a8a));
         g.drawEllipse(area, 2.0f);
-        const float angle = juce::MathConstants<float>::pi * (1.25f + 1.5f * static_cast<float>(i) / (frames - 1));
+        // Clockwise from twelve o'clock: -150 degrees is seven o'clock.
+        const float t = static_cast<float>(i) / static_cast<float>(juce::jmax(1, frames - 1));
+        const float angle = juce::degreesToRadians(-150.0f + 300.0f * t);
         const auto centre = area.getCentre();
         const float r = area.getWidth() * 0.4f;
         g.setColour(juce::Colours::white);
-        g.drawLine(centre.x, centre.y, centre.x + r * std::sin(angle - juce::MathConstants<float>::pi),
-                   centre.y - r * std::cos(angle - juce::MathConstants<float>::pi), 3.0f);
+        g.drawLine(centre.x, centre.y, centre.x + r * std::sin(angle), centre.y - r * std::cos(angle), 3.0f);
     }
     return strip;
 }
