@@ -3,6 +3,7 @@
 #include "app/factories/PraxelModelProcessors.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/editors/BasicCompressorComponent.h"
+#include "ui/editors/BrelanzaTollanOverdriveComponent.h"
 #include "ui/editors/PraxelModuleEditor.h"
 #include "ui/editors/RattusDistortionComponent.h"
 #include "ui/editors/ScreamComponent.h"
@@ -28,6 +29,9 @@ std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value model, con
         case Praxel::Model::Comp: editor = std::make_unique<BasicCompressorComponent>(nullptr); break;
         case Praxel::Model::Scream: editor = std::make_unique<ScreamComponent>(nullptr); break;
         case Praxel::Model::Rattus: editor = std::make_unique<RattusDistortionComponent>(nullptr); break;
+        case Praxel::Model::BrelanzaTollanOverdrive:
+            editor = std::make_unique<BrelanzaTollanOverdriveComponent>(nullptr);
+            break;
         default: editor = std::make_unique<PraxelModuleEditor>(); break;
     }
     editor->setName(Corvane::juce_ext::toJuce(name));

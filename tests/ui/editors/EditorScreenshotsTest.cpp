@@ -32,6 +32,8 @@ const std::vector<Shot>& shots()
         {Praxel::Model::Comp, "comp", 800, 800, {{1, 0.35f}, {2, 0.7f}, {5, 0.6f}}},
         {Praxel::Model::Scream, "scream", 800, 800, {{0, 0.0f}, {1, 0.9f}, {2, 0.4f}, {3, 0.55f}}},
         {Praxel::Model::Rattus, "rattus", 800, 800, {{1, 1.0f}, {2, 0.25f}, {3, 0.7f}}},
+        {Praxel::Model::BrelanzaTollanOverdrive, "amplifier", 1600, 900,
+         {{1, 1.0f}, {3, 1.0f}, {4, 0.7f}, {5, 0.4f}, {7, 0.6f}, {8, 0.35f}, {9, 0.8f}, {13, 0.2f}, {14, 0.9f}}},
     };
     return all;
 }
