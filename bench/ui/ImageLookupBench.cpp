@@ -1,6 +1,7 @@
 // Editors look their pictures up on every paint, so the warm lookup is hot;
 // the first decode of a picture costs what the user waits for when an
 // editor first shows.
+#include "GeneratedResources.h"
 #include "cabinet/resources/PraxelResourceLoader.h"
 #include "ui/images/ImageHelper.h"
 
@@ -19,28 +20,9 @@ const Corvane::File& generatedFolder()
     return folder;
 }
 
-// The product's resources folder points at a copy of the generated archives,
-// set before anything resolves the product's folders.
-struct Setup
+BenchResources::Setup& setup()
 {
-    Setup()
-    {
-        const auto root = std::filesystem::temp_directory_path() / "brelanza-ui-bench";
-        const auto resources = root / "data/Varrowen/Brelanza Tollan OD/Resources";
-        std::filesystem::create_directories(resources);
-        for (const auto& file : std::filesystem::directory_iterator(BRELANZA_GENERATED_RESOURCES_DIR))
-            if (file.path().extension() == ".rsc")
-                std::filesystem::copy_file(file.path(), resources / file.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        setenv("CORVANE_FOLDER_ROOT", root.c_str(), 1);
-    }
-    juce::ScopedJuceInitialiser_GUI juce;
-};
-
-Setup& setup()
-{
-    static Setup instance;
-    return instance;
+    return BenchResources::setup();
 }
 
 // JUCE's image cache knows pictures by the address of their bytes, which the

@@ -103,14 +103,5 @@ void BrelanzaTollanOverdriveComponent::paint(juce::Graphics& g)
 
 void BrelanzaTollanOverdriveComponent::layout()
 {
-    auto* helper = getResizeHelper();
-    if (helper == nullptr)
-        return;
-    for (const Placement& p : controls)
-    {
-        p.component->setTransform(juce::AffineTransform::scale(controlScale));
-        helper->setCentrePosition(*p.component, p.centre.x, p.centre.y);
-    }
-    for (const Placement& p : readouts)
-        helper->setScaledCentre(*p.component, p.centre.x, p.centre.y);
+    DesignLayout::place(getResizeHelper(), controls, controlScale, readouts);
 }

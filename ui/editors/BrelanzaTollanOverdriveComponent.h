@@ -3,6 +3,7 @@
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
+#include "ui/editors/DesignLayout.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <vector>
@@ -42,16 +43,9 @@ public:
     KnobListeningValueLabel driveLabel, overdriveLabel, bassLabel, middleLabel, trebleLabel, volume1Label,
         volume2Label, depthLabel, feedbackLabel, presenceLabel;
 
-    // A control or read-out and its design-space centre.
-    struct Placement
-    {
-        juce::Component* component;
-        juce::Point<int> centre;
-    };
-    const std::vector<Placement>& getControlPlacements() const noexcept { return controls; }
-    const std::vector<Placement>& getReadoutPlacements() const noexcept { return readouts; }
-
 private:
+    using Placement = DesignLayout::Placement;
+
     static juce::Image image(const char* name);
 
     // Held, so the decoded picture stays in JUCE's image cache while the

@@ -77,14 +77,5 @@ void StompboxEditor::paint(juce::Graphics& g)
 
 void StompboxEditor::layout()
 {
-    auto* helper = getResizeHelper();
-    if (helper == nullptr)
-        return;
-    for (const Placement& p : controls)
-    {
-        p.component->setTransform(juce::AffineTransform::scale(controlScale));
-        helper->setCentrePosition(*p.component, p.centre.x, p.centre.y);
-    }
-    for (const Placement& p : labels)
-        helper->setScaledCentre(*p.component, p.centre.x, p.centre.y);
+    DesignLayout::place(getResizeHelper(), controls, controlScale, labels);
 }

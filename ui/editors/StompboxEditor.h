@@ -4,6 +4,7 @@
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
+#include "ui/editors/DesignLayout.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <vector>
@@ -61,11 +62,7 @@ protected:
     void finishConstruction();
 
 private:
-    struct Placement
-    {
-        juce::Component* component;
-        juce::Point<int> centre;
-    };
+    using Placement = DesignLayout::Placement;
 
     const Praxel::Model::Value model;
     const int paintLeft, paintRightTrim;
