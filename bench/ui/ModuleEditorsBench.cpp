@@ -31,6 +31,26 @@ juce::Point<int> designSizeOf(Praxel::Model::Value model)
                : juce::Point<int>(StompboxEditor::designSize, StompboxEditor::designSize);
 }
 
+// The first editor of a model in the process: its archive's entries are
+// inflated and its pictures decoded. Cold only in a process of its own
+// (--benchmark_filter=ColdConstruction): any benchmark before it warms the
+// loader and JUCE's image cache.
+void BM_ColdConstruction(benchmark::State& state)
+{
+    BenchResources::setup();
+    const auto model = Praxel::Model::fromIndex(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        auto module = makeModule(model);
+        benchmark::DoNotOptimize(module.get());
+        state.PauseTiming();
+        module.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
+}
+BENCHMARK(BM_ColdConstruction)->DenseRange(0, 4)->ArgName("model")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Eight pedals (two of each) and the amplifier, each shown at the design size.
 struct Rack
 {
@@ -103,24 +123,6 @@ BENCHMARK(BM_RepaintEditor)
     ->ArgNames({"model", "scale%"})
     ->Unit(benchmark::kMillisecond);
 
-// The first editor of a model in the process: its archive's entries are
-// inflated and its pictures decoded.
-void BM_ColdConstruction(benchmark::State& state)
-{
-    BenchResources::setup();
-    const auto model = Praxel::Model::fromIndex(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        auto module = makeModule(model);
-        benchmark::DoNotOptimize(module.get());
-        state.PauseTiming();
-        module.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
-}
-BENCHMARK(BM_ColdConstruction)->DenseRange(0, 4)->ArgName("model")->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // Later editors of a model whose pictures JUCE's image cache has let go:
 // entries already inflated, every picture decoded again.
 void BM_ConstructionAfterTheCacheForgot(benchmark::State& state)
@@ -162,4 +164,34 @@ void BM_BackgroundDecodeAfterAnIdlePause(benchmark::State& state)
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
 BENCHMARK(BM_BackgroundDecodeAfterAnIdlePause)->DenseRange(0, 4)->ArgName("model")->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// A repaint after JUCE's cache has let go of every picture nobody holds: the
+// editor's own background stays, so nothing is decoded again.
+void BM_RepaintAfterTheCacheForgot(benchmark::State& state)
+{
+    BenchResources::setup();
+    const auto model = Praxel::Model::fromIndex(static_cast<int>(state.range(0)));
+    auto module = makeModule(model);
+    PraxelModuleEditor& editor = *module->getEditor();
+    const juce::Point<int> design = designSizeOf(model);
+    editor.setSize(design.x, design.y);
+    juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, true);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, true);
+    }
+    state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
+}
+BENCHMARK(BM_RepaintAfterTheCacheForgot)->DenseRange(0, 4)->ArgName("model")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -33,8 +33,7 @@ juce::Image BrelanzaTollanOverdriveComponent::image(const char* name)
 
 BrelanzaTollanOverdriveComponent::BrelanzaTollanOverdriveComponent(
     Corvane::juce_ext::AudioApplicationEditor* applicationEditor)
-    : PraxelModuleEditor(applicationEditor, &Corvane::FalseParameterBinder::getInstance()),
-      background(image("Background.png"))
+    : PraxelModuleEditor(applicationEditor, &Corvane::FalseParameterBinder::getInstance())
 {
     struct Knob
     {
@@ -97,8 +96,7 @@ BrelanzaTollanOverdriveComponent::~BrelanzaTollanOverdriveComponent() = default;
 
 void BrelanzaTollanOverdriveComponent::paint(juce::Graphics& g)
 {
-    if (background.isValid() && getWidth() > 0 && getHeight() > 0)
-        g.drawImage(background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+    background.draw(g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void BrelanzaTollanOverdriveComponent::layout()

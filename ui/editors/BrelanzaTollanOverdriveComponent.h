@@ -4,6 +4,7 @@
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
 #include "ui/editors/DesignLayout.h"
+#include "ui/editors/EditorBackground.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <vector>
@@ -48,9 +49,7 @@ private:
 
     static juce::Image image(const char* name);
 
-    // Held, so the decoded picture stays in JUCE's image cache while the
-    // editor lives instead of being decoded again after an idle pause.
-    juce::Image background;
+    EditorBackground background {Praxel::Model::BrelanzaTollanOverdrive};
     std::vector<Placement> controls;
     std::vector<Placement> readouts;
 };

@@ -9,7 +9,7 @@ StompboxEditor::StompboxEditor(Corvane::juce_ext::AudioApplicationEditor* applic
       model(modelValue),
       paintLeft(left),
       paintRightTrim(rightTrim),
-      background(image("Background.png"))
+      background(modelValue)
 {
 }
 
@@ -71,8 +71,7 @@ juce::Rectangle<float> StompboxEditor::getPaintArea() const
 void StompboxEditor::paint(juce::Graphics& g)
 {
     const juce::Rectangle<float> area = getPaintArea();
-    if (background.isValid() && ! area.isEmpty())
-        g.drawImage(background, area, juce::RectanglePlacement::centred, false);
+    background.draw(g, area, juce::RectanglePlacement::centred);
 }
 
 void StompboxEditor::layout()

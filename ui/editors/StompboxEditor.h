@@ -5,6 +5,7 @@
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
 #include "ui/editors/DesignLayout.h"
+#include "ui/editors/EditorBackground.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <vector>
@@ -66,9 +67,7 @@ private:
 
     const Praxel::Model::Value model;
     const int paintLeft, paintRightTrim;
-    // Held, so the decoded picture stays in JUCE's image cache while the
-    // editor lives instead of being decoded again after an idle pause.
-    juce::Image background;
+    EditorBackground background;
     std::vector<Placement> controls;
     struct LabelLink
     {
