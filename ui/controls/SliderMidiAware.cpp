@@ -1,8 +1,13 @@
 #include "ui/controls/SliderMidiAware.h"
 
-SliderMidiAware::SliderMidiAware(juce::Slider::SliderStyle style, const juce::String& name) : juce::Slider(name)
+// Built without a text box from the start: the toolkit's default one would set
+// its text at once, and a label's text change is announced through the message
+// queue, which a plug-in's own message thread may deliver while a host's
+// thread destroys the slider.
+SliderMidiAware::SliderMidiAware(juce::Slider::SliderStyle style, const juce::String& name)
+    : juce::Slider(style, juce::Slider::NoTextBox)
 {
-    setSliderStyle(style);
+    setName(name);
     setSliderSnapsToMousePosition(false);
     setMouseDragSensitivity(250);
     setRange(0.0, 1.0, 0.0);

@@ -23,9 +23,14 @@ juce::String textFor(double normalised, double minimum, double maximum, const ju
 void attach(FilmStripKnob& knob, KnobListeningValueLabel& label, double minimum, double maximum,
             const juce::String& unit)
 {
-    knob.setValueLabelWithMapper(&label, Corvane::ParameterTextToValueMapper<double>(
-                                             minimum, maximum, 0, 1, Corvane::juce_ext::fromJuce(unit)));
+    // The label takes its mapper while it follows no knob, so no text is set
+    // here: a label's text change is announced through JUCE's message queue,
+    // and an editor may be made or destroyed on a host's thread while a
+    // plug-in's message thread delivers it. The label fills its text when it
+    // shows (a drag, a value change, the text field).
+    label.attachToSlider(nullptr);
+    label.setMapper(Corvane::ParameterTextToValueMapper<double>(minimum, maximum, 0, 1, Corvane::juce_ext::fromJuce(unit)));
     label.textFromValueFunction = [minimum, maximum, unit](double x) { return textFor(x, minimum, maximum, unit); };
-    label.updateFromSlider();
+    knob.setValueLabel(&label);
 }
 } // namespace KnobReadout

@@ -61,13 +61,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace
 {
-// Labels announce their text through JUCE's message queue; the queued
-// messages are delivered before anything is counted.
-void deliverPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-}
-
 struct ConstructionFailure : std::runtime_error
 {
     ConstructionFailure() : std::runtime_error("construction failed") {}
@@ -87,7 +80,6 @@ TEST(PraxelModelFactoryFailure, AFailedStepLeavesNoInstanceAndNothingAllocated)
         const PraxelModule::Factory factory = PraxelModelFactories::getFactory(model);
         // Whatever is made once per process (model tables, fonts) is made here.
         delete factory(name);
-        deliverPendingMessages();
 
         int failAt = 0;
         for (bool failed = true; failed; ++failAt)
@@ -97,7 +89,6 @@ TEST(PraxelModelFactoryFailure, AFailedStepLeavesNoInstanceAndNothingAllocated)
                 if (step++ == failAt)
                     throw ConstructionFailure();
             });
-            deliverPendingMessages();
             const long before = liveBlocks.load();
             PraxelModule::Instance* instance = nullptr;
             failed = false;
@@ -111,7 +102,6 @@ TEST(PraxelModelFactoryFailure, AFailedStepLeavesNoInstanceAndNothingAllocated)
             }
             if (failed)
             {
-                deliverPendingMessages();
                 EXPECT_EQ(instance, nullptr);
                 EXPECT_EQ(liveBlocks.load(), before) << "failing step " << failAt;
             }
@@ -119,7 +109,6 @@ TEST(PraxelModelFactoryFailure, AFailedStepLeavesNoInstanceAndNothingAllocated)
             {
                 ASSERT_NE(instance, nullptr);
                 delete instance;
-                deliverPendingMessages();
                 EXPECT_EQ(liveBlocks.load(), before);
                 EXPECT_GE(failAt, 3); // editor and at least two processors
             }

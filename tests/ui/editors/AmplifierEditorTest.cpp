@@ -137,6 +137,7 @@ TEST(AmplifierEditor, ReadOutsShowZeroToTenAndFeedbackMinusFiveToFive)
         for (const auto& [value, text] : rows)
         {
             (amp.*knob).setValue(value, juce::sendNotificationSync);
+            (amp.*label).updateFromSlider(); // as when it shows
             EXPECT_EQ((amp.*label).getText(), text);
             EXPECT_FALSE((amp.*label).isVisible());
         }

@@ -269,6 +269,7 @@ TEST(StompboxEditors, ReadOutsShowTheKnobsValueInThePedalsUnits)
     {
         SCOPED_TRACE(row.text);
         row.knob.setValue(row.value, juce::sendNotificationSync);
+        row.label.updateFromSlider(); // as when it shows
         EXPECT_EQ(row.label.getText(), row.text);
         EXPECT_FALSE(row.label.isVisible()); // shown only while the knob is turned
     }
@@ -280,12 +281,14 @@ TEST(StompboxEditors, TheThresholdReadOutTakesTheFirstBoundProcessorsRange)
 {
     BasicCompressorComponent comp;
     comp.threshold.setValue(0.5, juce::sendNotificationSync);
+    comp.thresholdLabel.updateFromSlider();
     EXPECT_EQ(comp.thresholdLabel.getText(), "-15.0 dB");
 
     PraxelModuleProcessors declared = PraxelModelProcessors::createComp("Comp");
     declared.first->setParameterRange(1, Corvane::ParameterRange(-24.0f, 6.0f));
     bindLikeAnInstance(comp, *declared.first, *declared.second);
     comp.threshold.setValue(0.0, juce::sendNotificationSync);
+    comp.thresholdLabel.updateFromSlider();
     EXPECT_EQ(comp.thresholdLabel.getText(), "-24.0 dB");
     EXPECT_EQ(comp.thresholdLabel.getMapper().normalisedToTextWithUnit(0.5).toStdString(), "-9.0 dB");
 }
