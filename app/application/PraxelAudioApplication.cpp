@@ -584,7 +584,7 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
             const double bpm = usableBpm(position);
             if (! cachedPosition.hasValue() || usableBpm(cachedPosition) != bpm)
             {
-                cachedPosition = position;
+                setCachedPosition(position);
                 onBpmChange(static_cast<float>(bpm));
             }
         }

@@ -484,8 +484,40 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> AudioApplication::getPlayHeadP
     juce::AudioPlayHead* head = getPlayHead();
     if (head == nullptr)
         return {};
-    cachedPosition = head->getPosition();
+    setCachedPosition(head->getPosition());
     return cachedPosition;
+}
+
+void AudioApplication::setCachedPosition(const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept
+{
+    cachedPosition = position;
+    const juce::Optional<double> bpm = position.hasValue() ? position->getBpm() : juce::Optional<double>();
+    // One writer (the audio thread): readers that see an odd count, or a count
+    // that moved while they read, read again.
+    const uint32 sequence = playHeadSequence.load(std::memory_order_relaxed);
+    playHeadSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    publishedHasPosition.store(position.hasValue(), std::memory_order_relaxed);
+    publishedHasTempo.store(bpm.hasValue(), std::memory_order_relaxed);
+    publishedBpm.store(bpm.hasValue() ? *bpm : 0.0, std::memory_order_relaxed);
+    playHeadSequence.store(sequence + 2, std::memory_order_release);
+}
+
+AudioApplication::PlayHeadTempo AudioApplication::getPlayHeadTempo() const noexcept
+{
+    for (;;)
+    {
+        const uint32 before = playHeadSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        PlayHeadTempo tempo;
+        tempo.hasPosition = publishedHasPosition.load(std::memory_order_relaxed);
+        tempo.hasTempo = publishedHasTempo.load(std::memory_order_relaxed);
+        tempo.bpm = publishedBpm.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (playHeadSequence.load(std::memory_order_relaxed) == before)
+            return tempo;
+    }
 }
 
 Result AudioApplication::handleEvent(const Event& event)
@@ -496,7 +528,7 @@ Result AudioApplication::handleEvent(const Event& event)
 juce::Optional<juce::AudioPlayHead::PositionInfo> AudioApplication::StandaloneBasicAudioPlayHead::getPosition() const
 {
     PositionInfo info;
-    info.setBpm(bpm);
+    info.setBpm(getBpm());
     info.setIsPlaying(false);
     info.setIsRecording(false);
     info.setIsLooping(false);

@@ -101,12 +101,24 @@ public:
         void transportPlay(bool) override {}
         void transportRecord(bool) override {}
         void transportRewind() override {}
-        void setBpm(double newBpm) noexcept { bpm = newBpm; }
+        // The message thread sets it while the audio thread reads it.
+        void setBpm(double newBpm) noexcept { bpm.store(newBpm, std::memory_order_relaxed); }
+        double getBpm() const noexcept { return bpm.load(std::memory_order_relaxed); }
 
     private:
         friend class Singleton<StandaloneBasicAudioPlayHead>;
         StandaloneBasicAudioPlayHead() = default;
-        double bpm = 120.0;
+        std::atomic<double> bpm { 120.0 };
+    };
+
+    // The part of the cached play-head position the editor shows, taken as one
+    // consistent triple whatever the audio thread is writing at the time.
+    struct PlayHeadTempo
+    {
+        bool hasPosition = false;
+        bool hasTempo = false;
+        double bpm = 0.0;
+        bool operator==(const PlayHeadTempo&) const = default;
     };
 
     // A state is one program; a chunk larger than this is refused unread, as a
@@ -146,6 +158,9 @@ public:
     // What the last bank folder load left out (files that failed, empty banks,
     // second banks of a name), or "OK"; read it once the banks are loaded.
     const Result& getProgramBanksLoadResult() const noexcept { return bankLoadResult; }
+    // Message thread: a background bank load has been started and its banks
+    // are not adopted yet.
+    bool isLoadingProgramBanks() const noexcept;
     virtual void resetApplication() { onReset(); }
     virtual juce::String getCloseWarningText() const { return {}; }
     virtual int registerParameters(const Program& prototype);
@@ -168,6 +183,8 @@ public:
     virtual void reloadCurrentProgram();
     virtual void loadProgram(const Program& program);
     virtual juce::Optional<juce::AudioPlayHead::PositionInfo> getPlayHeadPosition();
+    // Any thread: what the audio thread last published of the cached position.
+    PlayHeadTempo getPlayHeadTempo() const noexcept;
 
     // MIDI: learn requests and dispatch
     void startMidiLearn(int32 scope, int32 target, float min, float max, const Variant& data, bool tap,
@@ -232,6 +249,11 @@ protected:
     // For a product whose state needs more than the pass-through form.
     void setStateEncryptor(AudioApplicationStateEncryptor* encryptor);
 
+    // Audio thread: keeps the position in cachedPosition and publishes its tempo
+    // for other threads, which must read it through getPlayHeadTempo.
+    void setCachedPosition(const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
+
+    // Read and written by the audio thread only.
     juce::Optional<juce::AudioPlayHead::PositionInfo> cachedPosition;
 
 private:
@@ -305,6 +327,11 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     CriticalSection stateLock;
     MidiDeferredEventQueue midiEvents;
+    // The published tempo, under a sequence count that is odd while a write is under way.
+    std::atomic<uint32> playHeadSequence { 0 };
+    std::atomic<bool> publishedHasPosition { false };
+    std::atomic<bool> publishedHasTempo { false };
+    std::atomic<double> publishedBpm { 0.0 };
     TapTempoHistory tapHistory;
     // Taps of the "Tap Tempo" special function, as the editor's tap button counts them.
     TapTempo midiTapTempo { 3, TapTempoHistory::maximumIntervalMilliseconds, 2.0, 960.0 };

@@ -50,6 +50,12 @@ void AudioApplication::loadProgramBanksAsync(const File& folder, const String& e
     bankLoaderThread->startThread();
 }
 
+bool AudioApplication::isLoadingProgramBanks() const noexcept
+{
+    // Only the message thread starts or adopts a load.
+    return bankLoaderThread != nullptr;
+}
+
 void AudioApplication::updateBanksToLatestVersion()
 {
     updateBanksToLatestVersion(aggregator);

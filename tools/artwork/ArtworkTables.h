@@ -9,6 +9,8 @@ std::vector<Entry> stompboxEntries();
 std::vector<Entry> amplifierEntries();
 std::vector<Entry> rackEffectEntries();
 std::vector<Entry> productEntries();
+// The main editor's pictures, also in the product archive.
+std::vector<Entry> editorEntries();
 
 // The two application icons, 512 and 256 pixels wide, as PNG files.
 struct AppIcon

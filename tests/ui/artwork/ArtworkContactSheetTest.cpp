@@ -18,7 +18,8 @@ struct Sheet
 const Sheet sheets[] = {
     {"Brelanza Tollan OD",
      {{"KnobDefault.png", 129}, {"KnobMicrophone.png", 129}, {"ButtonPower.png", 2}, {"Speaker.png", 1},
-      {"IconClose.png", 1}, {"IconNext.png", 1}, {"IconPrev.png", 1}}},
+      {"IconClose.png", 1}, {"IconNext.png", 1}, {"IconPrev.png", 1}, {"Background.png", 1}, {"IconResize.png", 1},
+      {"IconSave.png", 1}, {"IconGear.png", 1}, {"IconMidi.png", 1}, {"IconTuner.png", 1}, {"ButtonLock.png", 2}}},
     {"Zuza",
      {{"Knob.png", 129}, {"ButtonFootswitch.png", 2}, {"IndicatorPowerRed.png", 2}, {"IndicatorPowerYellow.png", 2},
       {"Background.png", 1}, {"Selector.png", 1}}},

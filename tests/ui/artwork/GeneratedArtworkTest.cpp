@@ -39,6 +39,13 @@ const ExpectedEntry expectedEntries[] = {
     {"Brelanza Tollan OD", "IconClose.png", 1, 56, 56, Ground::clearCorners},
     {"Brelanza Tollan OD", "IconNext.png", 1, 56, 56, Ground::clearCorners},
     {"Brelanza Tollan OD", "IconPrev.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "Background.png", 1, 1600, 900, Ground::any},
+    {"Brelanza Tollan OD", "IconResize.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "IconSave.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "IconGear.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "IconMidi.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "IconTuner.png", 1, 56, 56, Ground::clearCorners},
+    {"Brelanza Tollan OD", "ButtonLock.png", 2, 56, 56, Ground::clearCorners},
 
     {"Zuza", "Knob.png", 129, 160, 160, Ground::clearCorners},
     {"Zuza", "ButtonFootswitch.png", 2, 220, 220, Ground::clearCorners},

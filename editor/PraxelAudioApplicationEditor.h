@@ -1,0 +1,175 @@
+#pragma once
+
+#include "app/controller/PraxelEditorPeers.h"
+#include "core/messages/MessageListener.h"
+#include "editor/PendingPresetManager.h"
+#include "editor/StandaloneWindowAccess.h"
+#include "editor/views/AmplifierComponent.h"
+#include "editor/views/EffectsComponent.h"
+#include "editor/views/EqualizerComponent.h"
+#include "editor/views/StompboxesComponent.h"
+#include "framework/juce_ext/editors/AudioApplicationEditor.h"
+#include "looper/views/VorloMainComponent.h"
+#include "ui/controls/ComboBoxWithClickCallback.h"
+#include "ui/controls/FilmStripIconButton.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/MidiLearnAlertWindow.h"
+#include "ui/controls/StockButtons.h"
+#include "ui/controls/TextButtonMidiAware.h"
+#include "views/cabinet/CabinetComponent.h"
+#include "views/footer/FooterComponent.h"
+#include "views/midi/MidiSettingsComponent.h"
+#include "views/presets/PresetMetafieldsEditorComponent.h"
+#include "views/tempo/TempoSettingsComponent.h"
+#include "views/tuner/TunerComponent.h"
+#include "views/tuner/TunerMiniComponent.h"
+#include "views/update/SoftwareUpdateViewComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PraxelAudioApplication;
+
+// The product's one editor window, 1600 x 900 in design units and scaled
+// between 0.55 and 2 times: the top bar, five module views of which one shows
+// at a time, the hidden looper view, the footer layer, the hidden popups and
+// the MIDI-learn alert. It restores its view and scale from the session and
+// keeps both there; its 30 ms tick keeps it in step with the application.
+class PraxelAudioApplicationEditor : public Corvane::juce_ext::AudioApplicationEditor,
+                                     public PraxelMainEditorPeer,
+                                     public Corvane::MessageListener
+{
+public:
+    using PresetManager = PendingPresetManager;
+
+    static constexpr int designWidth = 1600;
+    static constexpr int designHeight = 900;
+    static constexpr double minimumScale = 0.55;
+    static constexpr double maximumScale = 2.0;
+    static constexpr double defaultScale = 0.75;
+    static constexpr int resizeCornerSize = 16;
+
+    enum View
+    {
+        stompboxView = 0,
+        amplifierView = 1,
+        cabinetView = 2,
+        equalizerView = 3,
+        effectsView = 4
+    };
+
+    explicit PraxelAudioApplicationEditor(PraxelAudioApplication& application);
+    ~PraxelAudioApplicationEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void layout() override;
+    void onIdle() override;
+
+    void showView(int index);
+    int getActiveView() const noexcept { return activeViewIndex; }
+
+    // PraxelMainEditorPeer
+    void refreshViews() override;
+    void toggleTunerVisibility() override;
+    void refreshPresetSelector(bool textOnly) override;
+    PraxelPresetManagerPeer* getPresetManager() override { return &presetManager; }
+    Corvane::juce_ext::AudioApplicationEditor* getApplicationEditor() override { return this; }
+    void startRefreshTimer(int intervalMilliseconds) override { startTimer(intervalMilliseconds); }
+
+    // Corvane::MessageListener
+    void onMessage(Corvane::MessageBroadcaster* broadcaster, const Corvane::Message& message) override;
+
+    // The window scale a stored "GUIScalingFactor" stands for: a value that is
+    // no finite number is the default, any other is kept within the limits.
+    static double scaleFromSession(const Corvane::Variant& value);
+    // The view a stored "ActiveView" names; anything else is the amplifier view.
+    static int viewFromSession(const Corvane::Variant& value);
+    // The text "ActiveView" keeps for a view index.
+    static const char* sessionTextOfView(int index);
+
+    // The members, for the views' owners and for tests.
+    PraxelAudioApplication& getPraxelApplication() const noexcept { return praxelApplication; }
+    juce::Component* getModuleView(int index);
+    ComboBoxWithClickCallback& getPresetSelector() noexcept { return presetSelector; }
+    IconButton& getPreviousButton() noexcept { return previousButton; }
+    IconButton& getNextButton() noexcept { return nextButton; }
+    IconButton& getResizeButton() noexcept { return resizeButton; }
+    IconButton& getSaveButton() noexcept { return saveButton; }
+    ButtonPublisherLogo& getLogoButton() noexcept { return logoButton; }
+    IconButton& getSettingsButton() noexcept { return settingsButton; }
+    IconButton& getMidiButton() noexcept { return midiButton; }
+    IconButton& getTunerButton() noexcept { return tunerButton; }
+    TextButtonMidiAware& getTapButton() noexcept { return tapButton; }
+    FilmStripIconButton& getRoutingLockButton() noexcept { return routingLockButton; }
+    juce::Label& getTempoField() noexcept { return tempoField; }
+    juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    juce::Label& getDeveloperLabel() noexcept { return developerLabel; }
+    ComboBoxWithClickCallback& getRoutingSelector() noexcept { return routingSelector; }
+    StompboxesComponent& getStompboxesView() noexcept { return stompboxesView; }
+    AmplifierComponent& getAmplifierView() noexcept { return amplifierViewComponent; }
+    CabinetComponent& getCabinetView() noexcept { return cabinetViewComponent; }
+    EqualizerComponent& getEqualizerView() noexcept { return equalizerViewComponent; }
+    EffectsComponent& getEffectsView() noexcept { return effectsViewComponent; }
+    VorloMainComponent& getLooperView() noexcept { return looperView; }
+    MidiSettingsComponent& getMidiSettingsPopup() noexcept { return midiSettingsPopup; }
+    TempoSettingsComponent& getTempoPopup() noexcept { return tempoPopup; }
+    TunerComponent& getTunerPopup() noexcept { return tunerPopup; }
+    TunerMiniComponent& getMiniTuner() noexcept { return miniTuner; }
+    PresetMetafieldsEditorComponent& getPresetMetafieldsEditor() noexcept { return presetMetafieldsEditor; }
+    MidiLearnAlertWindow& getMidiLearnAlert() noexcept { return midiLearnAlert; }
+    FooterComponent& getFooter() noexcept { return footer; }
+    SoftwareUpdateViewComponent& getSoftwareUpdateView() noexcept { return softwareUpdateView; }
+    juce::ResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
+    juce::ComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return boundsConstrainer; }
+    juce::ProgressBar& getBusyIndicator() noexcept { return busyIndicator; }
+
+private:
+    void restoreWindowSize();
+    void refreshTunerState();
+    void refreshMidiLearnAlert();
+    void onMidiLearnAlertDismissed();
+
+    // Drawn by the busy indicator as its endless animation.
+    static inline double alwaysBusy = 100.0;
+
+    PraxelAudioApplication& praxelApplication;                        // 1
+    PresetManager presetManager;                                      // 2
+    ComboBoxWithClickCallback presetSelector;                         // 3
+    IconButton previousButton;                                        // 4
+    IconButton nextButton;                                            // 5
+    IconButton resizeButton;                                          // 6
+    IconButton saveButton;                                            // 7
+    ButtonPublisherLogo logoButton;                                   // 8
+    IconButton settingsButton;                                        // 9
+    IconButton midiButton;                                            // 10
+    IconButton tunerButton;                                           // 11
+    TextButtonMidiAware tapButton;                                    // 12
+    FilmStripIconButton routingLockButton;                            // 13
+    juce::Label tempoField;                                           // 14
+    juce::Label versionLabel;                                         // 15
+    juce::Label developerLabel;                                       // 16
+    ComboBoxWithClickCallback routingSelector;                        // 17
+    juce::TooltipWindow tooltipWindow;                                // 18
+    StompboxesComponent stompboxesView;                               // 19
+    AmplifierComponent amplifierViewComponent;                        // 20
+    CabinetComponent cabinetViewComponent;                            // 21
+    EqualizerComponent equalizerViewComponent;                        // 22
+    EffectsComponent effectsViewComponent;                            // 23
+    VorloMainComponent looperView;                                    // 24
+    int activeViewIndex = amplifierView;                              // 25
+    MidiSettingsComponent midiSettingsPopup;                          // 26
+    TempoSettingsComponent tempoPopup;                                // 27
+    TunerComponent tunerPopup;                                        // 28
+    TunerMiniComponent miniTuner;                                     // 29
+    PresetMetafieldsEditorComponent presetMetafieldsEditor;           // 30
+    MidiLearnAlertWindow midiLearnAlert;                              // 31
+    FooterComponent footer;                                           // 32
+    SoftwareUpdateViewComponent softwareUpdateView;                   // 33
+    juce::ResizableCornerComponent resizeCorner;                      // 34
+    juce::ComponentBoundsConstrainer boundsConstrainer;               // 35
+    ConfigurableControl::ConfigurationMenuItemStatusChecker presetItemStatusChecker; // 36
+    MidiConfigurableControl::RequestPreparer presetLearnCompletion;   // 37
+    juce::ProgressBar busyIndicator;                                  // 38
+    double lastShownTempo = 0.0;                                      // 39
+
+    JUCE_DECLARE_NON_COPYABLE(PraxelAudioApplicationEditor)
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/application/PraxelAudioApplication.h"
+#include "app/declarations/PraxelText.h"
+#include "editor/PraxelAudioApplicationEditor.h"
+#include "editor/PraxelEditorFactory.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <string>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace EditorTest
+{
+namespace Text = Praxel::Text;
+using Editor = PraxelAudioApplicationEditor;
+
+// The product's folders under one temporary root for the whole executable,
+// with the generated resources copied in where the product looks for them;
+// set before anything resolves a folder.
+class ProductFolders : public testing::Environment
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// Makes the process look like the standalone program (a JUCE application
+// whose client is the standalone wrapper) for its lifetime.
+class StandaloneScope
+{
+public:
+    StandaloneScope()
+        : previousFactory(juce::JUCEApplicationBase::createInstance),
+          previousWrapper(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+    {
+        juce::JUCEApplicationBase::createInstance = &makeNothing;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    }
+    ~StandaloneScope()
+    {
+        juce::JUCEApplicationBase::createInstance = previousFactory;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousWrapper;
+    }
+    StandaloneScope(const StandaloneScope&) = delete;
+    StandaloneScope& operator=(const StandaloneScope&) = delete;
+
+private:
+    static juce::JUCEApplicationBase* makeNothing() { return nullptr; }
+    juce::JUCEApplicationBase* (*previousFactory)();
+    juce::AudioProcessor::WrapperType previousWrapper;
+};
+
+// One product and, on demand, its editor made the way a host asks for it.
+class MainEditorTest : public testing::Test
+{
+protected:
+    MainEditorTest() { installPraxelEditorFactory(); }
+    ~MainEditorTest() override
+    {
+        closeEditor();
+        application.reset();
+    }
+
+    PraxelAudioApplication& app()
+    {
+        if (application == nullptr)
+            application = std::make_unique<PraxelAudioApplication>();
+        return *application;
+    }
+
+    Editor& openEditor()
+    {
+        if (editor == nullptr)
+        {
+            juce::AudioProcessorEditor* made = app().createEditorIfNeeded();
+            editor.reset(dynamic_cast<Editor*>(made));
+            EXPECT_NE(editor, nullptr) << "the product's own editor opens";
+        }
+        return *editor;
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+        editor.reset();
+        dispatchPendingMessages();
+    }
+
+    void setSession(const char* key, const Corvane::Variant& value)
+    {
+        ASSERT_TRUE(app().setSessionMetadata(key, value).ok) << key;
+    }
+
+    const Corvane::Variant& session(const char* key) { return app().getSessionMetadata(key); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<PraxelAudioApplication> application;
+    std::unique_ptr<Editor> editor;
+};
+} // namespace EditorTest
