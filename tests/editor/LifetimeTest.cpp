@@ -1,0 +1,173 @@
+#include "MainEditorFixture.h"
+
+#include "framework/juce_ext/JuceConversions.h"
+#include "ui/editors/PraxelModuleEditor.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace EditorTest;
+
+namespace
+{
+// Records who sent which message, in order.
+class Recorder : public Corvane::MessageListener
+{
+public:
+    void onMessage(Corvane::MessageBroadcaster*, const Corvane::Message& message) override
+    {
+        received.push_back(std::string(message.sender != nullptr ? message.sender : "") + " "
+                           + std::to_string(message.type));
+    }
+    std::vector<std::string> received;
+};
+
+class MovingPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm.load());
+        return info;
+    }
+    std::atomic<double> bpm { 120.0 };
+};
+
+juce::String selectorText(Editor& e)
+{
+    return e.getPresetSelector().getText();
+}
+} // namespace
+
+TEST_F(MainEditorTest, TheEditorSaysGoodbyeBeforeItsPresetManager)
+{
+    Editor& e = openEditor();
+    ASSERT_EQ(app().controller.getEditor(), &e);
+    ASSERT_EQ(app().controller.getPresetManager(), e.getPresetManager());
+    // Ahead of the controller, which leaves both broadcasters while they send.
+    Recorder recorder;
+    for (Corvane::MessageBroadcaster* b : { static_cast<Corvane::MessageBroadcaster*>(&e),
+                                            static_cast<Corvane::MessageBroadcaster*>(e.getPresetManager()) })
+    {
+        b->removeListener(&app().controller);
+        b->addListener(&recorder);
+        b->addListener(&app().controller);
+    }
+    closeEditor();
+    EXPECT_EQ(recorder.received,
+              std::vector<std::string>({ "PraxelAudioApplicationEditor 0", "PraxelPresetManager 13" }));
+    EXPECT_EQ(app().controller.getEditor(), nullptr);
+    EXPECT_EQ(app().controller.getPresetManager(), nullptr);
+}
+
+TEST_F(MainEditorTest, ModuleEditorsOutliveThreeEditorsInTurn)
+{
+    std::vector<PraxelModuleEditor*> moduleEditors;
+    for (int slot = 0; slot < Praxel::Slot::numSlots; ++slot)
+        if (auto* instance = app().controller.getSlotInstance(slot))
+            moduleEditors.push_back(instance->getEditor());
+    ASSERT_FALSE(moduleEditors.empty());
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        Editor& e = openEditor();
+        EXPECT_EQ(app().controller.getEditor(), &e) << cycle;
+        EXPECT_GE(e.getAmplifierView().getModuleEditorRefreshes(), 1) << "the controller refreshed the views";
+        EXPECT_TRUE(e.isTimerRunning()) << "the 30 ms tick runs";
+        EXPECT_EQ(e.getTimerInterval(), 30);
+        closeEditor();
+        EXPECT_EQ(app().controller.getEditor(), nullptr) << cycle;
+        std::vector<PraxelModuleEditor*> now;
+        for (int slot = 0; slot < Praxel::Slot::numSlots; ++slot)
+            if (auto* instance = app().controller.getSlotInstance(slot))
+            {
+                now.push_back(instance->getEditor());
+                if (instance->getEditor() != nullptr)
+                {
+                    EXPECT_EQ(instance->getEditor()->getParentComponent(), nullptr) << "detached, not deleted";
+                }
+            }
+        EXPECT_EQ(now, moduleEditors) << cycle;
+    }
+}
+
+TEST_F(MainEditorTest, PresetManagerNewsRefreshesTheSelectorText)
+{
+    Editor& e = openEditor();
+    Corvane::Program& current = app().getProgramBankAggregator().getCurrentBank().getCurrentProgram();
+    const struct
+    {
+        int type;
+        bool refreshes;
+    } cases[] = { { 3, true }, { 4, true }, { 5, true }, { 6, true }, { 7, true }, { 8, true },
+                  { 9, false }, { 10, false }, { 11, false }, { 12, false } };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const juce::String before = selectorText(e);
+        const juce::String renamed = "Renamed " + juce::String(++n);
+        current.setName(Corvane::juce_ext::fromJuce(renamed));
+        e.getPresetManager()->sendMessage({ c.type, PraxelPresetManagerPeer::senderName, nullptr });
+        EXPECT_EQ(selectorText(e), c.refreshes ? renamed : before) << c.type;
+    }
+    // The same types from anybody else change nothing.
+    Corvane::MessageBroadcaster stranger;
+    stranger.addListener(&e);
+    current.setName("Stranger");
+    stranger.sendMessage({ 3, "Stranger", nullptr });
+    EXPECT_NE(selectorText(e), "Stranger");
+    stranger.removeListener(&e);
+}
+
+TEST_F(MainEditorTest, TagsEditorMessagesNamingNoPresetSaveNothing)
+{
+    Editor& e = openEditor();
+    const int banks = app().getProgramBankAggregator().getNumBanks();
+    const int presets = app().getProgramBankAggregator().getBank(0).getNumPrograms();
+    for (const auto& indices : std::vector<PresetMetafieldsEditorComponent::SaveMessage>{
+             { -1, 0 }, { banks, 0 }, { 0, -1 }, { 0, presets }, { 1 << 30, 1 << 30 } })
+    {
+        // Must neither crash nor touch a bank.
+        e.getPresetMetafieldsEditor().sendMessage({ 0, PresetMetafieldsEditorComponent::senderName, &indices });
+    }
+    e.getPresetMetafieldsEditor().sendMessage({ 0, PresetMetafieldsEditorComponent::senderName, nullptr });
+    SUCCEED();
+}
+
+// The audio thread moves the tempo while the editor ticks: the field only
+// ever shows a tempo that was written.
+TEST_F(MainEditorTest, TheTempoFieldNeverShowsATornTempo)
+{
+    StandaloneScope standalone;
+    MovingPlayHead head;
+    app().setPlayHead(&head);
+    Editor& e = openEditor();
+    std::set<juce::String> written;
+    for (int bpm = 60; bpm <= 200; ++bpm)
+        written.insert(juce::String(static_cast<double>(bpm), 1));
+    written.insert("120.0");
+    std::atomic<bool> stop { false };
+    std::thread audio([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            head.bpm = 60.0 + (i % 141);
+            app().getPlayHeadPosition();
+        }
+    });
+    for (int tick = 0; tick < 2000; ++tick)
+    {
+        e.onIdle();
+        const juce::String shown = e.getTempoField().getText();
+        if (! shown.isEmpty())
+        {
+            ASSERT_EQ(written.count(shown), 1u) << shown;
+        }
+    }
+    stop = true;
+    audio.join();
+    closeEditor();
+    app().setPlayHead(nullptr);
+}

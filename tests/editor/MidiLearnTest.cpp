@@ -1,0 +1,105 @@
+#include "MainEditorFixture.h"
+
+// Last: Xlib defines names that other headers use.
+#include "support/TestDisplay.h"
+#undef KeyPress
+
+using namespace EditorTest;
+
+namespace
+{
+class MidiLearnAlertTest : public MainEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        if (! Corvane::test::displayReadyForWindows)
+            GTEST_SKIP() << "a modal alert needs a display";
+        app().prepareToPlay(48000.0, 256);
+    }
+
+    void startLearn() { app().startMidiLearn(0, 5, 0.0f, 1.0f, Corvane::Variant(), false, nullptr); }
+
+    // A control change arriving through the audio callback.
+    void sendControlChange()
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 21, 100), 0);
+        app().processBlock(buffer, midi);
+        app().handlePendingMidiEvents();
+    }
+
+    bool alertIsModal(Editor& e) { return juce::Component::getCurrentlyModalComponent() == &e.getMidiLearnAlert(); }
+};
+
+juce::Button* cancelButton(juce::Component& alert)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "Cancel")
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
+{
+    Editor& e = openEditor();
+    e.onIdle();
+    EXPECT_FALSE(alertIsModal(e));
+
+    startLearn();
+    ASSERT_TRUE(app().isMidiLearning());
+    e.onIdle();
+    ASSERT_TRUE(alertIsModal(e)) << "the next tick shows it";
+    EXPECT_EQ(e.getMidiLearnAlert().getName(), "MIDI Binding");
+    e.onIdle();
+    EXPECT_TRUE(alertIsModal(e)) << "shown once";
+
+    sendControlChange();
+    EXPECT_FALSE(app().isMidiLearning());
+    e.onIdle();
+    dispatchPendingMessages();
+    EXPECT_FALSE(alertIsModal(e));
+    EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
+    EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 1) << "the new binding shows in the tables";
+    EXPECT_FALSE(app().getMidiLearnHandler()->findBinding(0, 0, 5, 21).isEmpty());
+}
+
+TEST_F(MidiLearnAlertTest, CancelEndsTheLearnWithoutRefreshingTheTables)
+{
+    Editor& e = openEditor();
+    startLearn();
+    e.onIdle();
+    ASSERT_TRUE(alertIsModal(e));
+    juce::Button* cancel = cancelButton(e.getMidiLearnAlert());
+    ASSERT_NE(cancel, nullptr);
+    cancel->triggerClick();
+    dispatchPendingMessages();
+    EXPECT_FALSE(app().isMidiLearning());
+    EXPECT_FALSE(alertIsModal(e));
+    EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
+    EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 0);
+
+    // A controller moved afterwards binds nothing.
+    sendControlChange();
+    EXPECT_TRUE(app().getMidiLearnHandler()->findBinding(0, 0, 5, 21).isEmpty());
+}
+
+TEST_F(MidiLearnAlertTest, ClosingTheEditorWhileTheAlertWaitsEndsTheLearn)
+{
+    Editor& e = openEditor();
+    startLearn();
+    e.onIdle();
+    ASSERT_TRUE(alertIsModal(e));
+    closeEditor();
+    dispatchPendingMessages();
+    EXPECT_FALSE(app().isMidiLearning());
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    // The next editor starts without an alert.
+    Editor& next = openEditor();
+    next.onIdle();
+    EXPECT_FALSE(alertIsModal(next));
+}
