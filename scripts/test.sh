@@ -27,6 +27,7 @@ tsan_suites=(
     app_tests
     standalone_tests
     popups_tests
+    editor_tests
 )
 
 # Test executables the address-sanitizer stage with JUCE builds and runs:
@@ -38,6 +39,7 @@ asan_ui_suites=(
     popups_tests
     standalone_tests
     juce_ext_tests
+    editor_tests
 )
 
 mode=full

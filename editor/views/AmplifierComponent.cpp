@@ -3,6 +3,7 @@
 #include "app/application/PraxelAudioApplication.h"
 
 AmplifierComponent::AmplifierComponent(PraxelAudioApplication& application, const juce::String& name)
-    : PlaceholderView(application, name, "AmplifierComponent", designWidth, designHeight, false)
+    : PlaceholderView(application, name, "AmplifierComponent", designWidth, designHeight, false),
+      ModuleEditorContainer(&application.controller)
 {
 }

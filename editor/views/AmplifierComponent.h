@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/editors/ModuleEditorContainer.h"
 #include "views/support/PlaceholderView.h"
 
 class PraxelAudioApplication;
 
 // The amplifier view: the amplifier slot's module editor.
 // Shows its outline and name until the view itself is built.
-class AmplifierComponent : public PlaceholderView
+class AmplifierComponent : public PlaceholderView, public ModuleEditorContainer
 {
 public:
     static constexpr int designWidth = 1600;
@@ -14,7 +15,8 @@ public:
 
     AmplifierComponent(PraxelAudioApplication& application, const juce::String& name);
     // Shows the module editors of the controller's current slots.
-    void refreshModuleEditors() { ++moduleEditorRefreshes; }
+    void refreshModuleEditors() { onModuleEditorsChanged(); }
+    void onModuleEditorsChanged() override { ++moduleEditorRefreshes; }
     int getModuleEditorRefreshes() const noexcept { return moduleEditorRefreshes; }
 
 private:

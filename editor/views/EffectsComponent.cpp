@@ -3,6 +3,7 @@
 #include "app/application/PraxelAudioApplication.h"
 
 EffectsComponent::EffectsComponent(PraxelAudioApplication& application)
-    : PlaceholderView(application, "EffectsView", "EffectsComponent", designWidth, designHeight, false)
+    : PlaceholderView(application, "EffectsView", "EffectsComponent", designWidth, designHeight, false),
+      ModuleEditorContainer(&application.controller)
 {
 }

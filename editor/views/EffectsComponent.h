@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/editors/ModuleEditorContainer.h"
 #include "views/support/PlaceholderView.h"
 
 class PraxelAudioApplication;
 
 // The effects view: Effect 1 to 3 one above the other.
 // Shows its outline and name until the view itself is built.
-class EffectsComponent : public PlaceholderView
+class EffectsComponent : public PlaceholderView, public ModuleEditorContainer
 {
 public:
     static constexpr int designWidth = 1240;
@@ -14,7 +15,8 @@ public:
 
     explicit EffectsComponent(PraxelAudioApplication& application);
     // Shows the module editors of the controller's current slots.
-    void refreshModuleEditors() { ++moduleEditorRefreshes; }
+    void refreshModuleEditors() { onModuleEditorsChanged(); }
+    void onModuleEditorsChanged() override { ++moduleEditorRefreshes; }
     int getModuleEditorRefreshes() const noexcept { return moduleEditorRefreshes; }
 
 private:

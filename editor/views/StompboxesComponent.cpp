@@ -3,6 +3,7 @@
 #include "app/application/PraxelAudioApplication.h"
 
 StompboxesComponent::StompboxesComponent(PraxelAudioApplication& application)
-    : PlaceholderView(application, "StompboxesView", "StompboxesComponent", designWidth, designHeight, false)
+    : PlaceholderView(application, "StompboxesView", "StompboxesComponent", designWidth, designHeight, false),
+      ModuleEditorContainer(&application.controller)
 {
 }

@@ -1,0 +1,95 @@
+#include "app/application/PraxelAudioApplication.h"
+#include "editor/PraxelAudioApplicationEditor.h"
+#include "editor/PraxelEditorFactory.h"
+#include "support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+// Last: Xlib defines names that other headers use. The editor's MIDI-learn
+// alert is a window of its own, so a bare virtual display is readied first.
+#include "support/TestDisplay.h"
+
+// The main editor's 30 ms tick with each module view showing, and a whole
+// editor made and destroyed with its pictures cached.
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct ProductFolders
+{
+    ProductFolders()
+    {
+        setenv("CORVANE_FOLDER_ROOT", root.path.c_str(), 1);
+        const std::filesystem::path target =
+            std::filesystem::path(root.path) / "data" / "Varrowen" / "Brelanza Tollan OD" / "Resources";
+        std::filesystem::create_directories(target);
+        std::error_code ignored;
+        std::filesystem::copy(BRELANZA_RESOURCES, target, std::filesystem::copy_options::recursive, ignored);
+    }
+    Corvane::test::TempFolder root;
+};
+const ProductFolders folders;
+
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One tick's time per iteration; the median and the worst of each run of
+// 1000 ticks as counters.
+void BM_OnIdle(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    installPraxelEditorFactory();
+    PraxelAudioApplication app;
+    std::unique_ptr<juce::AudioProcessorEditor> made(app.createEditorIfNeeded());
+    auto& editor = dynamic_cast<PraxelAudioApplicationEditor&>(*made);
+    editor.stopTimer();
+    // On screen, as the tick runs only then, and it reaches the showing views.
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    editor.showView(static_cast<int>(state.range(0)));
+    std::vector<double> ticks;
+    ticks.reserve(1000);
+    double median = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        editor.onIdle();
+        ticks.push_back(milliseconds(Clock::now() - start));
+        if (ticks.size() == 1000)
+        {
+            std::sort(ticks.begin(), ticks.end());
+            median = std::max(median, ticks[500]);
+            worst = std::max(worst, ticks.back());
+            ticks.clear();
+        }
+    }
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    made.reset();
+}
+BENCHMARK(BM_OnIdle)->DenseRange(0, 4)->Iterations(5000);
+
+void BM_OpenAndCloseEditor(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    installPraxelEditorFactory();
+    PraxelAudioApplication app;
+    // The pictures are cached by the first editor.
+    std::unique_ptr<juce::AudioProcessorEditor>(app.createEditorIfNeeded()).reset();
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(app.createEditorIfNeeded());
+        benchmark::DoNotOptimize(editor.get());
+        editor.reset();
+    }
+}
+BENCHMARK(BM_OpenAndCloseEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
