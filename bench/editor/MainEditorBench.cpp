@@ -1,13 +1,13 @@
 #include "app/application/PraxelAudioApplication.h"
 #include "editor/PraxelAudioApplicationEditor.h"
 #include "editor/PraxelEditorFactory.h"
+#include "support/ProductResources.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 // Last: Xlib defines names that other headers use. The editor's MIDI-learn
@@ -23,15 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 struct ProductFolders
 {
-    ProductFolders()
-    {
-        setenv("CORVANE_FOLDER_ROOT", root.path.c_str(), 1);
-        const std::filesystem::path target =
-            std::filesystem::path(root.path) / "data" / "Varrowen" / "Brelanza Tollan OD" / "Resources";
-        std::filesystem::create_directories(target);
-        std::error_code ignored;
-        std::filesystem::copy(BRELANZA_RESOURCES, target, std::filesystem::copy_options::recursive, ignored);
-    }
+    ProductFolders() { Corvane::test::installProductResources(root.path, BRELANZA_RESOURCES); }
     Corvane::test::TempFolder root;
 };
 const ProductFolders folders;

@@ -1,6 +1,6 @@
 #include "MainEditorFixture.h"
 
-#include <filesystem>
+#include "support/ProductResources.h"
 
 // Last: Xlib defines names that other headers use. Readies a bare virtual
 // display for the windows some tests open.
@@ -20,12 +20,7 @@ std::unique_ptr<Corvane::test::TempFolder>& root()
 void ProductFolders::SetUp()
 {
     root() = std::make_unique<Corvane::test::TempFolder>();
-    setenv("CORVANE_FOLDER_ROOT", root()->path.c_str(), 1);
-    const std::filesystem::path target =
-        std::filesystem::path(root()->path) / "data" / "Varrowen" / "Brelanza Tollan OD" / "Resources";
-    std::filesystem::create_directories(target);
-    std::error_code error;
-    std::filesystem::copy(BRELANZA_RESOURCES, target, std::filesystem::copy_options::recursive, error);
+    const std::error_code error = Corvane::test::installProductResources(root()->path, BRELANZA_RESOURCES);
     ASSERT_FALSE(error) << error.message();
 }
 

@@ -43,16 +43,31 @@ juce::Button* cancelButton(juce::Component& alert)
 }
 } // namespace
 
+// What the X server says of the alert's own window.
+static bool alertWindowIsMapped(Editor& e)
+{
+    juce::ComponentPeer* peer = e.getMidiLearnAlert().getPeer();
+    if (peer == nullptr)
+        return false;
+    ::Display* display = XOpenDisplay(nullptr);
+    XWindowAttributes attributes {};
+    const bool known = XGetWindowAttributes(display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0;
+    XCloseDisplay(display);
+    return known && attributes.map_state != IsUnmapped;
+}
+
 TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
 {
     Editor& e = openEditor();
     e.onIdle();
     EXPECT_FALSE(alertIsModal(e));
+    EXPECT_FALSE(alertWindowIsMapped(e)) << "no stray alert window while nothing is learnt";
 
     startLearn();
     ASSERT_TRUE(app().isMidiLearning());
     e.onIdle();
     ASSERT_TRUE(alertIsModal(e)) << "the next tick shows it";
+    EXPECT_TRUE(alertWindowIsMapped(e));
     EXPECT_EQ(e.getMidiLearnAlert().getName(), "MIDI Binding");
     e.onIdle();
     EXPECT_TRUE(alertIsModal(e)) << "shown once";
@@ -63,6 +78,8 @@ TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
     dispatchPendingMessages();
     EXPECT_FALSE(alertIsModal(e));
     EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(alertWindowIsMapped(e));
     EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 1) << "the new binding shows in the tables";
     EXPECT_FALSE(app().getMidiLearnHandler()->findBinding(0, 0, 5, 21).isEmpty());
 }

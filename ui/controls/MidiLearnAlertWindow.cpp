@@ -6,7 +6,15 @@ MidiLearnAlertWindow::MidiLearnAlertWindow(const juce::String& title, const juce
     addButton("Cancel", cancelResult, juce::KeyPress(juce::KeyPress::escapeKey));
     setEscapeKeyCancels(true);
     setAlwaysOnTop(true);
-    toFront(true);
+}
+
+void MidiLearnAlertWindow::visibilityChanged()
+{
+    juce::AlertWindow::visibilityChanged();
+    // Brought forward only when shown: on Linux, bringing a window forward
+    // with focus also maps it, and a window made hidden would then appear.
+    if (isVisible())
+        toFront(true);
 }
 
 void MidiLearnAlertWindow::inputAttemptWhenModal()

@@ -11,6 +11,7 @@ public:
 
     MidiLearnAlertWindow(const juce::String& title, const juce::String& message);
 
+    void visibilityChanged() override;
     void inputAttemptWhenModal() override;
     void userTriedToCloseWindow() override;
 };

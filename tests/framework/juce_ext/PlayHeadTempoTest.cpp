@@ -77,7 +77,7 @@ TEST_F(PlayHeadTempo, ReadersNeverSeeATornTriple)
         {
             // Tempo present with an odd tempo, absent on the even steps.
             head.withTempo = (i & 1) != 0;
-            head.bpm = 60.0 + (i % 141);
+            head.bpm = 60.0 + (i % 140);
             a.getPlayHeadPosition();
         }
     });
