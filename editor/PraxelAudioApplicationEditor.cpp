@@ -62,7 +62,8 @@ juce::String textOf(const Corvane::Variant& value)
 PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplication& application)
     : AudioApplicationEditor(application, Corvane::String()),
       praxelApplication(application),
-      presetManager(application),
+      presetManager(application, application.getProgramBankPersistenceManager(),
+                    application.getBackwardCompatibilityHandler()),
       presetSelector({}),
       previousButton(ImageHelper::getImage("IconPrev.png"), 0.75f, {}),
       nextButton(ImageHelper::getImage("IconNext.png"), 0.75f, {}),
@@ -97,6 +98,9 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       presetItemStatusChecker({}, {}),
       busyIndicator(alwaysBusy)
 {
+    // 3
+    presetManager.onEditPresetTags = [this](int bank, int preset) { presetMetafieldsEditor.showForPreset(bank, preset); };
+
     // 4
     midiLearnAlert.setAlwaysOnTop(true);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/controller/PraxelEditorPeers.h"
+#include "app/presets/PraxelPresetManager.h"
 #include "core/messages/MessageListener.h"
-#include "editor/PendingPresetManager.h"
 #include "editor/StandaloneWindowAccess.h"
 #include "editor/views/AmplifierComponent.h"
 #include "editor/views/EffectsComponent.h"
@@ -39,8 +39,6 @@ class PraxelAudioApplicationEditor : public Corvane::juce_ext::AudioApplicationE
                                      public Corvane::MessageListener
 {
 public:
-    using PresetManager = PendingPresetManager;
-
     static constexpr int designWidth = 1600;
     static constexpr int designHeight = 900;
     static constexpr double minimumScale = 0.55;
@@ -88,6 +86,7 @@ public:
 
     // The members, for the views' owners and for tests.
     PraxelAudioApplication& getPraxelApplication() const noexcept { return praxelApplication; }
+    PraxelPresetManager& getPraxelPresetManager() noexcept { return presetManager; }
     juce::Component* getModuleView(int index);
     ComboBoxWithClickCallback& getPresetSelector() noexcept { return presetSelector; }
     IconButton& getPreviousButton() noexcept { return previousButton; }
@@ -132,7 +131,7 @@ private:
     static inline double alwaysBusy = 100.0;
 
     PraxelAudioApplication& praxelApplication;                        // 1
-    PresetManager presetManager;                                      // 2
+    PraxelPresetManager presetManager;                                // 2
     ComboBoxWithClickCallback presetSelector;                         // 3
     IconButton previousButton;                                        // 4
     IconButton nextButton;                                            // 5

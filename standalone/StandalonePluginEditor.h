@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/StandaloneWindowAccess.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,8 @@
 // The standalone program's one window: it owns the device holder and shows
 // the product's editor under the bar that says the input is muted.
 class StandalonePluginEditor : public juce::DocumentWindow,
-                               public juce::Button::Listener
+                               public juce::Button::Listener,
+                               public StandaloneWindowAccess
 {
 public:
     class MainContentComponent;
@@ -30,8 +32,9 @@ public:
 
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
 
-    bool isInputMuted() const;
-    void showAudioSettingsDialog();
+    // StandaloneWindowAccess: what the product's editor asks of its window.
+    bool isInputMuted() const override;
+    void showAudioSettingsDialog() override;
 
     MainContentComponent* getMainContent() const;
     juce::TextButton& getOptionsButton() { return optionsButton; }

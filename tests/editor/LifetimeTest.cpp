@@ -1,6 +1,7 @@
 #include "MainEditorFixture.h"
 
 #include "framework/juce_ext/JuceConversions.h"
+#include "app/presets/PraxelPresetDialogs.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <atomic>
@@ -47,15 +48,9 @@ TEST_F(MainEditorTest, TheEditorSaysGoodbyeBeforeItsPresetManager)
     Editor& e = openEditor();
     ASSERT_EQ(app().controller.getEditor(), &e);
     ASSERT_EQ(app().controller.getPresetManager(), e.getPresetManager());
-    // Ahead of the controller, which leaves both broadcasters while they send.
     Recorder recorder;
-    for (Corvane::MessageBroadcaster* b : { static_cast<Corvane::MessageBroadcaster*>(&e),
-                                            static_cast<Corvane::MessageBroadcaster*>(e.getPresetManager()) })
-    {
-        b->removeListener(&app().controller);
-        b->addListener(&recorder);
-        b->addListener(&app().controller);
-    }
+    e.addListener(&recorder);
+    e.getPresetManager()->addListener(&recorder);
     closeEditor();
     EXPECT_EQ(recorder.received,
               std::vector<std::string>({ "PraxelAudioApplicationEditor 0", "PraxelPresetManager 13" }));
@@ -121,19 +116,43 @@ TEST_F(MainEditorTest, PresetManagerNewsRefreshesTheSelectorText)
     stranger.removeListener(&e);
 }
 
-TEST_F(MainEditorTest, TagsEditorMessagesNamingNoPresetSaveNothing)
+// Records the preset manager's errors instead of showing them.
+class RecordingDialogs : public PraxelPresetDialogs
+{
+public:
+    explicit RecordingDialogs(std::vector<std::string>& log) : log(log) {}
+    void showError(const juce::String& text, std::function<void()>) override { log.push_back(text.toStdString()); }
+    std::vector<std::string>& log;
+};
+
+TEST_F(MainEditorTest, TheTagsEditorsSaveRewritesTheBankItNames)
 {
     Editor& e = openEditor();
-    const int banks = app().getProgramBankAggregator().getNumBanks();
-    const int presets = app().getProgramBankAggregator().getBank(0).getNumPrograms();
+    std::vector<std::string> errors;
+    e.getPraxelPresetManager().setDialogs(std::make_unique<RecordingDialogs>(errors));
+    Corvane::ProgramBankAggregator& banks = app().getProgramBankAggregator();
+    ASSERT_FALSE(banks.getCurrentBank().isReadOnly());
+    Corvane::File bankFile;
+    ASSERT_TRUE(PraxelPresetManager::getBankFile(Corvane::juce_ext::toJuce(banks.getCurrentBank().getName()), bankFile).ok);
+    bankFile.deleteFile();
+
+    const int banksCount = banks.getNumBanks();
+    const int presets = banks.getBank(0).getNumPrograms();
     for (const auto& indices : std::vector<PresetMetafieldsEditorComponent::SaveMessage>{
-             { -1, 0 }, { banks, 0 }, { 0, -1 }, { 0, presets }, { 1 << 30, 1 << 30 } })
-    {
-        // Must neither crash nor touch a bank.
+             { -1, 0 }, { banksCount, 0 }, { 0, -1 }, { 0, presets }, { 1 << 30, 1 << 30 } })
         e.getPresetMetafieldsEditor().sendMessage({ 0, PresetMetafieldsEditorComponent::senderName, &indices });
-    }
     e.getPresetMetafieldsEditor().sendMessage({ 0, PresetMetafieldsEditorComponent::senderName, nullptr });
-    SUCCEED();
+    const PresetMetafieldsEditorComponent::SaveMessage current { banks.getCurrentBankIndex(),
+                                                                 banks.getCurrentBank().getCurrentProgramIndex() };
+    // Another type, or another sender, is no save either.
+    e.getPresetMetafieldsEditor().sendMessage({ 1, PresetMetafieldsEditorComponent::senderName, &current });
+    e.getPresetMetafieldsEditor().sendMessage({ 0, "Somebody", &current });
+    EXPECT_FALSE(bankFile.existsAsFile()) << "indices that name no preset save nothing";
+
+    e.getPresetMetafieldsEditor().sendMessage({ 0, PresetMetafieldsEditorComponent::senderName, &current });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(bankFile.existsAsFile()) << "the preset's bank is written";
+    bankFile.deleteFile();
 }
 
 // The audio thread moves the tempo while the editor ticks: the field only

@@ -181,7 +181,9 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
         juce::PropertiesFile::Options options;
         options.applicationName = "Brelanza Tollan OD";
         options.filenameSuffix = ".settings";
-        options.folderName = home.getFile().getChildFile(".config").getFullPathName();
+        // The program keeps its settings in its own folder of the settings folder.
+        const juce::File programRoot = home.getFile().getChildFile("root");
+        options.folderName = programRoot.getChildFile("config").getChildFile("Brelanza Tollan OD").getFullPathName();
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         {
             juce::PropertiesFile settings(options);
@@ -189,45 +191,61 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
             ASSERT_TRUE(settings.saveIfNeeded());
         }
 
-        const juce::File programRoot = home.getFile().getChildFile("root");
         ASSERT_FALSE(Corvane::test::copyProductResources(programRoot.getFullPathName().toStdString(), BRELANZA_RESOURCES));
 
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            setenv("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-            setenv("CORVANE_FOLDER_ROOT", programRoot.getFullPathName().toRawUTF8(), 1);
-            const juce::String log = home.getFile().getChildFile("program.log").getFullPathName();
-            freopen(log.toRawUTF8(), "w", stdout);
-            freopen(log.toRawUTF8(), "a", stderr);
-            execl(BRELANZA_STANDALONE, BRELANZA_STANDALONE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // One instance a machine: a start that finds another instance (another
+        // checkout's test, say) hands over and exits, and is tried again.
         unsigned long window = 0;
         juce::Image picture;
         const int width = static_cast<int>(1600 * scale), height = static_cast<int>(900 * scale);
-        const bool shown = pumpUntil([&]
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && ! shown; ++attempt)
         {
-            window = findTopLevelWindow("Brelanza Tollan OD");
-            if (window == 0)
-                return false;
-            const juce::Rectangle<int> bounds = xWindowBounds(window);
-            return bounds.getWidth() >= width && bounds.getHeight() >= height;
-        }, 30000);
-        if (shown)
-        {
-            juce::Thread::sleep(1500);
-            picture = captureXWindow(window);
-        }
-        kill(child, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-            juce::Thread::sleep(50);
-        if (waitpid(child, &status, WNOHANG) == 0)
-        {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+            {
+                setenv("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+                setenv("CORVANE_FOLDER_ROOT", programRoot.getFullPathName().toRawUTF8(), 1);
+                const juce::String log = home.getFile().getChildFile("program.log").getFullPathName();
+                freopen(log.toRawUTF8(), "w", stdout);
+                freopen(log.toRawUTF8(), "a", stderr);
+                execl(BRELANZA_STANDALONE, BRELANZA_STANDALONE, static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            bool exited = false;
+            shown = pumpUntil([&]
+            {
+                if (waitpid(child, &status, WNOHANG) == child)
+                {
+                    exited = true;
+                    return true;
+                }
+                window = findTopLevelWindow("Brelanza Tollan OD");
+                if (window == 0)
+                    return false;
+                const juce::Rectangle<int> bounds = xWindowBounds(window);
+                return bounds.getWidth() >= width && bounds.getHeight() >= height;
+            }, 30000) && ! exited;
+            if (shown)
+            {
+                juce::Thread::sleep(1500);
+                picture = captureXWindow(window);
+            }
+            if (! exited)
+            {
+                kill(child, SIGTERM);
+                for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+                    juce::Thread::sleep(50);
+                if (waitpid(child, &status, WNOHANG) == 0)
+                {
+                    kill(child, SIGKILL);
+                    waitpid(child, &status, 0);
+                }
+            }
+            else
+                juce::Thread::sleep(3000);
         }
         ASSERT_TRUE(shown) << "the program's window appears at the stored size; found " << window << " of "
                            << xWindowBounds(window).toString() << "\n"
@@ -242,6 +260,19 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
         EXPECT_GT(picture.getHeight(), height + frame);
         const juce::Rectangle<int> editorArea(frame, picture.getHeight() - frame - height, width, height);
         checkEditorPicture(picture, editorArea, scale);
+        // The program starts with its input muted: the settings button says so in red.
+        const juce::Rectangle<int> settingsButton =
+            juce::Rectangle<int>(static_cast<int>(36 * scale), static_cast<int>(36 * scale))
+                .withCentre({ static_cast<int>(1520 * scale), static_cast<int>(40 * scale) })
+                .translated(editorArea.getX(), editorArea.getY());
+        int red = 0;
+        for (int y = settingsButton.getY(); y < settingsButton.getBottom(); ++y)
+            for (int x = settingsButton.getX(); x < settingsButton.getRight(); ++x)
+            {
+                const juce::Colour c = picture.getPixelAt(x, y);
+                red += c.getRed() > 180 && c.getGreen() < 90 && c.getBlue() < 90 ? 1 : 0;
+            }
+        EXPECT_GT(red, 0) << "a red badge on the settings button";
     }
 }
 } // namespace Corvane::IntegrationTest
