@@ -95,6 +95,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       footer(application, "Footer"),
       softwareUpdateView(application, "SoftwareUpdateViewComponent"),
       resizeCorner(this, &boundsConstrainer),
+      boundsConstrainer(1.0f),
       presetItemStatusChecker({}, {}),
       busyIndicator(alwaysBusy)
 {

@@ -16,6 +16,7 @@
 #include "ui/controls/MidiLearnAlertWindow.h"
 #include "ui/controls/StockButtons.h"
 #include "ui/controls/TextButtonMidiAware.h"
+#include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/cabinet/CabinetComponent.h"
 #include "views/footer/FooterComponent.h"
 #include "views/midi/MidiSettingsComponent.h"
@@ -118,7 +119,7 @@ public:
     FooterComponent& getFooter() noexcept { return footer; }
     SoftwareUpdateViewComponent& getSoftwareUpdateView() noexcept { return softwareUpdateView; }
     juce::ResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
-    juce::ComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return boundsConstrainer; }
+    ScreenAwareComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return boundsConstrainer; }
     juce::ProgressBar& getBusyIndicator() noexcept { return busyIndicator; }
 
 private:
@@ -164,7 +165,7 @@ private:
     FooterComponent footer;                                           // 32
     SoftwareUpdateViewComponent softwareUpdateView;                   // 33
     juce::ResizableCornerComponent resizeCorner;                      // 34
-    juce::ComponentBoundsConstrainer boundsConstrainer;               // 35
+    ScreenAwareComponentBoundsConstrainer boundsConstrainer;          // 35
     ConfigurableControl::ConfigurationMenuItemStatusChecker presetItemStatusChecker; // 36
     MidiConfigurableControl::RequestPreparer presetLearnCompletion;   // 37
     juce::ProgressBar busyIndicator;                                  // 38

@@ -157,11 +157,29 @@ TEST_F(MainEditorTest, EverySizeChangeReachesTheSessionAtTheNextTick)
 TEST_F(MainEditorTest, TheResizeCornerKeepsTheLimitsAndTheProportions)
 {
     Editor& e = openEditor();
-    juce::ComponentBoundsConstrainer& constrainer = e.getBoundsConstrainer();
+    ScreenAwareComponentBoundsConstrainer& constrainer = e.getBoundsConstrainer();
     EXPECT_EQ(constrainer.getMinimumWidth(), 880);
     EXPECT_EQ(constrainer.getMinimumHeight(), 495);
     EXPECT_EQ(constrainer.getMaximumWidth(), 3200);
     EXPECT_EQ(constrainer.getMaximumHeight(), 1800);
+    EXPECT_FLOAT_EQ(constrainer.getMaxScreenFraction(), 1.0f);
+    EXPECT_NEAR(constrainer.getFixedAspectRatio(), 16.0 / 9.0, 1e-12);
+
+    // The largest window a drag can make: the maximum, and no larger than the
+    // user area of the display it is on (when there is one), at 16:9.
+    const juce::Rectangle<int> previous = e.getBounds();
+    int largestWidth = 3200, largestHeight = 1800;
+    if (const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForRect(previous.withSize(4000, 2250)))
+    {
+        const juce::Rectangle<int> area = display->userArea;
+        if (area.getWidth() < largestWidth || area.getHeight() < largestHeight)
+        {
+            largestHeight = std::min(area.getHeight(), area.getWidth() * 9 / 16);
+            largestWidth = largestHeight * 16 / 9;
+        }
+    }
+
     // JUCE keeps the proportions by the side the drag changed least, after
     // the limits: the result is within the limits and 16:9 to the pixel.
     const struct
@@ -170,15 +188,12 @@ TEST_F(MainEditorTest, TheResizeCornerKeepsTheLimitsAndTheProportions)
     } drags[] = {
         { 500, 500, 889, 500 },
         { 500, 200, 880, 495 },
-        { 4000, 2250, 3200, 1800 },
-        { 5000, 5000, 3200, 1800 },
         { 1600, 1000, 1778, 1000 },
-        { 2000, 900, 2000, 1125 },
+        { 1700, 900, 1700, 956 },
     };
-    const juce::Rectangle<int> previous = e.getBounds();
     for (const auto& d : drags)
     {
-        // A drag of the bottom-right corner, within an unbounded area.
+        // A drag of the bottom-right corner.
         juce::Rectangle<int> bounds(previous.getX(), previous.getY(), d.width, d.height);
         constrainer.checkBounds(bounds, previous, juce::Rectangle<int>(-100000, -100000, 200000, 200000), false, false,
                                 true, true);
@@ -186,4 +201,14 @@ TEST_F(MainEditorTest, TheResizeCornerKeepsTheLimitsAndTheProportions)
         EXPECT_EQ(bounds.getHeight(), d.expectedHeight) << d.width << " x " << d.height;
         EXPECT_LE(std::abs(bounds.getWidth() * 9 - bounds.getHeight() * 16), 16) << "16:9 within a pixel";
     }
+    for (const juce::Point<int> huge : { juce::Point<int>(4000, 2250), juce::Point<int>(5000, 5000) })
+    {
+        juce::Rectangle<int> bounds(previous.getX(), previous.getY(), huge.x, huge.y);
+        constrainer.checkBounds(bounds, previous, juce::Rectangle<int>(-100000, -100000, 200000, 200000), false, false,
+                                true, true);
+        EXPECT_NEAR(bounds.getWidth(), largestWidth, 2) << huge.x;
+        EXPECT_NEAR(bounds.getHeight(), largestHeight, 2) << huge.x;
+        EXPECT_LE(std::abs(bounds.getWidth() * 9 - bounds.getHeight() * 16), 16) << "16:9 within a pixel";
+    }
+    EXPECT_EQ(constrainer.getMaximumWidth(), 3200) << "the configured maximum is back after each check";
 }

@@ -116,12 +116,31 @@ TEST_F(MainEditorTest, PresetManagerNewsRefreshesTheSelectorText)
     stranger.removeListener(&e);
 }
 
-// Records the preset manager's errors instead of showing them.
+// Records what the preset manager would tell the user instead of showing it.
 class RecordingDialogs : public PraxelPresetDialogs
 {
 public:
     explicit RecordingDialogs(std::vector<std::string>& log) : log(log) {}
-    void showError(const juce::String& text, std::function<void()>) override { log.push_back(text.toStdString()); }
+    void showMessage(juce::MessageBoxIconType, const juce::String&, const juce::String& text, const juce::String&,
+                     Answer) override
+    {
+        log.push_back(text.toStdString());
+    }
+    void showOkCancel(juce::MessageBoxIconType, const juce::String&, const juce::String& text, const juce::String&,
+                      const juce::String&, Answer) override
+    {
+        log.push_back(text.toStdString());
+    }
+    void showYesNoCancel(juce::MessageBoxIconType, const juce::String&, const juce::String& text, const juce::String&,
+                         const juce::String&, const juce::String&, Answer) override
+    {
+        log.push_back(text.toStdString());
+    }
+    void showForm(juce::MessageBoxIconType, const juce::String&, const juce::String& text, const juce::String&,
+                  const juce::String&, std::unique_ptr<AlertHelper::CustomComponentsContainer>, Answer) override
+    {
+        log.push_back(text.toStdString());
+    }
     std::vector<std::string>& log;
 };
 
