@@ -283,6 +283,8 @@ PraxelAudioApplicationEditor::~PraxelAudioApplicationEditor()
     // waiting for ends now, while the application is sure to be there.
     if (midiLearnAlert.isCurrentlyModal(false))
         praxelApplication.cancelMidiLearn();
+    // The preset manager's goodbye goes to the controller, not to this half-gone editor.
+    presetManager.removeListener(this);
     presetMetafieldsEditor.removeListener(this);
     looperView.setLookAndFeel(nullptr);
 }
