@@ -35,6 +35,7 @@ tsan_suites=(
 # that a call into a destroyed widget or a leaked one fails the stage.
 asan_ui_suites=(
     ui_tests
+    ui_editors_tests
     ui_teardown_tests
     popups_tests
     standalone_tests
