@@ -138,6 +138,27 @@ TEST_F(StandaloneWindow, TheSettingsDialogOpensAtItsSizeAndEscapeClosesIt)
     EXPECT_EQ(findSettingsDialog(), nullptr);
 }
 
+TEST_F(StandaloneWindow, TheProductsEditorFindsTheWindowOnlyInTheStandaloneProgram)
+{
+    auto window = makeWindow(nullptr);
+    window->setVisible(true);
+    EXPECT_EQ(StandaloneWindowAccess::find(), nullptr) << "not a JUCE application";
+
+    // As the program's entry point and application object mark the process.
+    auto* const previousCreate = juce::JUCEApplicationBase::createInstance;
+    const auto previousType = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+    EXPECT_EQ(StandaloneWindowAccess::find(), window.get());
+    EXPECT_TRUE(isStandaloneInputMuted());
+    window->getPluginHolder()->shouldMuteInput = false;
+    EXPECT_FALSE(isStandaloneInputMuted());
+
+    juce::JUCEApplicationBase::createInstance = previousCreate;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousType;
+}
+
 TEST_F(StandaloneWindow, TheBarsButtonOpensTheSettingsDialog)
 {
     auto window = makeWindow(nullptr);
