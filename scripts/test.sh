@@ -41,6 +41,7 @@ asan_ui_suites=(
     standalone_tests
     juce_ext_tests
     editor_tests
+    presets_tests
 )
 
 mode=full
