@@ -31,6 +31,17 @@ void attach(FilmStripKnob& knob, KnobListeningValueLabel& label, double minimum,
     label.attachToSlider(nullptr);
     label.setMapper(Corvane::ParameterTextToValueMapper<double>(minimum, maximum, 0, 1, Corvane::juce_ext::fromJuce(unit)));
     label.textFromValueFunction = [minimum, maximum, unit](double x) { return textFor(x, minimum, maximum, unit); };
+    // The text field opens with the bare number, as the kit's own read-outs do.
+    label.onEditorShow = [&label, minimum, maximum] {
+        juce::TextEditor* field = label.getCurrentTextEditor();
+        const juce::Slider* slider = label.getSlider();
+        if (field == nullptr || slider == nullptr)
+            return;
+        const double span = slider->getMaximum() - slider->getMinimum();
+        const double normalised = span > 0.0 ? (slider->getValue() - slider->getMinimum()) / span : 0.0;
+        field->setText(textFor(normalised, minimum, maximum, {}), false);
+        field->selectAll();
+    };
     knob.setValueLabel(&label);
 }
 } // namespace KnobReadout

@@ -412,3 +412,31 @@ TEST(KnobReadout, OneDecimalAndTheUnitEvenAtZero)
         EXPECT_EQ(KnobReadout::textFor(row.normalised, row.minimum, row.maximum, row.unit), row.text) << row.normalised;
 }
 } // namespace
+
+namespace
+{
+// The read-out's text field, as ctrl plus right click opens it: the bare
+// number, and a typed value reaches both processors through the knob.
+TEST(StompboxEditors, ATypedValueGoesThroughTheKnobToBothProcessors)
+{
+    auto comp = makeModule(Praxel::Model::Comp);
+    auto& c = editorOf<BasicCompressorComponent>(*comp);
+    c.handleIdleTick(false);
+    c.makeupGain.setValue(0.5, juce::sendNotificationSync);
+    MessageRecorder recorder(c);
+    c.makeupGainLabel.setVisible(true);
+    c.makeupGainLabel.showEditor();
+    juce::TextEditor* field = c.makeupGainLabel.getCurrentTextEditor();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), "0.0");
+    field->setText("9", true);
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30); // the field tells its label asynchronously
+    EXPECT_NEAR(c.makeupGain.getValue(), 0.75, 1e-6);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_NEAR(comp->getProcessor(p)->getParameterValue(5), 0.75f, 1e-6f);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].parameter.index, 5);
+    EXPECT_FALSE(c.makeupGainLabel.isVisible());
+}
+} // namespace
