@@ -35,18 +35,32 @@ std::string programPath()
     return BRELANZA_STANDALONE_PROGRAM;
 }
 
-// No other copy of the program may run: it allows one per machine.
-bool anotherCopyRuns()
+// Whether a copy of the program runs, from any build: it allows one per
+// machine, so a start beside it would only hand over and end.
+bool aCopyRuns()
 {
-    const fs::path ours = fs::canonical(programPath());
+    const std::string name = fs::path(programPath()).filename().string();
     for (const auto& entry : fs::directory_iterator("/proc"))
     {
         std::error_code error;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        if (! error && exe == ours)
+        if (! error && exe.filename() == name)
             return true;
     }
     return false;
+}
+
+// Another build's tests may be running theirs: wait for it to end.
+bool noCopyRunsWithin(std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (aCopyRuns())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
 }
 
 struct WindowInfo
@@ -147,18 +161,22 @@ public:
     // The exit status, once the program has ended within the time given.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout)
     {
+        if (exited)
+            return exitStatus;
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end)
+        for (;;)
         {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid)
             {
                 exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return exitStatus;
             }
+            if (std::chrono::steady_clock::now() >= end)
+                return std::nullopt;
             std::this_thread::sleep_for(20ms);
         }
-        return std::nullopt;
     }
 
     std::optional<int> stop(int signal = SIGTERM)
@@ -170,13 +188,19 @@ public:
 private:
     pid_t pid = -1;
     bool exited = false;
+    int exitStatus = 0;
 };
 
-std::optional<WindowInfo> waitForWindow(Display& display, std::chrono::seconds timeout = 60s)
+std::optional<WindowInfo> waitForWindow(Display& display, Program& program, std::chrono::seconds timeout = 120s)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end)
     {
+        if (const auto status = program.waitForExit(0ms))
+        {
+            ADD_FAILURE() << "the program ended with status " << *status << " before it showed its window";
+            return std::nullopt;
+        }
         const auto windows = display.windowsTitled(title);
         if (! windows.empty())
         {
@@ -198,7 +222,7 @@ protected:
     {
         if (! display.ok())
             GTEST_SKIP() << "the program needs a display";
-        ASSERT_FALSE(anotherCopyRuns()) << "another copy of the program runs; it allows one per machine";
+        ASSERT_TRUE(noCopyRunsWithin(180s)) << "another copy of the program runs; it allows one per machine";
         const fs::path resources = fs::path(home.path) / "root" / "data" / "Varrowen" / title / "Resources";
         fs::create_directories(resources.parent_path());
         fs::create_directory_symlink(BRELANZA_RESOURCES, resources);
@@ -246,7 +270,7 @@ TEST_F(StandaloneProgram, FirstStartCentresItsWindowAndStoresItsSettingsOnQuit)
 {
     Program program(home.path);
     ASSERT_TRUE(program.started());
-    const auto window = waitForWindow(display);
+    const auto window = waitForWindow(display, program);
     ASSERT_TRUE(window.has_value()) << "no window titled " << title;
     EXPECT_NEAR(window->x + window->width / 2, display.screenWidth() / 2, 2);
     EXPECT_NEAR(window->y + window->height / 2, display.screenHeight() / 2, 2);
@@ -267,7 +291,7 @@ TEST_F(StandaloneProgram, NextStartsRestoreWhatTheFileHolds)
     {
         writeSettings("  <VALUE name=\"windowX\" val=\"100\"/>\n  <VALUE name=\"windowY\" val=\"120\"/>\n");
         Program program(home.path);
-        const auto window = waitForWindow(display);
+        const auto window = waitForWindow(display, program);
         ASSERT_TRUE(window.has_value());
         EXPECT_EQ(window->x, 100);
         EXPECT_EQ(window->y, 120);
@@ -282,7 +306,7 @@ TEST_F(StandaloneProgram, NextStartsRestoreWhatTheFileHolds)
         writeSettings("  <VALUE name=\"windowX\" val=\"-100\"/>\n  <VALUE name=\"windowY\" val=\"120\"/>\n"
                       "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n");
         Program program(home.path);
-        const auto window = waitForWindow(display);
+        const auto window = waitForWindow(display, program);
         ASSERT_TRUE(window.has_value());
         EXPECT_NEAR(window->x + window->width / 2, display.screenWidth() / 2, 2);
         // Unmuted: no bar, and 30 pixels less.
@@ -294,7 +318,7 @@ TEST_F(StandaloneProgram, NextStartsRestoreWhatTheFileHolds)
 TEST_F(StandaloneProgram, ASecondStartLeavesTheRunningOneAlone)
 {
     Program first(home.path);
-    ASSERT_TRUE(waitForWindow(display).has_value());
+    ASSERT_TRUE(waitForWindow(display, first).has_value());
     const auto before = fs::exists(settingsFile()) ? fs::last_write_time(settingsFile()) : fs::file_time_type();
 
     Program second(home.path);
@@ -309,7 +333,7 @@ TEST_F(StandaloneProgram, ASecondStartLeavesTheRunningOneAlone)
 TEST_F(StandaloneProgram, AnInterruptStoresTheStateAsATerminationDoes)
 {
     Program program(home.path);
-    ASSERT_TRUE(waitForWindow(display).has_value());
+    ASSERT_TRUE(waitForWindow(display, program).has_value());
     EXPECT_EQ(program.stop(SIGINT), 0);
     const auto settings = readSettings();
     ASSERT_NE(settings, nullptr);
@@ -382,7 +406,7 @@ TEST_F(StandaloneProgram, PlaysThroughAJackServerNamedInItsSettings)
 
     writeSettings(jackSetup);
     Program program(home.path, { "JACK_DEFAULT_SERVER=" + jack.name });
-    ASSERT_TRUE(waitForWindow(display).has_value());
+    ASSERT_TRUE(waitForWindow(display, program).has_value());
     std::string ports;
     for (int i = 0; i < 50 && ports.find(title) == std::string::npos; ++i)
     {
@@ -403,6 +427,6 @@ TEST_F(StandaloneProgram, AJackSetupWithoutAServerRunsWithoutSound)
 {
     writeSettings(jackSetup);
     Program program(home.path);
-    ASSERT_TRUE(waitForWindow(display).has_value());
+    ASSERT_TRUE(waitForWindow(display, program).has_value());
     EXPECT_EQ(program.stop(), 0);
 }
