@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/application/PraxelAudioApplication.h"
+#include "views/selector/ModelSelectorComponent.h"
+#include "views/selector/ModelSelectorLayout.h"
+#include "views/selector/ModelSelectorTableListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace selector_test
+{
+// Runs what waits on the message queue: action and change messages.
+inline void dispatchPending()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+inline void pump(int milliseconds = 40)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+bool pumpUntil(const std::function<bool()>& test, int milliseconds = 2000);
+bool displayReady();
+// A left click through the component's window, as the user makes it.
+void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition);
+// Escape pressed and released through the display server, so that button
+// shortcuts, which read the keyboard's state, see it too.
+void strikeEscapeThroughDisplay(juce::Component& component);
+
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+
+inline juce::StringArray names(std::initializer_list<const char*> list)
+{
+    juce::StringArray result;
+    for (const char* name : list)
+        result.add(name);
+    return result;
+}
+
+inline ModelSelectorLayout amplifierLayout()
+{
+    return ModelSelectorLayout::make(3, ModelSelectorLayout::amplifierCategories);
+}
+inline ModelSelectorLayout stompboxLayout()
+{
+    return ModelSelectorLayout::make(4, ModelSelectorLayout::stompboxCategories);
+}
+inline ModelSelectorLayout effectLayout()
+{
+    return ModelSelectorLayout::make(4, ModelSelectorLayout::effectCategories);
+}
+
+// The product, made once per test.
+class SelectorTest : public testing::Test
+{
+protected:
+    SelectorTest();
+    ~SelectorTest() override;
+
+    PraxelAudioApplication& app() { return *application; }
+    PraxelController& controller() { return application->controller; }
+    juce::String modelIn(Praxel::Slot::Value slot);
+
+    std::unique_ptr<PraxelAudioApplication> application;
+};
+
+// The stand-in for the view that owns the popup: an editor of the product's
+// design size in a window of its own, the popup a hidden child at (0, 80).
+class HostView : public Corvane::juce_ext::AudioApplicationEditor
+{
+public:
+    HostView(PraxelAudioApplication& application, Praxel::Slot::Value slot, const ModelSelectorLayout& layout);
+    ~HostView() override;
+    void paint(juce::Graphics& g) override;
+    void layout() override;
+    // As the owners open it: on top, shown, modal with the focus.
+    void open();
+
+    ModelSelectorComponent selector;
+    ChangeCounter closes;
+};
+
+class OnScreenSelectorTest : public SelectorTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    HostView& host(Praxel::Slot::Value slot, const ModelSelectorLayout& layout);
+
+    std::unique_ptr<HostView> view;
+};
+} // namespace selector_test
