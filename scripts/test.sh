@@ -42,6 +42,7 @@ asan_ui_suites=(
     juce_ext_tests
     editor_tests
     presets_tests
+    views_tests
 )
 
 mode=full
