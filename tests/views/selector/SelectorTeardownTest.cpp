@@ -29,14 +29,13 @@ protected:
     static void leaveMessagesPending(ModelSelectorTableListBox& grid)
     {
         bool clicked = false;
-        for (auto* child : grid.getViewport()->getViewedComponent()->getChildren())
-            for (auto* cell : child->getChildren())
-                if (auto* card = dynamic_cast<ModelSelectorTableItem*>(cell))
-                {
-                    card->sendActionMessage(ModelSelectorTableItem::makeClickMessage(0, 1));
-                    clicked = true;
-                    break;
-                }
+        Corvane::test::forEachComponent(grid, [&](juce::Component& c) {
+            if (auto* card = dynamic_cast<ModelSelectorTableItem*>(&c); card != nullptr && ! clicked)
+            {
+                card->sendActionMessage(ModelSelectorTableItem::makeClickMessage(0, 1));
+                clicked = true;
+            }
+        });
         EXPECT_TRUE(clicked) << "the grid shows no card";
         grid.sendChangeMessage();
     }
