@@ -37,6 +37,7 @@ asan_ui_suites=(
     ui_tests
     ui_editors_tests
     ui_teardown_tests
+    ui_cabinet_tests
     popups_tests
     standalone_tests
     juce_ext_tests
