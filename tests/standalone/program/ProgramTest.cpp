@@ -118,7 +118,6 @@ class Program
 public:
     Program(const fs::path& home, const std::vector<std::string>& extraEnvironment = {})
     {
-        std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
         {
             const std::string entry(*e);
@@ -137,16 +136,18 @@ public:
         // Never a JACK server of the machine's, unless a test starts one.
         if (! jackGiven)
             env.push_back("JACK_DEFAULT_SERVER=brelanza-none-" + std::to_string(::getpid()));
-
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string path = programPath();
-        char* argv[] = { path.data(), nullptr };
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-            pid = -1;
+        spawn();
     }
+
+    // Starts it again, after it handed over to a copy another build ran.
+    void restart()
+    {
+        if (pid > 0 && ! exited)
+            return;
+        exited = false;
+        spawn();
+    }
+
     ~Program()
     {
         if (pid > 0 && ! exited)
@@ -186,6 +187,19 @@ public:
     }
 
 private:
+    void spawn()
+    {
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string path = programPath();
+        char* argv[] = { path.data(), nullptr };
+        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+    }
+
+    std::vector<std::string> env;
     pid_t pid = -1;
     bool exited = false;
     int exitStatus = 0;
@@ -198,6 +212,13 @@ std::optional<WindowInfo> waitForWindow(Display& display, Program& program, std:
     {
         if (const auto status = program.waitForExit(0ms))
         {
+            // A copy another build started in the meantime took the one place
+            // a machine has: wait for it, then start again.
+            if (*status == 0 && aCopyRuns() && noCopyRunsWithin(180s))
+            {
+                program.restart();
+                continue;
+            }
             ADD_FAILURE() << "the program ended with status " << *status << " before it showed its window";
             return std::nullopt;
         }
