@@ -3,7 +3,10 @@
 #include "app/factories/PraxelModelProcessors.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/editors/BasicCompressorComponent.h"
+#include "ui/editors/BrelanzaReverbComponent.h"
 #include "ui/editors/BrelanzaTollanOverdriveComponent.h"
+#include "ui/editors/DualDelayComponent.h"
+#include "ui/editors/MultiChorusComponent.h"
 #include "ui/editors/PraxelModuleEditor.h"
 #include "ui/editors/RattusDistortionComponent.h"
 #include "ui/editors/ScreamComponent.h"
@@ -32,6 +35,9 @@ std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value model, con
         case Praxel::Model::BrelanzaTollanOverdrive:
             editor = std::make_unique<BrelanzaTollanOverdriveComponent>(nullptr);
             break;
+        case Praxel::Model::DualDelay: editor = std::make_unique<DualDelayComponent>(nullptr); break;
+        case Praxel::Model::Reverb: editor = std::make_unique<BrelanzaReverbComponent>(nullptr); break;
+        case Praxel::Model::Chorus: editor = std::make_unique<MultiChorusComponent>(nullptr); break;
         default: editor = std::make_unique<PraxelModuleEditor>(); break;
     }
     editor->setName(Corvane::juce_ext::toJuce(name));

@@ -7,6 +7,7 @@
 #include "app/factories/PraxelModelProcessors.h"
 #include "app/modules/PraxelModule.h"
 #include "ui/editors/BrelanzaTollanOverdriveComponent.h"
+#include "ui/editors/RackEffectPanel.h"
 #include "ui/editors/StompboxEditor.h"
 #include "ui/images/ImageHelper.h"
 
@@ -26,9 +27,23 @@ std::unique_ptr<Instance> makeModule(Praxel::Model::Value model)
 
 juce::Point<int> designSizeOf(Praxel::Model::Value model)
 {
-    return model == Praxel::Model::BrelanzaTollanOverdrive
-               ? juce::Point<int>(BrelanzaTollanOverdriveComponent::designWidth, BrelanzaTollanOverdriveComponent::designHeight)
-               : juce::Point<int>(StompboxEditor::designSize, StompboxEditor::designSize);
+    switch (model)
+    {
+        case Praxel::Model::BrelanzaTollanOverdrive:
+            return {BrelanzaTollanOverdriveComponent::designWidth, BrelanzaTollanOverdriveComponent::designHeight};
+        case Praxel::Model::DualDelay:
+        case Praxel::Model::Reverb:
+        case Praxel::Model::Chorus: return {RackEffectPanel::designWidth, RackEffectPanel::designHeight};
+        default: return {StompboxEditor::designSize, StompboxEditor::designSize};
+    }
+}
+
+// One refresh tick as the views run it: the push, then the editor's own hook,
+// which the framework calls itself only for an editor attached to the main editor.
+void tick(PraxelModuleEditor& editor)
+{
+    editor.handleIdleTick(false);
+    editor.onIdle();
 }
 
 // The first editor of a model in the process: its archive's entries are
@@ -49,9 +64,10 @@ void BM_ColdConstruction(benchmark::State& state)
     }
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
-BENCHMARK(BM_ColdConstruction)->DenseRange(0, 4)->ArgName("model")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdConstruction)->DenseRange(0, 7)->ArgName("model")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Eight pedals (two of each) and the amplifier, each shown at the design size.
+// Eight pedals (two of each), the amplifier and eight rack effects, each
+// shown at the design size.
 struct Rack
 {
     Rack()
@@ -60,6 +76,10 @@ struct Rack
             for (auto model : {Praxel::Model::Zuza, Praxel::Model::Comp, Praxel::Model::Scream, Praxel::Model::Rattus})
                 modules.push_back(makeModule(model));
         modules.push_back(makeModule(Praxel::Model::BrelanzaTollanOverdrive));
+        for (int slot = 0; slot < 8; ++slot)
+            modules.push_back(makeModule(slot % 3 == 0   ? Praxel::Model::DualDelay
+                                         : slot % 3 == 1 ? Praxel::Model::Chorus
+                                                         : Praxel::Model::Reverb));
     }
     std::vector<std::unique_ptr<Instance>> modules;
 };
@@ -69,10 +89,10 @@ void BM_IdleTickOverAFullRack(benchmark::State& state)
     BenchResources::setup();
     Rack rack;
     for (auto& m : rack.modules)
-        m->getEditor()->handleIdleTick(false);
+        tick(*m->getEditor());
     for (auto _ : state)
         for (auto& m : rack.modules)
-            m->getEditor()->handleIdleTick(false);
+            tick(*m->getEditor());
     state.counters["editors"] = static_cast<double>(rack.modules.size());
 }
 BENCHMARK(BM_IdleTickOverAFullRack)->Unit(benchmark::kMicrosecond);
@@ -93,7 +113,7 @@ void BM_IdleTickOverAFullRackWithEveryValueMoving(benchmark::State& state)
                     m->getProcessor(p)->setParameterValue(i, value);
         state.ResumeTiming();
         for (auto& m : rack.modules)
-            m->getEditor()->handleIdleTick(false);
+            tick(*m->getEditor());
     }
 }
 BENCHMARK(BM_IdleTickOverAFullRackWithEveryValueMoving)->Unit(benchmark::kMicrosecond);
@@ -108,7 +128,7 @@ void BM_RepaintEditor(benchmark::State& state)
     PraxelModuleEditor& editor = *module->getEditor();
     const juce::Point<int> design = designSizeOf(model);
     editor.setSize(juce::roundToInt(design.x * scale), juce::roundToInt(design.y * scale));
-    editor.handleIdleTick(false);
+    tick(editor);
     juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)
     {
@@ -119,7 +139,7 @@ void BM_RepaintEditor(benchmark::State& state)
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
 BENCHMARK(BM_RepaintEditor)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {55, 100, 200}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {55, 100, 200}})
     ->ArgNames({"model", "scale%"})
     ->Unit(benchmark::kMillisecond);
 
@@ -143,7 +163,7 @@ void BM_ConstructionAfterTheCacheForgot(benchmark::State& state)
     }
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
-BENCHMARK(BM_ConstructionAfterTheCacheForgot)->DenseRange(0, 4)->ArgName("model")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructionAfterTheCacheForgot)->DenseRange(0, 7)->ArgName("model")->Unit(benchmark::kMillisecond);
 
 // What a paint would add if it looked "Background.png" up after JUCE's cache
 // had forgotten it (about 5 s without use): the decode alone. The editors
@@ -163,7 +183,7 @@ void BM_BackgroundDecodeAfterAnIdlePause(benchmark::State& state)
     }
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
-BENCHMARK(BM_BackgroundDecodeAfterAnIdlePause)->DenseRange(0, 4)->ArgName("model")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundDecodeAfterAnIdlePause)->DenseRange(0, 7)->ArgName("model")->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace
@@ -193,5 +213,5 @@ void BM_RepaintAfterTheCacheForgot(benchmark::State& state)
     }
     state.SetLabel(PraxelModelProcessors::getModelName(model).toStdString());
 }
-BENCHMARK(BM_RepaintAfterTheCacheForgot)->DenseRange(0, 4)->ArgName("model")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterTheCacheForgot)->DenseRange(0, 7)->ArgName("model")->Unit(benchmark::kMillisecond);
 } // namespace

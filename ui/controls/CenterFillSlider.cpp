@@ -1,9 +1,13 @@
 #include "ui/controls/CenterFillSlider.h"
 
+// Built without a text box from the start, as the kit's knobs are: the
+// toolkit's default one would set its text at once, announced through the
+// message queue, which a plug-in's own message thread may deliver while a
+// host's thread destroys the slider.
 CenterFillSlider::CenterFillSlider(int orientation_, int length, int thickness, const juce::String& name)
-    : juce::Slider(name), orientation(orientation_)
+    : juce::Slider(juce::Slider::LinearVertical, juce::Slider::NoTextBox), orientation(orientation_)
 {
-    setSliderStyle(juce::Slider::LinearVertical);
+    setName(name);
     setSliderSnapsToMousePosition(false);
     setMouseDragSensitivity(200);
     if (orientation != 0)
