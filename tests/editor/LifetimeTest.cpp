@@ -70,6 +70,7 @@ TEST_F(MainEditorTest, ModuleEditorsOutliveThreeEditorsInTurn)
         Editor& e = openEditor();
         EXPECT_EQ(app().controller.getEditor(), &e) << cycle;
         EXPECT_GE(e.getAmplifierView().getModuleEditorRefreshes(), 1) << "the controller refreshed the views";
+        EXPECT_EQ(e.getAmplifierView().getHostedEditor(), app().controller.getSlotInstance(Praxel::Slot::Amplifier)->getEditor());
         EXPECT_TRUE(e.isTimerRunning()) << "the 30 ms tick runs";
         EXPECT_EQ(e.getTimerInterval(), 30);
         closeEditor();

@@ -1,8 +1,10 @@
 #include "MainEditorFixture.h"
 
 #include "support/UiPainting.h"
+#include "ui/editors/PraxelModuleEditor.h"
 
 #include <functional>
+#include <map>
 
 using namespace EditorTest;
 
@@ -127,5 +129,83 @@ TEST_F(MainEditorTest, EachControlPaintsOnlyWithinItsBounds)
         const juce::Rectangle<int> one = boxes[0][c.name], two = boxes[1][c.name];
         EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 4) << c.name;
         EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 4) << c.name;
+    }
+}
+
+// The amplifier view hosts the amplifier's own editor, which scales with the window.
+TEST_F(MainEditorTest, TheAmplifierViewAndItsEditorAtThreeScales)
+{
+    std::map<double, juce::Rectangle<int>> boxes;
+    for (const double scale : { 0.55, 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        Editor& e = openEditor();
+        e.showView(Editor::amplifierView);
+        e.onIdle();
+        auto* hosted = e.getAmplifierView().getHostedEditor();
+        ASSERT_NE(hosted, nullptr);
+        const juce::Image all = Corvane::test::paintComponent(e, 1.0f);
+        const juce::String name = "amplifier-view-" + juce::String(scale);
+        ASSERT_TRUE(Corvane::test::writePng(
+            all, Corvane::test::testArtefactsFolder().getChildFile("editor").getChildFile(name + ".png")));
+        checkRegions(all, scale, name.toStdString());
+        hosted->setVisible(false);
+        const juce::Image without = Corvane::test::paintComponent(e, 1.0f);
+        hosted->setVisible(true);
+        const juce::Rectangle<int> box = differingBox(all, without);
+        const auto bounds = e.getLocalArea(&e.getAmplifierView(), hosted->getBounds());
+        EXPECT_FALSE(box.isEmpty()) << "the amplifier's editor paints nothing";
+        EXPECT_TRUE(bounds.expanded(2).contains(box)) << box.toString() << " outside " << bounds.toString();
+        EXPECT_TRUE(holdsSeveralColours(all, box));
+        boxes[scale] = box;
+    }
+    const auto one = boxes[1.0], two = boxes[2.0];
+    EXPECT_NEAR(two.getX(), 2 * one.getX(), 2);
+    EXPECT_NEAR(two.getY(), 2 * one.getY(), 2);
+    EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2);
+    EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2);
+}
+
+// The model selector open over the amplifier view, once with the amplifier's
+// cards and once with the stompbox filler's ten category buttons.
+TEST_F(MainEditorTest, TheModelSelectorOpenOverTheAmplifierView)
+{
+    for (const double scale : { 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        Editor& e = openEditor();
+        e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        e.setVisible(true);
+        e.showView(Editor::amplifierView);
+        AmplifierComponent& view = e.getAmplifierView();
+        const juce::String suffix = "-" + juce::String(scale) + ".png";
+        const auto folder = Corvane::test::testArtefactsFolder().getChildFile("editor");
+
+        view.getModelButton().onClick();
+        e.onIdle();
+        dispatchPendingMessages();
+        ASSERT_TRUE(view.getModelSelector().isVisible());
+        const juce::Image amp = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(amp, folder.getChildFile("amplifier-selector" + suffix)));
+        const auto s = [scale](int v) { return static_cast<int>(v * scale); };
+        EXPECT_TRUE(holdsSeveralColours(amp, { 0, s(180), s(533), s(240) })) << "the amplifier's card";
+        view.getModelSelector().close();
+        dispatchPendingMessages();
+
+        ModelSelectorComponent stompboxes(app(), Praxel::Slot::Stompbox1,
+                                          ModelSelectorLayout::make(4, ModelSelectorLayout::stompboxCategories));
+        view.addChildComponent(stompboxes);
+        stompboxes.setBounds(view.getModelSelector().getBounds());
+        stompboxes.setVisible(true);
+        stompboxes.handleIdleTick(true);
+        const juce::Image pedals = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(pedals, folder.getChildFile("stompbox-selector" + suffix)));
+        EXPECT_TRUE(holdsSeveralColours(pedals, { s(390), s(140), s(880), s(40) })) << "the second row of buttons";
+        view.removeChildComponent(&stompboxes);
+        e.removeFromDesktop();
     }
 }

@@ -7,9 +7,7 @@
 #include <memory>
 
 // Last: Xlib defines names that other headers use.
-#include "support/TestDisplay.h"
-#include <X11/keysym.h>
-#undef KeyPress
+#include "support/DisplayInput.h"
 
 namespace
 {
@@ -147,16 +145,7 @@ bool pumpUntil(const std::function<bool()>& test, int milliseconds)
 
 void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition)
 {
-    auto* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto where = peer->getComponent().getLocalPoint(&component, localPosition).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
-                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           time + 10);
+    Corvane::test::clickThroughPeer(component, localPosition);
 }
 
 bool pressKey(juce::Component& component, const juce::KeyPress& key)
@@ -166,26 +155,6 @@ bool pressKey(juce::Component& component, const juce::KeyPress& key)
 }
 void strikeEscapeThroughDisplay(juce::Component& component)
 {
-    auto* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    ::Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
-    for (const int type : { 2 /* KeyPress */, 3 /* KeyRelease */ })
-    {
-        XKeyEvent event {};
-        event.type = type;
-        event.display = display;
-        event.window = window;
-        event.root = DefaultRootWindow(display);
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = XKeysymToKeycode(display, XK_Escape);
-        XSendEvent(display, window, True, type == 2 ? KeyPressMask : KeyReleaseMask,
-                   reinterpret_cast<XEvent*>(&event));
-        XSync(display, False);
-        pumpMessages(60);
-    }
-    XCloseDisplay(display);
+    Corvane::test::strikeEscapeThroughDisplay(component);
 }
 } // namespace popups_test
