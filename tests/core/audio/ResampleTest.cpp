@@ -146,3 +146,115 @@ TYPED_TEST(Resampling, EqualRatesCopyAndBadRatesGiveSilence)
     EXPECT_TRUE(run(std::vector<float>(), fromNothing, 44100.0f, 48000.0f).ok);
     EXPECT_EQ(fromNothing, std::vector<TypeParam>(4, TypeParam(0)));
 }
+
+namespace
+{
+// Two channels through the streaming converter in blocks of the given sizes (cycled).
+std::vector<std::vector<float>> stream(const std::vector<std::vector<float>>& in, double from, double to,
+                                       long long outputLength, const std::vector<int>& blocks)
+{
+    Corvane::StreamingResampler resampler(from, to, static_cast<int>(in.size()), outputLength);
+    std::vector<std::vector<float>> out(in.size());
+    auto sink = [&](const float* const* channels, int n) {
+        for (std::size_t c = 0; c < in.size(); ++c)
+            out[c].insert(out[c].end(), channels[c], channels[c] + n);
+        return true;
+    };
+    std::size_t at = 0;
+    for (std::size_t b = 0; at < in[0].size(); ++b)
+    {
+        const int n = std::min<int>(blocks[b % blocks.size()], static_cast<int>(in[0].size() - at));
+        std::vector<const float*> pointers;
+        for (const auto& channel : in)
+            pointers.push_back(channel.data() + at);
+        EXPECT_TRUE(resampler.push(pointers.data(), n, sink).ok);
+        at += static_cast<std::size_t>(n);
+    }
+    EXPECT_TRUE(resampler.finish(sink).ok);
+    return out;
+}
+} // namespace
+
+// However the input is cut into blocks, the streamed result is the one-shot
+// conversion of the whole, to the same length.
+TEST(StreamingResampling, MatchesTheOneShotConversionWhateverTheBlocks)
+{
+    const std::vector<std::vector<float>> input = { sines(30000, 44100.0, { { 1000.0, 0.5 }, { 9000.0, 0.2 } }),
+                                                    sines(30000, 44100.0, { { 440.0, 0.7 } }) };
+    const struct
+    {
+        double from, to;
+    } rates[] = { { 44100, 48000 }, { 48000, 44100 }, { 44100, 96000 }, { 48000, 88200 } };
+    const std::vector<std::vector<int>> blockings = { { 30000 }, { 1 , 7, 4096 }, { 512 }, { 65536 } };
+    for (const auto& r : rates)
+    {
+        const long long length = static_cast<long long>(std::ceil(30000.0 * r.to / r.from));
+        std::vector<std::vector<float>> whole(2, std::vector<float>(static_cast<std::size_t>(length)));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE(Corvane::resample(input[c].data(), 30000, whole[c].data(), static_cast<int>(length),
+                                          static_cast<float>(r.from), static_cast<float>(r.to))
+                            .ok);
+        for (const auto& blocks : blockings)
+        {
+            const auto streamed = stream(input, r.from, r.to, length, blocks);
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ(static_cast<long long>(streamed[c].size()), length);
+                double worst = 0;
+                std::size_t where = 0;
+                for (std::size_t i = 0; i < whole[c].size(); ++i)
+                    if (std::abs(streamed[c][i] - whole[c][i]) > worst)
+                    {
+                        worst = std::abs(streamed[c][i] - whole[c][i]);
+                        where = i;
+                    }
+                EXPECT_LT(worst, 1e-6) << r.from << " -> " << r.to << ", first block " << blocks[0] << " at " << where
+                                       << " of " << length;
+            }
+        }
+    }
+}
+
+// The streamed sine keeps its amplitude and timing, like the one-shot form.
+TEST(StreamingResampling, SineKeepsAmplitudeAndTiming)
+{
+    const std::vector<std::vector<float>> input = { sines(44100, 44100.0, { { 1000.0, 0.5 } }) };
+    const auto out = stream(input, 44100, 96000, 96000, { 1000 });
+    std::vector<float> y = out[0];
+    const SineFit fit = fitSine(y, 1000.0 / 96000.0, 9600, 76800);
+    EXPECT_NEAR(db(fit.amplitude / 0.5), 0.0, 0.01);
+    EXPECT_NEAR(fit.phase, 0.0, 1e-4);
+    EXPECT_LT(fit.residualDb, -120.0);
+}
+
+TEST(StreamingResampling, EqualRatesPassShortInputIsPaddedAndBadRatesFail)
+{
+    const std::vector<std::vector<float>> input = { { 0.1f, -0.2f, 0.3f } };
+    EXPECT_EQ(stream(input, 48000, 48000, 5, { 2 })[0], (std::vector<float> { 0.1f, -0.2f, 0.3f, 0, 0 }));
+    EXPECT_EQ(stream(input, 48000, 48000, 2, { 1 })[0], (std::vector<float> { 0.1f, -0.2f }));
+    EXPECT_EQ(stream(input, 44100, 48000, 20000, { 3 })[0].size(), 20000u);
+
+    for (const double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        Corvane::StreamingResampler resampler(bad, 48000, 2, 10);
+        EXPECT_FALSE(resampler.getStatus().ok);
+        int calls = 0;
+        EXPECT_FALSE(resampler.finish([&](const float* const*, int) { return ++calls > 0; }).ok);
+        EXPECT_EQ(calls, 0);
+    }
+    EXPECT_FALSE(Corvane::StreamingResampler(44100, 48000, 0, 10).getStatus().ok);
+}
+
+// A sink that refuses more stops the conversion with a failure.
+TEST(StreamingResampling, ASinkFailureStopsTheConversion)
+{
+    const std::vector<float> channel(10000, 0.25f);
+    const float* pointers[] = { channel.data() };
+    Corvane::StreamingResampler resampler(44100, 48000, 1, 20000);
+    int calls = 0;
+    auto refuse = [&](const float* const*, int) { ++calls; return false; };
+    auto first = resampler.push(pointers, 10000, refuse);
+    EXPECT_FALSE(first.ok);
+    EXPECT_FALSE(resampler.finish(refuse).ok);
+    EXPECT_EQ(calls, 1);
+}
