@@ -1,9 +1,11 @@
 // Draws the product's own pictures and writes them where the build wants them:
 //   --archives <folder> [--fonts <folder>]  the ".rsc" image archives
 //   --icons-source <file>                   the compiled-in application icons
+//   --looper-icons-source <file>            the looper's button icons
 #include "tools/artwork/ArtworkEntry.h"
 #include "tools/artwork/ArtworkFonts.h"
 #include "tools/artwork/ArtworkTables.h"
+#include "tools/artwork/LooperIcons.h"
 #include "tools/cabinets/generator/PngWriter.h"
 #include "tools/cabinets/generator/ZipWriter.h"
 
@@ -130,12 +132,18 @@ int main(int argc, char** argv)
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : juce::String();
     };
 
-    const juce::String archives = value("--archives"), icons = value("--icons-source"), fonts = value("--fonts");
-    if (archives.isEmpty() == icons.isEmpty())
+    const juce::String archives = value("--archives"), icons = value("--icons-source"), fonts = value("--fonts"),
+                       looperIcons = value("--looper-icons-source");
+    if (archives.isNotEmpty() + icons.isNotEmpty() + looperIcons.isNotEmpty() != 1)
     {
-        std::fprintf(stderr, "usage: %s --archives <folder> [--fonts <folder>] | --icons-source <file>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --archives <folder> [--fonts <folder>] | --icons-source <file> | "
+                     "--looper-icons-source <file>\n",
+                     argv[0]);
         return 2;
     }
+    if (looperIcons.isNotEmpty())
+        return Artwork::LooperIcons::writeSource(juce::File(looperIcons)) ? 0 : 1;
     if (icons.isNotEmpty())
         return writeIconsSource(juce::File(icons)) ? 0 : 1;
 
