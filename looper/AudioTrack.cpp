@@ -307,33 +307,14 @@ void AudioTrack::resampleTakes(double fromRate, double toRate)
     publishTakes(std::move(next), true);
 }
 
-void AudioTrack::processRun(const float* inL, const float* inR, float* outL, float* outR, int n, int position,
-                            bool recording) noexcept
+namespace
 {
-    if (recording && rec.load(std::memory_order_relaxed) && recorder.isActive())
-    {
-        recorder.write(inL, inR, n, position);
-        // A recording track plays nothing; its meter falls.
-        float l = 0.0f, r = 0.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            l = meter.processSample(0, 0.0f);
-            r = meter.processSample(1, 0.0f);
-        }
-        meterLevel[0].store(l, std::memory_order_relaxed);
-        meterLevel[1].store(r, std::memory_order_relaxed);
-        return;
-    }
-
-    const TakeList& list = *takes.read();
-    const bool muted = mute.load(std::memory_order_relaxed);
-    const float m = (!muted || solo.load(std::memory_order_relaxed)) ? 1.0f : 0.0f;
-    const float g = m * gain.load(std::memory_order_relaxed);
-    const float gl = g * panGain[0].load(std::memory_order_relaxed);
-    const float gr = g * panGain[1].load(std::memory_order_relaxed);
-
-    float lastL = meterLevel[0].load(std::memory_order_relaxed);
-    float lastR = meterLevel[1].load(std::memory_order_relaxed);
+// The newest playable take covering each position, times the gains, added
+// to the outputs; each output pair also goes to perSample.
+template <typename PerSample>
+void mixTakes(const AudioTrack::TakeList& list, float gl, float gr, float* outL, float* outR, int n, int position,
+              PerSample&& perSample) noexcept
+{
     int j = 0;
     long long p = position;
     while (j < n)
@@ -380,14 +361,88 @@ void AudioTrack::processRun(const float* inL, const float* inR, float* outL, flo
             const bool has = a != nullptr && s >= 0 && s < available;
             const float l = has ? a[s] * gl : 0.0f;
             const float r = has ? b[s] * gr : 0.0f;
-            lastL = meter.processSample(0, l);
-            lastR = meter.processSample(1, r);
+            perSample(l, r);
             outL[j + i] += l;
             outR[j + i] += r;
         }
         j += count;
         p += count;
     }
+}
+} // namespace
+
+AudioTrack::Mix AudioTrack::getMix() const
+{
+    std::lock_guard<std::recursive_mutex> g(editLock);
+    Mix mix;
+    mix.takes = takes.get();
+    const float m = (!isMuted() || isSolo()) ? 1.0f : 0.0f;
+    mix.left = m * getGain() * getPanGain(0);
+    mix.right = m * getGain() * getPanGain(1);
+    return mix;
+}
+
+void AudioTrack::addMix(const Mix& mix, float* outL, float* outR, int n, int position) noexcept
+{
+    if (mix.takes != nullptr)
+        mixTakes(*mix.takes, mix.left, mix.right, outL, outR, n, position, [](float, float) {});
+}
+
+void AudioTrack::restoreFlags(bool soloed, bool muted, bool armed)
+{
+    std::lock_guard<std::recursive_mutex> g(editLock);
+    solo.store(soloed);
+    mute.store(muted);
+    if (!armed && rec.exchange(false))
+        finishTakeLocked();
+    rec.store(armed);
+    updateStorage();
+}
+
+void AudioTrack::replaceAllTakes(TakeList next, bool notify)
+{
+    std::lock_guard<std::recursive_mutex> g(editLock);
+    for (auto& t : next)
+        if (t != nullptr && t->trackIndex != getIndex())
+        {
+            auto copy = std::make_shared<AudioTake>(*t);
+            copy->trackIndex = getIndex();
+            t = std::move(copy);
+        }
+    publishTakes(std::move(next), notify);
+}
+
+void AudioTrack::processRun(const float* inL, const float* inR, float* outL, float* outR, int n, int position,
+                            bool recording) noexcept
+{
+    if (recording && rec.load(std::memory_order_relaxed) && recorder.isActive())
+    {
+        recorder.write(inL, inR, n, position);
+        // A recording track plays nothing; its meter falls.
+        float l = 0.0f, r = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            l = meter.processSample(0, 0.0f);
+            r = meter.processSample(1, 0.0f);
+        }
+        meterLevel[0].store(l, std::memory_order_relaxed);
+        meterLevel[1].store(r, std::memory_order_relaxed);
+        return;
+    }
+
+    const TakeList& list = *takes.read();
+    const bool muted = mute.load(std::memory_order_relaxed);
+    const float m = (!muted || solo.load(std::memory_order_relaxed)) ? 1.0f : 0.0f;
+    const float g = m * gain.load(std::memory_order_relaxed);
+    const float gl = g * panGain[0].load(std::memory_order_relaxed);
+    const float gr = g * panGain[1].load(std::memory_order_relaxed);
+
+    float lastL = meterLevel[0].load(std::memory_order_relaxed);
+    float lastR = meterLevel[1].load(std::memory_order_relaxed);
+    mixTakes(list, gl, gr, outL, outR, n, position, [&](float l, float r) {
+        lastL = meter.processSample(0, l);
+        lastR = meter.processSample(1, r);
+    });
     meterLevel[0].store(lastL, std::memory_order_relaxed);
     meterLevel[1].store(lastR, std::memory_order_relaxed);
 }

@@ -90,6 +90,23 @@ public:
     void processRun(const float* inL, const float* inR, float* outL, float* outR, int n, int position,
                     bool recording) noexcept;
 
+    /** What the track plays, taken at one moment: its takes and its left and
+        right gains (mute, solo, level and pan; not the engine's solo mask). */
+    struct Mix
+    {
+        std::shared_ptr<const TakeList> takes;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    Mix getMix() const;
+    /** Adds what a mix plays at positions p, p + 1, ... to outL and outR; no meter, no recording. */
+    static void addMix(const Mix& mix, float* outL, float* outR, int n, int position) noexcept;
+
+    /** Solo, mute and arming as a project stores them: no events, no take opened. */
+    void restoreFlags(bool soloed, bool muted, bool armed);
+    /** All takes at once, the previous ones dropped; without an event when notify is false. */
+    void replaceAllTakes(TakeList next, bool notify);
+
 private:
     void publishTakes(TakeList next, bool notify);
     void notifyTakesUpdated() { sendActionMessage(audioTakesUpdatedEvent); }

@@ -76,6 +76,12 @@ VorloAudioProcessor::VorloAudioProcessor()
 VorloAudioProcessor::~VorloAudioProcessor()
 {
     {
+        // A save or load on its own thread still reads and writes the tracks.
+        std::unique_lock<std::mutex> g(operationLock);
+        operationEnded.wait(g, [this] { return !operationRunning; });
+        operationRunning = true;
+    }
+    {
         std::lock_guard<std::mutex> g(keeperLock);
         keeperQuit = true;
     }
@@ -612,4 +618,10 @@ juce::String VorloAudioProcessor::getProjectName() const
 {
     std::lock_guard<std::recursive_mutex> g(settingsLock);
     return projectName;
+}
+
+juce::File VorloAudioProcessor::getProjectFile() const
+{
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    return projectFile;
 }

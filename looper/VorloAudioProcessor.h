@@ -16,6 +16,11 @@
 #include <thread>
 #include <vector>
 
+namespace VorloUI
+{
+class Alerts;
+}
+
 /** The looper's tempo record, handed by reference to the track views. */
 struct PlayHeadInfo
 {
@@ -154,10 +159,33 @@ public:
     float getWaveformViewOffsetSeconds() const noexcept { return waveformViewOffsetSeconds.load(); }
     void setProjectName(const juce::String& name);
     juce::String getProjectName() const;
-    const juce::File& getProjectFile() const noexcept { return projectFile; }
-    bool hasUnsavedChanges() const noexcept { return unsavedChanges.load(std::memory_order_relaxed); }
-    void setUnsavedChangesForTesting(bool unsaved) noexcept { unsavedChanges.store(unsaved); }
-    void setProjectFileForTesting(const juce::File& file) { projectFile = file; }
+    /** The project file last loaded or saved; none before. */
+    juce::File getProjectFile() const;
+
+    // Project files. One project operation (save, load, render) runs at a
+    // time; another one fails at once. Save and load may run on a thread of
+    // their own while audio runs; the engine's destructor waits for them.
+
+    /** "<name>_files" beside the project file. */
+    static juce::File getTakesFolder(const juce::File& projectFile);
+    /** The project as it would be saved to that file; changes nothing. */
+    juce::var buildProjectJson(const juce::File& projectFile) const;
+    /** Writes the takes that belong in the takes folder and the project file;
+        nothing is replaced unless everything was written. */
+    juce::Result saveProject(const juce::File& projectFile);
+    /** Reads a project aside and puts it in place at once; a file that fails
+        leaves the engine as it was. Alerts tell the user of failures and of
+        missing take files. */
+    juce::Result loadProject(const juce::File& projectFile);
+    /** The result of the save or load that ended last, for the views to read at its end event. */
+    juce::Result getLastProjectResult() const;
+    /** Message thread. */
+    bool hasUnsavedChanges() const;
+    /** A stereo 24-bit mix of the tracks over positions startIndex..endIndex
+        (an end of 0 or less: the end of the last take) at the given rate. */
+    juce::Result renderProject(const juce::File& file, int startIndex, int endIndex, float sampleRate);
+    /** Where the load's alerts go; null restores JUCE's alert windows. */
+    void setAlerts(VorloUI::Alerts* alerts) noexcept { alertsOverride.store(alerts); }
 
     /** Keeps 20 s of recording storage free on every armed track; a
         housekeeping thread runs it every 50 ms, and callers may run it
@@ -169,6 +197,17 @@ public:
     DeferredRelease& getDeferredRelease() noexcept { return release; }
 
 private:
+    struct ProjectSnapshot;
+    struct LoadedProject;
+    class OperationScope;
+
+    ProjectSnapshot snapshotProject(const juce::File& projectFile) const;
+    juce::Result writeProjectFiles(const juce::File& projectFile);
+    juce::Result readProject(const juce::File& projectFile, juce::StringArray& missingFiles);
+    void applyProject(LoadedProject& project, const juce::File& projectFile);
+    void showAlert(const juce::String& title, const juce::String& message);
+    juce::String readProjectText(const juce::File& file, bool& ok) const;
+
     struct TrackOrder
     {
         std::array<AudioTrack*, numTracks> tracks {};
@@ -224,7 +263,12 @@ private:
     std::atomic<float> waveformViewOffsetSeconds { 0.0f };
     juce::String projectName { "New Project" };
     juce::File projectFile;
-    std::atomic<bool> unsavedChanges { false };
+    juce::Result lastProjectResult { juce::Result::ok() };
+    std::atomic<VorloUI::Alerts*> alertsOverride { nullptr };
+    // The running project operation; the destructor waits for it.
+    mutable std::mutex operationLock;
+    std::condition_variable operationEnded;
+    bool operationRunning = false;
 
     juce::dsp::BallisticsFilter<float> outputMeter;
     std::atomic<float> outputLevel[2] { 0.0f, 0.0f };

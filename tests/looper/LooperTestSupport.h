@@ -87,3 +87,88 @@ struct EventLog : juce::ActionListener
     little-endian PCM after the 44-byte header, accent at beat 0. */
 std::vector<float> referenceBar(int numerator, int beatLength);
 } // namespace LooperTest
+
+#include "looper/ui/VorloAlerts.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace LooperTest
+{
+/** Answers the looper's alerts at once and keeps what they said. */
+struct RecordingAlerts : VorloUI::Alerts
+{
+    struct Shown
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, message, button1, button2;
+    };
+    std::vector<Shown> shown;
+    // The answer to the next questions: 1 the first button, 0 the second.
+    int answer = 0;
+
+    void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                     const juce::String& buttonText, juce::Component*) override
+    {
+        shown.push_back({ icon, title, message, buttonText, {} });
+    }
+
+    void askOkCancel(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                     const juce::String& button1Text, const juce::String& button2Text, juce::Component*,
+                     std::function<void(int)> onResult) override
+    {
+        shown.push_back({ icon, title, message, button1Text, button2Text });
+        onResult(answer);
+    }
+};
+
+/** A WAV file as its reader sees it. */
+struct WavContents
+{
+    bool read = false;
+    double sampleRate = 0;
+    int bitsPerSample = 0;
+    int numChannels = 0;
+    bool floatingPoint = true;
+    juce::AudioBuffer<float> audio;
+};
+
+inline WavContents readWav(const juce::File& file)
+{
+    WavContents c;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(new juce::FileInputStream(file), true));
+    if (reader == nullptr)
+        return c;
+    c.read = true;
+    c.sampleRate = reader->sampleRate;
+    c.bitsPerSample = static_cast<int>(reader->bitsPerSample);
+    c.numChannels = static_cast<int>(reader->numChannels);
+    c.floatingPoint = reader->usesFloatingPointData;
+    c.audio.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&c.audio, 0, c.audio.getNumSamples(), 0, true, true);
+    return c;
+}
+
+/** A WAV file of the given audio at a rate and bit depth. */
+inline bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24)
+{
+    file.deleteFile();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        new juce::FileOutputStream(file), rate, static_cast<unsigned>(audio.getNumChannels()), bits, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
+
+/** A finished take of a sine on both channels (right at half level). */
+inline std::shared_ptr<AudioTake> sineTake(int start, int length, double cyclesPerSample, float level)
+{
+    auto audio = std::make_shared<AudioTake::Audio>(2, length);
+    for (int k = 0; k < length; ++k)
+    {
+        const float v = level * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * cyclesPerSample * k));
+        audio->setSample(0, k, v);
+        audio->setSample(1, k, 0.5f * v);
+    }
+    return AudioTake::finishedAt(std::move(audio), start);
+}
+} // namespace LooperTest

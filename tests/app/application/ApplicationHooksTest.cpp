@@ -400,12 +400,12 @@ TEST_F(HooksTest, LooperEvents)
     EXPECT_FLOAT_EQ(app.looper.getTempo(), 100.0f);
 
     const juce::File project = juce::File::createTempFile(".vrp");
-    project.replaceWithText("{}");
-    app.looper.setProjectFileForTesting(project);
+    ASSERT_TRUE(app.looper.saveProject(project).wasOk());
     app.actionListenerCallback(VorloAudioProcessor::projectLoadEndedEvent);
     EXPECT_TRUE(Corvane::juce_ext::toJuce(app.getSessionMetadata("LooperProjectFilePath").getString())
                 == project.getFullPathName());
     project.deleteFile();
+    VorloAudioProcessor::getTakesFolder(project).deleteRecursively();
     app.actionListenerCallback(VorloAudioProcessor::projectLoadEndedEvent);
     EXPECT_TRUE(app.getSessionMetadata("LooperProjectFilePath").getString().isNullOrEmpty());
 }
@@ -481,11 +481,12 @@ TEST_F(HooksTest, ResetClearsMetersAndPeakButNotTheLooper)
 TEST_F(HooksTest, CloseWarningFollowsTheLoopersUnsavedContent)
 {
     EXPECT_TRUE(app.getCloseWarningText().isEmpty());
-    app.looper.setUnsavedChangesForTesting(true);
+    auto take = AudioTake::finishedAt(std::make_shared<AudioTake::Audio>(2, 10), 0);
+    app.looper.getTrack(0).addTake(take, false);
     EXPECT_EQ(app.getCloseWarningText(),
               juce::String("Your Looper/Multitrack Recorder project has unsaved settings that will be lost if you don't "
                            "save them.\n\nAre you sure you want to quit the application?"));
-    app.looper.setUnsavedChangesForTesting(false);
+    app.looper.getTrack(0).removeTake(take.get(), false);
     EXPECT_TRUE(app.getCloseWarningText().isEmpty());
 }
 

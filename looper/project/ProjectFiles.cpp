@@ -1,0 +1,452 @@
+#include "looper/VorloAudioProcessor.h"
+
+#include "framework/juce_ext/JuceConversions.h"
+#include "core/streams/FileOutputStream.h"
+#include "looper/project/OperationScope.h"
+#include "looper/project/ProjectFormat.h"
+#include "looper/render/WavFileTarget.h"
+#include "looper/ui/VorloAlerts.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <set>
+
+namespace
+{
+constexpr int takeBufferSize = 32768;
+constexpr int projectBufferSize = 16384;
+
+juce::String takeFileName(int track, int take)
+{
+    return "audio_take_" + juce::String(track) + "_" + juce::String(take) + ".wav";
+}
+
+juce::String toText(const juce::var& json)
+{
+    return juce::JSON::toString(json, false, 15);
+}
+
+juce::Result writeFailure(const juce::File& file, const juce::String& reason = {})
+{
+    return juce::Result::fail("Error writing file " + file.getFullPathName()
+                              + (reason.isNotEmpty() ? ": " + reason : juce::String()));
+}
+
+/** A take file path from a project: only an absolute path names a file. */
+juce::File fileFromProject(const juce::String& path)
+{
+    if (!path.startsWithChar('/'))
+        return {};
+    return juce::File(path);
+}
+
+/** The whole file as two channels at its own rate; false when no format reads it whole. */
+bool readTakeFile(juce::AudioFormatManager& formats, const juce::File& file, juce::AudioBuffer<float>& audio,
+                  double& rate)
+{
+    if (!VorloProject::isRegularFile(file))
+        return false;
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr || reader->numChannels < 1 || !(reader->sampleRate > 0))
+        return false;
+    juce::int64 frames = reader->lengthInSamples;
+    // A header can claim more than the file holds: uncompressed frames have a
+    // fixed size, and compressed ones are kept to a generous ratio.
+    const juce::int64 bytes = file.getSize();
+    const juce::int64 frameBytes = std::max<juce::int64>(1, reader->numChannels * std::max(1u, reader->bitsPerSample) / 8);
+    const juce::String format = reader->getFormatName();
+    const bool uncompressed = format.containsIgnoreCase("WAV") || format.containsIgnoreCase("AIFF");
+    frames = std::min(frames, uncompressed ? bytes / frameBytes : bytes * 1024);
+    if (frames <= 0 || frames > INT_MAX)
+        return false;
+    try
+    {
+        audio.setSize(2, static_cast<int>(frames));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    audio.clear();
+    if (!reader->read(&audio, 0, static_cast<int>(frames), 0, true, true))
+        return false;
+    rate = reader->sampleRate;
+    return true;
+}
+} // namespace
+
+// Snapshots ----------------------------------------------------------------------
+
+struct VorloAudioProcessor::ProjectSnapshot
+{
+    juce::var json;
+    struct FolderTake
+    {
+        AudioTrack* track;
+        AudioTrack::TakePtr take;
+        juce::File file;
+    };
+    // The takes written into the takes folder, with their files there.
+    std::vector<FolderTake> folderTakes;
+};
+
+juce::File VorloAudioProcessor::getTakesFolder(const juce::File& projectFile)
+{
+    return projectFile.getParentDirectory().getChildFile(projectFile.getFileNameWithoutExtension() + "_files");
+}
+
+VorloAudioProcessor::ProjectSnapshot VorloAudioProcessor::snapshotProject(const juce::File& projectFile) const
+{
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    ProjectSnapshot snapshot;
+    const juce::File folder = getTakesFolder(projectFile);
+    const float rate = sampleRate.load();
+
+    auto* root = new juce::DynamicObject();
+    snapshot.json = juce::var(root);
+    root->setProperty("project_name", projectFile.getFileNameWithoutExtension());
+    root->setProperty("project_sample_rate", static_cast<double>(rate));
+    root->setProperty("project_metronome_state", getMetronomeState());
+    root->setProperty("project_count_in_state", getCountInState());
+    root->setProperty("project_loop_state", getLoopState());
+    root->setProperty("project_loop_start_index", getLoopStartIndex());
+    root->setProperty("project_loop_end_index", getLoopEndIndex());
+    root->setProperty("project_tempo_bpm", static_cast<double>(getTempo()));
+    root->setProperty("project_tempo_signature_numerator", getNumerator());
+    root->setProperty("project_tempo_signature_denominator", getDenominator());
+    root->setProperty("project_snap", getSnap());
+    root->setProperty("project_waveform_view_offset_seconds", static_cast<double>(getWaveformViewOffsetSeconds()));
+    root->setProperty("project_waveform_view_size_seconds", static_cast<double>(getWaveformViewSizeSeconds()));
+    root->setProperty("project_play_head_position_seconds",
+                      static_cast<double>(getPlayHeadPosition()) / static_cast<double>(rate));
+    root->setProperty("project_master_level_norm", static_cast<double>(getMasterLevel()));
+    root->setProperty("project_metronome_level_norm", static_cast<double>(getMetronomeLevel()));
+
+    juce::Array<juce::var> trackList;
+    for (int t = 0; t < tracks.size(); ++t)
+    {
+        AudioTrack& track = *tracks.getUnchecked(t);
+        auto* object = new juce::DynamicObject();
+        trackList.add(juce::var(object));
+        object->setProperty("index", track.getIndex());
+        object->setProperty("name", track.getName());
+        object->setProperty("solo", track.isSolo());
+        object->setProperty("mute", track.isMuted());
+        object->setProperty("rec", track.isRecordArmed());
+        object->setProperty("level", static_cast<double>(track.getLevel()));
+        object->setProperty("pan", static_cast<double>(track.getPan()));
+        juce::Array<juce::var> takeList;
+        const auto takes = track.getTakes();
+        for (size_t k = 0; k < takes.size(); ++k)
+        {
+            const auto& take = takes[k];
+            if (!take->isPlayable())
+                continue;
+            juce::File file = take->file;
+            const bool inFolder = !take->imported || !file.existsAsFile() || file.isAChildOf(folder);
+            if (inFolder)
+            {
+                file = folder.getChildFile(takeFileName(t, static_cast<int>(k)));
+                snapshot.folderTakes.push_back({ &track, take, file });
+            }
+            auto* takeObject = new juce::DynamicObject();
+            takeList.add(juce::var(takeObject));
+            takeObject->setProperty("file", file.getFullPathName());
+            takeObject->setProperty("imported", take->imported);
+            takeObject->setProperty("start_index", take->startIndex);
+            takeObject->setProperty("end_index", take->endIndex);
+            takeObject->setProperty("start_index_offset", take->startIndexOffset);
+            takeObject->setProperty("end_index_offset", take->endIndexOffset);
+        }
+        object->setProperty("takes", takeList);
+    }
+    root->setProperty("tracks", trackList);
+    return snapshot;
+}
+
+juce::var VorloAudioProcessor::buildProjectJson(const juce::File& projectFile) const
+{
+    return snapshotProject(projectFile).json;
+}
+
+bool VorloAudioProcessor::hasUnsavedChanges() const
+{
+    const juce::File file = getProjectFile();
+    if (file.existsAsFile())
+    {
+        juce::String saved;
+        if (VorloProject::readText(file, saved).failed())
+            return true;
+        return toText(buildProjectJson(file)) != saved;
+    }
+    for (auto* t : tracks)
+        if (!t->getTakes().empty() || t->hasOpenTake())
+            return true;
+    return false;
+}
+
+juce::Result VorloAudioProcessor::getLastProjectResult() const
+{
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    return lastProjectResult;
+}
+
+void VorloAudioProcessor::showAlert(const juce::String& title, const juce::String& message)
+{
+    VorloUI::Alerts* alerts = alertsOverride.load();
+    if (alerts == nullptr)
+        alerts = &VorloUI::Alerts::getNative();
+    juce::MessageManager::callAsync([alerts, title, message] {
+        alerts->showMessage(juce::MessageBoxIconType::WarningIcon, title, message, "Close", nullptr);
+    });
+}
+
+// Saving -------------------------------------------------------------------------
+
+juce::Result VorloAudioProcessor::saveProject(const juce::File& projectFile)
+{
+    OperationScope operation(*this);
+    if (!operation.isHeld())
+        return OperationScope::busy();
+    sendActionMessage(projectSaveStartedEvent);
+    const juce::Result result = writeProjectFiles(projectFile);
+    {
+        std::lock_guard<std::recursive_mutex> g(settingsLock);
+        lastProjectResult = result;
+    }
+    sendActionMessage(projectSaveEndedEvent);
+    return result;
+}
+
+juce::Result VorloAudioProcessor::writeProjectFiles(const juce::File& projectFile)
+{
+    if (projectFile.isDirectory() || !projectFile.getParentDirectory().isDirectory())
+        return writeFailure(projectFile);
+    const juce::File folder = getTakesFolder(projectFile);
+    if (folder.exists() && !folder.isDirectory())
+        return writeFailure(folder, "a file of that name is in the way of the takes folder");
+    if (!folder.isDirectory())
+    {
+        const juce::Result made = folder.createDirectory();
+        if (made.failed())
+            return writeFailure(folder, made.getErrorMessage());
+    }
+
+    const ProjectSnapshot snapshot = snapshotProject(projectFile);
+    const juce::String text = toText(snapshot.json);
+    const double rate = getSampleRate();
+
+    // Every take goes to a temporary first; none replaces its file unless all were written.
+    std::vector<std::unique_ptr<WavFileTarget>> written;
+    for (const auto& folderTake : snapshot.folderTakes)
+    {
+        auto target = std::make_unique<WavFileTarget>(folderTake.file, rate, takeBufferSize);
+        const AudioTake::Audio* audio = folderTake.take->audio.get();
+        const int n = audio != nullptr ? audio->getNumSamples() : 0;
+        const float* channels[2] = { nullptr, nullptr };
+        if (audio != nullptr && audio->getNumChannels() > 0)
+        {
+            channels[0] = audio->getReadPointer(0);
+            channels[1] = audio->getReadPointer(std::min(1, audio->getNumChannels() - 1));
+        }
+        if (!target->isOpen() || (n > 0 && !target->write(channels, n)) || !target->finish())
+            return writeFailure(folderTake.file);
+        written.push_back(std::move(target));
+    }
+
+    {
+        Corvane::FileOutputStream out(Corvane::juce_ext::fromJuce(projectFile), projectBufferSize);
+        if (out.status.ok)
+            out.status = out.clearContents();
+        if (out.status.ok)
+            out.write(text.toRawUTF8(), static_cast<Corvane::int64>(text.getNumBytesAsUTF8() + 1));
+        out.close();
+        if (!out.status.ok)
+            return juce::Result::fail(Corvane::juce_ext::toJuce(out.status.message));
+    }
+
+    std::set<juce::String> current;
+    for (auto& target : written)
+    {
+        if (!target->replaceTarget())
+            return writeFailure(target->getTarget());
+        current.insert(target->getTarget().getFileName());
+    }
+    // Takes of earlier saves that this one no longer lists, and temporaries of
+    // saves that never finished; anything else in the folder stays.
+    for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, "audio_take_*.wav"))
+        if (current.count(f.getFileName()) == 0)
+            f.deleteFile();
+    for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, ".audio_take_*_temp*.wav"))
+        f.deleteFile();
+
+    // The saved takes now have their files; a take edited meanwhile keeps its record.
+    for (const auto& folderTake : snapshot.folderTakes)
+        if (folderTake.take->file != folderTake.file)
+        {
+            auto saved = std::make_shared<AudioTake>(*folderTake.take);
+            saved->file = folderTake.file;
+            folderTake.track->replaceTake(folderTake.take.get(), std::move(saved), false);
+        }
+
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    projectName = projectFile.getFileNameWithoutExtension();
+    this->projectFile = projectFile;
+    return juce::Result::ok();
+}
+
+// Loading ------------------------------------------------------------------------
+
+struct VorloAudioProcessor::LoadedProject
+{
+    VorloProject::Project members;
+    // One list per track position; positions without a track element are empty.
+    std::vector<AudioTrack::TakeList> takes;
+    int loopStart = 0, loopEnd = 0;
+    int playHead = 0;
+};
+
+juce::Result VorloAudioProcessor::loadProject(const juce::File& projectFile)
+{
+    OperationScope operation(*this);
+    if (!operation.isHeld())
+        return OperationScope::busy();
+    sendActionMessage(projectLoadStartedEvent);
+    juce::StringArray missing;
+    const juce::Result result = readProject(projectFile, missing);
+    if (result.failed())
+        showAlert("Error", "Unable to open the selected project");
+    else if (!missing.isEmpty())
+        showAlert("Warning", "Some audio tracks couldn't be found:\n\n" + missing.joinIntoString("\n"));
+    {
+        std::lock_guard<std::recursive_mutex> g(settingsLock);
+        lastProjectResult = result;
+    }
+    sendActionMessage(projectLoadEndedEvent);
+    return result;
+}
+
+juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juce::StringArray& missing)
+{
+    juce::String text;
+    juce::Result r = VorloProject::readText(projectFile, text);
+    LoadedProject project;
+    if (r.wasOk())
+        r = VorloProject::parse(text, project.members);
+    if (r.failed())
+        return r;
+    const auto& m = project.members;
+
+    // Indices are samples at the file's rate: scaled to the engine's, in
+    // double so that long projects keep every sample.
+    const double rate = getSampleRate();
+    const double ratio = rate / m.sampleRate;
+    auto fits = [](double v) { return v >= 0 && v <= static_cast<double>(INT_MAX); };
+    const double loopStart = std::floor(m.loopStartIndex * ratio);
+    const double loopEnd = m.loopStartIndex == m.loopEndIndex ? loopStart
+                                                               : std::max(loopStart, std::ceil(m.loopEndIndex * ratio));
+    const double playHead = std::floor(m.playHeadSeconds * rate + 1e-6);
+    if (!fits(loopEnd) || !fits(playHead))
+        return juce::Result::fail("Invalid project: an index is out of range");
+    project.loopStart = static_cast<int>(loopStart);
+    project.loopEnd = static_cast<int>(loopEnd);
+    project.playHead = static_cast<int>(playHead);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    project.takes.resize(static_cast<size_t>(getNumTracks()));
+    for (size_t t = 0; t < m.tracks.size() && t < project.takes.size(); ++t)
+    {
+        if (!m.tracks[t].has_value())
+            continue;
+        for (const auto& stored : m.tracks[t]->takes)
+        {
+            const juce::File file = fileFromProject(stored.file);
+            juce::AudioBuffer<float> audio;
+            double fileRate = 0;
+            std::shared_ptr<const AudioTake::Audio> converted;
+            if (!readTakeFile(formats, file, audio, fileRate)
+                || !AudioTake::resampleAudio(audio, fileRate, rate, converted).ok || converted->getNumSamples() == 0)
+            {
+                missing.add(stored.file.fromLastOccurrenceOf("/", false, false));
+                continue;
+            }
+            const double start = std::floor(stored.startIndex * ratio);
+            const double length = converted->getNumSamples();
+            if (!fits(start + length))
+                return juce::Result::fail("Invalid project: a take index is out of range");
+
+            auto take = std::make_shared<AudioTake>();
+            take->file = file;
+            take->audio = converted;
+            take->startIndex = static_cast<int>(start);
+            // The end and the trims stay within the audio the file holds.
+            take->endIndex = static_cast<int>(std::min(std::ceil(stored.endIndex * ratio), start + length - 1));
+            const double so = std::min(std::floor(stored.startIndexOffset * ratio), length);
+            const double eo = -std::min(std::abs(std::ceil(stored.endIndexOffset * ratio)), length);
+            if (take->startIndex + so < take->endIndex)
+                take->startIndexOffset = static_cast<int>(so);
+            if (take->startIndex + take->startIndexOffset < take->endIndex + eo)
+                take->endIndexOffset = static_cast<int>(eo);
+            take->finished = true;
+            take->imported = stored.imported;
+            project.takes[t].push_back(std::move(take));
+        }
+    }
+    applyProject(project, projectFile);
+    return juce::Result::ok();
+}
+
+void VorloAudioProcessor::applyProject(LoadedProject& project, const juce::File& file)
+{
+    const auto& m = project.members;
+    bool tempoChanged = false;
+    {
+        std::lock_guard<std::recursive_mutex> g(settingsLock);
+        const float tempo = static_cast<float>(m.tempo);
+        tempoChanged = tempo != playHeadInfo.tempoBpm.load() || m.numerator != playHeadInfo.tempoNumerator.load()
+                    || m.denominator != playHeadInfo.tempoDenominator.load();
+        if (tempoChanged)
+        {
+            playHeadInfo.tempoBpm.store(tempo);
+            playHeadInfo.tempoNumerator.store(m.numerator);
+            playHeadInfo.tempoDenominator.store(m.denominator);
+            rebuildMetronomeBar();
+        }
+
+        // Every track starts empty; those the file lists get its takes and settings.
+        for (int t = 0; t < tracks.size(); ++t)
+        {
+            AudioTrack& track = *tracks.getUnchecked(t);
+            track.replaceAllTakes(std::move(project.takes[static_cast<size_t>(t)]), false);
+            if (static_cast<size_t>(t) >= m.tracks.size() || !m.tracks[static_cast<size_t>(t)].has_value())
+                continue;
+            const auto& stored = *m.tracks[static_cast<size_t>(t)];
+            track.setName(stored.name);
+            track.restoreFlags(stored.solo, stored.mute, stored.rec);
+            track.setLevel(static_cast<float>(stored.level));
+            track.setPan(static_cast<float>(stored.pan));
+        }
+
+        setMetronomeState(m.metronome);
+        setCountInState(m.countIn);
+        setLoopState(m.loop);
+        loopStartIndex.store(project.loopStart);
+        loopEndIndex.store(project.loopEnd);
+        setSnap(m.snap);
+        waveformViewOffsetSeconds.store(static_cast<float>(m.viewOffsetSeconds));
+        waveformViewSizeSeconds.store(static_cast<float>(m.viewSizeSeconds));
+        setPlayHeadPosition(snapToBeat(project.playHead));
+        setMasterLevel(static_cast<float>(m.masterLevel));
+        setMetronomeLevel(static_cast<float>(m.metronomeLevel));
+        updateSoloMask();
+        projectName = m.name;
+        projectFile = file;
+    }
+    if (tempoChanged)
+        sendActionMessage(tempoChangedEvent);
+}
