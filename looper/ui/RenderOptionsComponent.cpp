@@ -92,6 +92,9 @@ RenderOptionsComponent::RenderOptionsComponent(VorloAudioProcessor& p)
     textEditorFile = makeTextEditor("textEditorFile", true);
     textEditorFile->setText(processor.getProjectName(), false);
     textEditorFile->setBounds(23, 149, 377, 32);
+    // A mark from a failed attempt goes as soon as the field is usable.
+    textEditorFile->onTextChange = [this] { markInputs(true); };
+    textEditorFolder->onTextChange = [this] { markInputs(true); };
     labelExtension = makeLabel("labelExtension", ".wav", {}, 15.0f, juce::Justification::centredLeft);
     labelExtension->setBounds(408, 153, 64, 24);
     labelSampleRate = makeLabel("labelSampleRate", "Sample Rate", "Sample Rate", 15.0f, juce::Justification::centredLeft);
@@ -186,7 +189,7 @@ void RenderOptionsComponent::visibilityChanged()
                 comboBoxSamplingRate->setSelectedItemIndex(i, juce::dontSendNotification);
                 break;
             }
-        textEditorFile->setText(processor.getProjectName(), false);
+        textEditorFile->setText(processor.getProjectName(), true);
         textEditorFile->grabKeyboardFocus();
     }
 }
@@ -200,7 +203,7 @@ void RenderOptionsComponent::buttonClicked(juce::Button* button)
                                   [safe](const juce::File& folder) {
                                       lastRenderFolder() = folder;
                                       if (safe != nullptr)
-                                          safe->textEditorFolder->setText(folder.getFullPathName(), false);
+                                          safe->textEditorFolder->setText(folder.getFullPathName(), true);
                                   });
         return;
     }
@@ -228,7 +231,11 @@ void RenderOptionsComponent::buttonClicked(juce::Button* button)
         post();
 }
 
-void RenderOptionsComponent::comboBoxChanged(juce::ComboBox*) {}
+void RenderOptionsComponent::comboBoxChanged(juce::ComboBox*)
+{
+    // Read only at "Render"; a choice just clears its mark.
+    markInputs(true);
+}
 
 void RenderOptionsComponent::render(const juce::File& target)
 {
@@ -248,14 +255,22 @@ void RenderOptionsComponent::render(const juce::File& target)
 
 bool RenderOptionsComponent::validateInputs()
 {
+    return markInputs(false);
+}
+
+bool RenderOptionsComponent::markInputs(bool clearOnly)
+{
     const bool folderOk = textEditorFolder->getText().isNotEmpty();
     // One file in the chosen folder: a name with separators or only dots would write elsewhere.
     const bool fileOk = isValidFileName(textEditorFile->getText());
     const bool rateOk = comboBoxSamplingRate->getSelectedItemIndex() != -1;
     const bool regionOk = comboBoxExportRegion->getSelectedItemIndex() != -1;
 
-    auto mark = [this](juce::Component& c, int id, bool ok) {
-        c.setColour(id, ok ? findColour(id, false) : juce::Colours::red);
+    auto mark = [this, clearOnly](juce::Component& c, int id, bool ok) {
+        if (!ok && !clearOnly)
+            c.setColour(id, juce::Colours::red);
+        else if (ok)
+            c.setColour(id, findColour(id, false));
     };
     mark(*textEditorFolder, juce::TextEditor::outlineColourId, folderOk);
     mark(*textEditorFile, juce::TextEditor::outlineColourId, fileOk);

@@ -46,6 +46,8 @@ public:
 private:
     void render(const juce::File& target);
     bool validateInputs();
+    // Marks the unusable inputs red, or with clearOnly only unmarks the usable ones; true when all are usable.
+    bool markInputs(bool clearOnly);
 
     VorloUI::ButtonClose closeButton;
     VorloAudioProcessor& processor;
