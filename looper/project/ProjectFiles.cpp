@@ -86,7 +86,6 @@ struct VorloAudioProcessor::ProjectSnapshot
     juce::var json;
     struct FolderTake
     {
-        AudioTrack* track;
         AudioTrack::TakePtr take;
         juce::File file;
     };
@@ -151,7 +150,7 @@ VorloAudioProcessor::ProjectSnapshot VorloAudioProcessor::snapshotProject(const 
             if (inFolder)
             {
                 file = folder.getChildFile(takeFileName(t, static_cast<int>(k)));
-                snapshot.folderTakes.push_back({ &track, take, file });
+                snapshot.folderTakes.push_back({ take, file });
             }
             auto* takeObject = new juce::DynamicObject();
             takeList.add(juce::var(takeObject));
@@ -284,15 +283,8 @@ juce::Result VorloAudioProcessor::writeProjectFiles(const juce::File& projectFil
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, ".audio_take_*_temp*.wav"))
         f.deleteFile();
 
-    // The saved takes now have their files; a take edited meanwhile keeps its record.
-    for (const auto& folderTake : snapshot.folderTakes)
-        if (folderTake.take->file != folderTake.file)
-        {
-            auto saved = std::make_shared<AudioTake>(*folderTake.take);
-            saved->file = folderTake.file;
-            folderTake.track->replaceTake(folderTake.take.get(), std::move(saved), false);
-        }
-
+    // The takes keep their records (a view may hold them): the file a folder
+    // take has is found again from its place whenever the project is built.
     std::lock_guard<std::recursive_mutex> g(settingsLock);
     projectName = projectFile.getFileNameWithoutExtension();
     this->projectFile = projectFile;
