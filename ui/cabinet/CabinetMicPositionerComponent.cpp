@@ -151,16 +151,16 @@ void CabinetMicPositionerComponent::paint(juce::Graphics& g)
                           .withCentre(getLocalBounds().toFloat().getCentre());
     if (area.isEmpty())
         return;
-    // The large picture is resampled once per size to the pixels it covers,
-    // so it stays smooth at every scale instead of aliasing on each repaint.
+    // The large picture is resampled once per size to the pixels it covers
+    // and then copied at a whole pixel: no filtering on each repaint.
     const float pixelScale = juce::jmax(0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int width = juce::jmax(1, juce::roundToInt(area.getWidth() * pixelScale));
     const int height = juce::jmax(1, juce::roundToInt(area.getHeight() * pixelScale));
     if (scaledSpeaker.getWidth() != width || scaledSpeaker.getHeight() != height)
         scaledSpeaker = speaker.rescaled(width, height, juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed(scaledSpeaker, juce::AffineTransform::scale(area.getWidth() / static_cast<float>(width),
-                                                                       area.getHeight() / static_cast<float>(height))
-                                              .translated(area.getX(), area.getY()));
+    const float x = std::round(area.getX() * pixelScale) / pixelScale;
+    const float y = std::round(area.getY() * pixelScale) / pixelScale;
+    g.drawImageTransformed(scaledSpeaker, juce::AffineTransform::scale(1.0f / pixelScale).translated(x, y));
 }
 
 void CabinetMicPositionerComponent::layout()
