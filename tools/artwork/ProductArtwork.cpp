@@ -118,11 +118,104 @@ void drawChevron(juce::Graphics& g, const Frame& f, bool next)
     chevron.lineTo(tail * w, 0.76f * w);
     drawIconStroke(g, chevron, f);
 }
+
+// A two-frame round button with a symbol: grey when off, accent when on.
+void drawSymbolButton(juce::Graphics& g, const Frame& f, const juce::Path& symbol)
+{
+    const auto area = f.bounds().reduced(f.width * 0.08f);
+    g.setColour(juce::Colour(28, 28, 30));
+    g.fillEllipse(area);
+    g.setColour(f.isSecond() ? Palette::accent() : juce::Colour(90, 90, 94));
+    g.drawEllipse(area.reduced(f.width * 0.03f), f.width * 0.05f);
+    g.strokePath(symbol, juce::PathStrokeType(f.width * 0.06f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void drawPhaseButton(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    juce::Path p;
+    p.addEllipse(0.36f * w, 0.36f * w, 0.28f * w, 0.28f * w);
+    p.startNewSubPath(0.32f * w, 0.68f * w);
+    p.lineTo(0.68f * w, 0.32f * w);
+    drawSymbolButton(g, f, p);
+}
+
+void drawLinkButton(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    juce::Path p;
+    p.addRoundedRectangle(0.24f * w, 0.40f * w, 0.30f * w, 0.20f * w, 0.10f * w);
+    p.addRoundedRectangle(0.46f * w, 0.40f * w, 0.30f * w, 0.20f * w, 0.10f * w);
+    drawSymbolButton(g, f, p);
+}
+
+void drawEqualizerIcon(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    juce::Path p;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = (0.3f + 0.2f * static_cast<float>(i)) * w;
+        p.startNewSubPath(x, 0.22f * w);
+        p.lineTo(x, 0.78f * w);
+        const float knob = (i == 1 ? 0.36f : 0.62f) * w;
+        p.addEllipse(x - 0.06f * w, knob - 0.06f * w, 0.12f * w, 0.12f * w);
+    }
+    drawIconStroke(g, p, f);
+}
+
+void drawWarningIcon(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    juce::Path triangle;
+    triangle.addTriangle(0.5f * w, 0.1f * w, 0.94f * w, 0.88f * w, 0.06f * w, 0.88f * w);
+    g.setColour(juce::Colour(232, 168, 32));
+    g.fillPath(triangle);
+    g.setColour(juce::Colours::black);
+    g.fillRoundedRectangle(0.46f * w, 0.34f * w, 0.08f * w, 0.30f * w, 0.04f * w);
+    g.fillEllipse(0.455f * w, 0.70f * w, 0.09f * w, 0.09f * w);
+}
+
+void drawInfoIcon(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    g.setColour(Palette::text());
+    g.drawEllipse(f.bounds().reduced(0.1f * w), 0.07f * w);
+    g.fillRoundedRectangle(0.46f * w, 0.42f * w, 0.08f * w, 0.32f * w, 0.04f * w);
+    g.fillEllipse(0.455f * w, 0.24f * w, 0.09f * w, 0.09f * w);
+}
+
+// A long horizontal pill with a bevel, the thumb and the rail of the wide sliders.
+void drawSliderThumb(juce::Graphics& g, const Frame& f)
+{
+    const auto area = f.bounds().reduced(f.width * 0.08f, f.height * 0.08f);
+    const float corner = area.getHeight() * 0.25f;
+    g.setGradientFill(juce::ColourGradient(juce::Colour(120, 120, 126), area.getTopLeft(), juce::Colour(40, 40, 44),
+                                           area.getBottomLeft(), false));
+    g.fillRoundedRectangle(area, corner);
+    g.setColour(juce::Colours::black);
+    g.drawRoundedRectangle(area, corner, f.width * 0.03f);
+    g.setColour(Palette::accent());
+    g.fillRect(area.withSizeKeepingCentre(f.width * 0.06f, area.getHeight() * 0.7f));
+}
+
+void drawSliderRail(juce::Graphics& g, const Frame& f)
+{
+    const auto area = f.bounds().reduced(f.height * 0.1f);
+    const float corner = area.getHeight() * 0.5f;
+    g.setColour(juce::Colour(10, 10, 12));
+    g.fillRoundedRectangle(area, corner);
+    g.setColour(juce::Colour(70, 70, 74));
+    g.drawRoundedRectangle(area, corner, f.height * 0.06f);
+    g.setColour(juce::Colour(90, 90, 94));
+    g.fillRect(area.withSizeKeepingCentre(f.height * 0.08f, area.getHeight() * 0.6f));
+}
 } // namespace
 
 std::vector<Entry> productEntries()
 {
     const Shapes::KnobStyle plain{juce::Colour(22, 22, 24), juce::Colour(53, 53, 56), Palette::text(), -0.8f, true, true, 0.7f};
+    const Shapes::KnobStyle raised{juce::Colour(58, 58, 62), juce::Colour(30, 30, 33), Palette::text(), -0.8f, true, true, 0.66f};
     return {
         {archive, "KnobDefault.png", 129, 128, 128,
          [plain](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), plain); }},
@@ -133,6 +226,16 @@ std::vector<Entry> productEntries()
         {archive, "IconClose.png", 1, 56, 56, drawClose},
         {archive, "IconNext.png", 1, 56, 56, [](juce::Graphics& g, const Frame& f) { drawChevron(g, f, true); }},
         {archive, "IconPrev.png", 1, 56, 56, [](juce::Graphics& g, const Frame& f) { drawChevron(g, f, false); }},
+        // Drawn at half size by the cabinet view, whose knob rows are 83 units apart.
+        {archive, "KnobDefault3d.png", 129, 150, 150,
+         [raised](juce::Graphics& g, const Frame& f) { Shapes::drawKnob(g, f.bounds(), f.position(), raised); }},
+        {archive, "SliderThumbDefaultHorizontal.png", 1, 80, 96, drawSliderThumb},
+        {archive, "CabinetHorizontalSliderRail.png", 1, 1120, 40, drawSliderRail},
+        {archive, "ButtonPhase.png", 2, 48, 48, drawPhaseButton},
+        {archive, "ButtonLink.png", 2, 48, 48, drawLinkButton},
+        {archive, "IconEqualizer.png", 1, 56, 56, drawEqualizerIcon},
+        {archive, "IconWarning.png", 1, 56, 56, drawWarningIcon},
+        {archive, "IconInfo.png", 1, 56, 56, drawInfoIcon},
     };
 }
 

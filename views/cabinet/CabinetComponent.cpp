@@ -1,8 +1,531 @@
 #include "views/cabinet/CabinetComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "framework/parameters/ParameterTextToValueMapper.h"
+#include "ui/images/ImageHelper.h"
+#include "ui/lookandfeel/Theme.h"
+
+namespace
+{
+constexpr float iconScale = 0.75f;
+constexpr int numKnobFrames = 129;
+constexpr float knobScale = 0.5f;
+constexpr float blendScale = 0.25f;
+constexpr int blendLength = 1320;
+
+// Host parameters of the knobs, slot by slot, in knob order.
+constexpr int knobHosts[CabinetComponent::numSlots][CabinetComponent::numKnobs] {
+    { 248, 249, 250, 251, 253, 952 },
+    { 256, 257, 258, 259, 261, 953 },
+};
+constexpr int panHosts[] { 954, 955 };
+constexpr int phaseHosts[] { 252, 260 };
+constexpr int positionerHosts[CabinetComponent::numSlots] { 246, 254 };
+constexpr int blendHost = 262;
+
+// What a knob returns to on a double-click, and what its read-out shows.
+struct KnobSpec
+{
+    float defaultValue;
+    double minimum, maximum;
+    int decimals;
+    const char* unit;
+};
+
+const KnobSpec knobSpecs[CabinetComponent::numKnobs] {
+    { 0.0f, 0.0, 100.0, 0, "%" },
+    { 0.0f, 0.0, 45.0, 0, "\xc2\xb0" },
+    { 0.0f, 10.0, 400.0, 0, "Hz" },
+    // The top of the range held in single precision, so that it prints as 22.0.
+    { 1.0f, 6.0, static_cast<double>(22.05f), 1, "KHz" },
+    { 0.0f, -18.0, 18.0, 0, "dB" },
+    { 0.0f, 0.0, 100.0, 0, "%" },
+};
+
+const char* const knobTitles[CabinetComponent::numKnobs] {
+    "Microphone Distance", "Microphone Angle", "High Pass Filter", "Low Pass Filter", "Level Level", "Room Level",
+};
+
+const char* const captionTexts[CabinetComponent::numCaptions] {
+    "MIC DISTANCE", "MIC ANGLE", "HI PASS", "LO PASS", "LEVEL", "ROOM", "PHASE",
+};
+
+const char* const linkTitles[CabinetComponent::numLinks] {
+    "Link Microphone Distance Settings", "Link Microphone Angle Settings", "Link Cabinet HPF Settings",
+    "Link Cabinet LPF Settings",         "Link Cabinet Level Settings",    "Link Cabinet Room Settings",
+};
+
+// The knob rows, top to bottom: the row's y and the knob held there, with the
+// slot-1 knob's x; slot 2 mirrors it about the middle. Each link toggle sits
+// in the row of the knob it links.
+struct Row
+{
+    int y;
+    CabinetComponent::Knob knob;
+    int x;
+    int caption;
+};
+
+constexpr Row rows[CabinetComponent::numKnobs] {
+    { 240, CabinetComponent::distance, 671, 0 }, { 323, CabinetComponent::angle, 694, 1 },
+    { 406, CabinetComponent::room, 704, 5 },     { 489, CabinetComponent::level, 704, 4 },
+    { 573, CabinetComponent::highPass, 694, 2 }, { 656, CabinetComponent::lowPass, 671, 3 },
+};
+constexpr int phaseRowY = 739;
+constexpr int valueLabelOffset = 70;
+
+// Design centres of the per-slot controls: slot 1, then slot 2.
+struct Centre
+{
+    int x1, y1, x2, y2;
+};
+
+void place(Corvane::juce_ext::ComponentResizeHelper& helper, juce::Component& c, int slot, Centre where)
+{
+    if (slot == 0)
+        helper.setCentrePosition(c, where.x1, where.y1);
+    else
+        helper.setCentrePosition(c, where.x2, where.y2);
+}
+
+void setText(juce::Label& label, const juce::String& text)
+{
+    label.setText(text, juce::dontSendNotification);
+}
+
+juce::String irInfoText()
+{
+    return juce::String("When using external IRs, the cabinet impedance seen by the amplifier is still defined by the "
+                        "current Internal Cabinet selection.\n")
+        + "For more accurate results, select an Internal Cabinet of the same model as the one used to capture the IR "
+          "whenever possible (microphone model does not affect the impedance, so you can choose any of the available "
+          "for the selected cabinet).\n"
+        + "If the same cabinet model is not available, select one with the closest speaker model and configuration.\n"
+        + "If the IR already contains the impedance curve into it, set the Internal Cabinet to 'Disconnected' for "
+          "optimal results.";
+}
+} // namespace
+
+CabinetComponent::Slot::Slot(PraxelAudioApplication& application, int cabinetNumber)
+    : previousMicrophoneButton(ImageHelper::getImage("IconPrev.png"), iconScale, ""),
+      nextMicrophoneButton(ImageHelper::getImage("IconNext.png"), iconScale, ""),
+      previousIRButton(ImageHelper::getImage("IconPrev.png"), iconScale, ""),
+      nextIRButton(ImageHelper::getImage("IconNext.png"), iconScale, ""),
+      equalizerButton(ImageHelper::getImage("IconEqualizer.png"), iconScale, ""),
+      internalCabinetPowerButton(ImageHelper::getImage("ButtonPower.png"), iconScale, false, ""),
+      externalIRPowerButton(ImageHelper::getImage("ButtonPower.png"), iconScale, false, ""),
+      phaseButton(ImageHelper::getImage("ButtonPhase.png"), iconScale, false, ""),
+      micPositioner(application, "CabinetMicPositionerView"),
+      equalizerPanel(application, cabinetNumber, "CabinetMicPositionerView"),
+      knobs {
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+          { ImageHelper::getImage("KnobDefault3d.png"), numKnobFrames, false, "" },
+      }
+{
+}
+
+int CabinetComponent::knobHostIndex(int slot, Knob knob)
+{
+    return knobHosts[slot][knob];
+}
 
 CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const juce::String& name)
-    : PlaceholderView(application, name, "CabinetComponent", designWidth, designHeight, false)
+    : AudioApplicationEditor(application, Corvane::juce_ext::fromJuce(name)),
+      praxelApplication(application),
+      slots { { application, 1 }, { application, 2 } },
+      linkButtons {
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+          { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
+      },
+      blendSlider(ImageHelper::getImage("SliderThumbDefaultHorizontal.png"), blendLength,
+                  juce::Slider::LinearHorizontal, ""),
+      rail(ImageHelper::getImage("CabinetHorizontalSliderRail.png"))
 {
+    for (Slot& s : slots)
+        s.equalizerButton.setClickingTogglesState(true);
+
+    const juce::Image warning = ImageHelper::getImage("IconWarning.png");
+    for (Slot& s : slots)
+    {
+        s.cabinetWarningIcon.setImage(warning);
+        s.irWarningIcon.setImage(warning);
+    }
+    const juce::Image info = ImageHelper::getImage("IconInfo.png");
+    for (Slot& s : slots)
+    {
+        s.irInfoIcon.setImage(info);
+        s.irInfoIcon.setTooltip(irInfoText());
+    }
+
+    auto passClicksThrough = [](juce::Label& label) { label.setInterceptsMouseClicks(false, true); };
+    for (Slot& s : slots)
+    {
+        s.blendShareLabel.setJustificationType(juce::Justification::centred);
+        passClicksThrough(s.blendShareLabel);
+    }
+    for (Slot& s : slots)
+    {
+        setText(s.panLeftLabel, "L");
+        setText(s.panRightLabel, "R");
+        for (juce::Label* l : { &s.panLeftLabel, &s.panRightLabel })
+        {
+            l->setJustificationType(juce::Justification::centred);
+            passClicksThrough(*l);
+        }
+    }
+    for (Slot& s : slots)
+    {
+        s.panValueLabel.setJustificationType(juce::Justification::centred);
+        passClicksThrough(s.panValueLabel);
+    }
+    for (Slot& s : slots)
+    {
+        s.cabinetNameLabel.setFont(Theme::getRegularFont().withHeight(12.0f));
+        s.cabinetNameLabel.setJustificationType(juce::Justification::centred);
+        passClicksThrough(s.cabinetNameLabel);
+    }
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const juce::Justification side = i == 0 ? juce::Justification::left : juce::Justification::right;
+        for (juce::Label* l : { &slots[i].internalCabinetTitleLabel, &slots[i].externalIRTitleLabel })
+        {
+            l->setFont(Theme::getRegularFont().withHeight(12.0f));
+            l->setJustificationType(side);
+        }
+        setText(slots[i].internalCabinetTitleLabel, "INTERNAL CABINET");
+        setText(slots[i].externalIRTitleLabel, "EXTERNAL IMPULSE RESPONSE");
+    }
+    for (int c = 0; c < numCaptions; ++c)
+    {
+        captionLabels[c].setFont(Theme::getRegularFont().withHeight(13.0f));
+        captionLabels[c].setJustificationType(juce::Justification::centred);
+        setText(captionLabels[c], captionTexts[c]);
+    }
+
+    processingModeButton.setSize(140, 28);
+    processingModeButton.setButtonText("MIX MODE");
+
+    auto configureLinear = [](juce::Slider& slider) {
+        slider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+        slider.setSliderStyle(juce::Slider::LinearHorizontal);
+        slider.setRange(0.0, 1.0, 0.0);
+    };
+    configureLinear(blendSlider);
+    for (Slot& s : slots)
+    {
+        s.panSlider.setSize(140, 36);
+        configureLinear(s.panSlider);
+    }
+
+    refreshExternalIRSelector(0);
+    refreshExternalIRSelector(1);
+
+    for (int i = 0; i < numSlots; ++i)
+        for (int k = 0; k < numKnobs; ++k)
+            addMakeVisibleAndBind(slots[i].knobs[k], knobHosts[i][k], -1, knobSpecs[k].defaultValue);
+
+    for (Slot& s : slots)
+        s.knobs[distance].setAlwaysOnTop(true);
+    for (Slot& s : slots)
+        s.knobs[level].setAlwaysOnTop(true);
+
+    for (Slot& s : slots)
+        for (int k = 0; k < numKnobs; ++k)
+        {
+            const KnobSpec& spec = knobSpecs[k];
+            s.knobs[k].setValueLabelWithMapper(&s.valueLabels[k],
+                                               Corvane::ParameterTextToValueMapper<double>(
+                                                   spec.minimum, spec.maximum, 0, spec.decimals, Corvane::String(spec.unit)));
+        }
+
+    addMakeVisibleAndBind(blendSlider, blendHost, -1, 0.5f);
+    for (int i = 0; i < numSlots; ++i)
+        addMakeVisibleAndBind(slots[i].panSlider, panHosts[i], -1);
+    for (int i = 0; i < numSlots; ++i)
+        addMakeVisibleAndBind(slots[i].phaseButton, phaseHosts[i], -1);
+    for (Slot& s : slots)
+        s.phaseButton.setAlwaysOnTop(true);
+
+    for (Slot& s : slots)
+        addChildComponent(s.cabinetWarningIcon);
+    for (Slot& s : slots)
+        addChildComponent(s.irWarningIcon);
+
+    for (int i = 0; i < numSlots; ++i)
+        for (int local = 0; local < CabinetMicPositionerComponent::numLocalIndices; ++local)
+            slots[i].micPositioner.bindParameter(positionerHosts[i] + local, local);
+
+    for (Slot& s : slots)
+    {
+        s.internalCabinetSelector.addListener(this);
+        s.internalCabinetSelector.setColour(juce::ComboBox::textColourId, juce::Colours::transparentBlack);
+    }
+    for (Slot& s : slots)
+    {
+        s.externalIRSelector.setTextWhenNothingSelected("NO EXTERNAL IR DETECTED");
+        s.externalIRSelector.addListener(this);
+    }
+
+    for (Slot& s : slots)
+        s.internalCabinetSelector.addConfigurationMenuItem("Copy from other slot", [] {});
+    for (Slot& s : slots)
+        s.externalIRSelector.addConfigurationMenuItem("Copy from other slot", [] {});
+
+    for (auto& link : linkButtons)
+        link.addListener(this);
+
+    for (Slot& s : slots)
+        addAndMakeVisible(s.micPositioner);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.internalCabinetSelector);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.externalIRSelector);
+    for (Slot& s : slots)
+    {
+        addAndMakeVisible(s.nextMicrophoneButton);
+        addAndMakeVisible(s.previousMicrophoneButton);
+    }
+    for (Slot& s : slots)
+    {
+        addAndMakeVisible(s.nextIRButton);
+        addAndMakeVisible(s.previousIRButton);
+    }
+    for (Slot& s : slots)
+        addAndMakeVisible(s.internalCabinetPowerButton);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.externalIRPowerButton);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.blendShareLabel);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.panValueLabel);
+    for (Slot& s : slots)
+        addAndMakeVisible(s.cabinetNameLabel);
+    for (auto& caption : captionLabels)
+        addAndMakeVisible(caption);
+
+    for (Slot& s : slots)
+        addChildComponent(s.equalizerPanel);
+    for (Slot& s : slots)
+        for (auto& label : s.valueLabels)
+            addChildComponent(label);
+
+    for (int k = 0; k < numKnobs; ++k)
+        for (Slot& s : slots)
+            s.knobs[k].addListener(this);
+
+    for (Slot& s : slots)
+        s.micPositioner.addMicPositionListener(this);
+
+    auto learn = [&application](MidiConfigurableControl& control, int hostIndex) {
+        MidiLearnRequest request;
+        request.target = hostIndex;
+        request.min = 0.0f;
+        request.max = 1.0f;
+        request.tap = false;
+        control.setMidiLearnRequest(&application, request, nullptr);
+    };
+    for (int i = 0; i < numSlots; ++i)
+        for (int k = 0; k < numKnobs; ++k)
+            learn(slots[i].knobs[k], knobHosts[i][k]);
+    learn(blendSlider, blendHost);
+    for (int i = 0; i < numSlots; ++i)
+        learn(slots[i].panSlider, panHosts[i]);
+    for (int i = 0; i < numSlots; ++i)
+        learn(slots[i].phaseButton, phaseHosts[i]);
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        Slot& s = slots[i];
+        const juce::String n(i + 1);
+        s.internalCabinetPowerButton.setTitle("Internal Cabinet " + n + " Model");
+        s.externalIRPowerButton.setTitle("External Cabinet " + n + " Impulse Response");
+        s.previousMicrophoneButton.setTitle("Internal Cabinet " + n + " Previous Microphone");
+        s.nextMicrophoneButton.setTitle("Internal Cabinet " + n + " Next Microphone");
+        s.previousIRButton.setTitle("External Cabinet " + n + " Previous Impulse Response");
+        s.nextIRButton.setTitle("External Cabinet " + n + " Next Impulse Response");
+        s.equalizerButton.setTitle("Cabinet " + n + " Equalizer");
+        s.phaseButton.setTitle("Cabinet " + n + " Phase Switch");
+        s.panSlider.setTitle("Cabinet " + n + " Pan");
+        for (int k = 0; k < numKnobs; ++k)
+            s.knobs[k].setTitle("Cabinet " + n + " " + knobTitles[k]);
+    }
+    blendSlider.setTitle("Cabinets Blend");
+    for (int l = 0; l < numLinks; ++l)
+        linkButtons[l].setTitle(linkTitles[l]);
+    processingModeButton.setTitle("Cabinets processing mode (blend or pan)");
+
+    for (Slot& s : slots)
+    {
+        s.internalCabinetTitleLabel.setAccessible(false);
+        s.externalIRTitleLabel.setAccessible(false);
+    }
+    for (auto& caption : captionLabels)
+        caption.setAccessible(false);
+
+    setBaseSize(designWidth, designHeight);
+}
+
+CabinetComponent::~CabinetComponent()
+{
+    for (Slot& s : slots)
+        for (auto& knob : s.knobs)
+            knob.removeListener(this);
+}
+
+void CabinetComponent::refreshExternalIRSelector(int)
+{
+}
+
+void CabinetComponent::refreshCabinetSelectors()
+{
+    for (int i = 0; i < numSlots; ++i)
+        refreshExternalIRSelector(i);
+}
+
+void CabinetComponent::layout()
+{
+    if (resizeHelper == nullptr)
+        return;
+    auto& helper = *resizeHelper;
+
+    for (Slot& s : slots)
+    {
+        s.internalCabinetSelector.setSize(400, 36);
+        s.externalIRSelector.setSize(400, 36);
+        for (juce::Component* c : { static_cast<juce::Component*>(&s.previousMicrophoneButton), static_cast<juce::Component*>(&s.nextMicrophoneButton),
+                                    static_cast<juce::Component*>(&s.previousIRButton), static_cast<juce::Component*>(&s.nextIRButton) })
+            c->setSize(28, 28);
+        for (juce::Component* c : { static_cast<juce::Component*>(&s.internalCabinetPowerButton), static_cast<juce::Component*>(&s.externalIRPowerButton),
+                                    static_cast<juce::Component*>(&s.phaseButton), static_cast<juce::Component*>(&s.equalizerButton) })
+            c->setSize(36, 36);
+        s.blendShareLabel.setSize(72, 36);
+        s.panValueLabel.setSize(72, 36);
+        s.panLeftLabel.setSize(36, 36);
+        s.panRightLabel.setSize(36, 36);
+        s.cabinetNameLabel.setSize(360, 36);
+        s.internalCabinetTitleLabel.setSize(480, 18);
+        s.externalIRTitleLabel.setSize(480, 18);
+        for (juce::Component* c : { &s.cabinetWarningIcon, &s.irWarningIcon, &s.irInfoIcon })
+            c->setSize(32, 32);
+    }
+    for (auto& link : linkButtons)
+        link.setSize(36, 36);
+    for (auto& caption : captionLabels)
+    {
+        caption.setSize(220, 32);
+        caption.setInterceptsMouseClicks(false, true);
+    }
+
+    for (Slot& s : slots)
+        for (auto& knob : s.knobs)
+            knob.setTransform(juce::AffineTransform::scale(knobScale));
+    blendSlider.setTransform(juce::AffineTransform::scale(blendScale));
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        Slot& s = slots[i];
+        place(helper, s.internalCabinetSelector, i, { 383, 160, 1216, 160 });
+        place(helper, s.cabinetNameLabel, i, { 383, 160, 1216, 160 });
+        place(helper, s.previousMicrophoneButton, i, { 203, 160, 1036, 160 });
+        place(helper, s.nextMicrophoneButton, i, { 563, 160, 1396, 160 });
+        place(helper, s.internalCabinetPowerButton, i, { 154, 160, 1446, 160 });
+        place(helper, s.cabinetWarningIcon, i, { 114, 160, 1486, 160 });
+        place(helper, s.internalCabinetTitleLabel, i, { 320, 194, 1280, 194 });
+        place(helper, s.equalizerButton, i, { 141, 259, 1458, 259 });
+        place(helper, s.micPositioner, i, { 383, 452, 1216, 452 });
+        place(helper, s.equalizerPanel, i, { 383, 590, 1216, 590 });
+        place(helper, s.externalIRTitleLabel, i, { 320, 704, 1280, 704 });
+        place(helper, s.externalIRSelector, i, { 383, 740, 1216, 740 });
+        place(helper, s.previousIRButton, i, { 203, 740, 1036, 740 });
+        place(helper, s.nextIRButton, i, { 563, 740, 1396, 740 });
+        place(helper, s.externalIRPowerButton, i, { 154, 740, 1446, 740 });
+        place(helper, s.irWarningIcon, i, { 114, 740, 1486, 740 });
+        place(helper, s.irInfoIcon, i, { 609, 740, 990, 740 });
+        place(helper, s.phaseButton, i, { 638, phaseRowY, 962, phaseRowY });
+        place(helper, s.blendShareLabel, i, { 616, 160, 984, 160 });
+        place(helper, s.panValueLabel, i, { 616, 160, 984, 160 });
+        place(helper, s.panLeftLabel, i, { 636, 160, 814, 160 });
+        place(helper, s.panSlider, i, { 710, 160, 890, 160 });
+        place(helper, s.panRightLabel, i, { 786, 160, 964, 160 });
+    }
+    helper.setCentrePosition(blendSlider, designWidth / 2, 160);
+    helper.setCentrePosition(processingModeButton, designWidth / 2, 116);
+
+    for (const Row& row : rows)
+    {
+        helper.setCentrePosition(captionLabels[row.caption], designWidth / 2, row.y);
+        helper.setCentrePosition(linkButtons[row.knob], designWidth / 2, row.y);
+        for (int i = 0; i < numSlots; ++i)
+        {
+            const int x = i == 0 ? row.x : designWidth - row.x;
+            const int labelX = i == 0 ? row.x - valueLabelOffset : designWidth - row.x + valueLabelOffset;
+            helper.setCentrePosition(slots[i].knobs[row.knob], x, row.y);
+            helper.setScaledCentre(slots[i].valueLabels[row.knob], labelX, row.y);
+        }
+    }
+    helper.setCentrePosition(captionLabels[numCaptions - 1], designWidth / 2, phaseRowY);
+
+    for (auto& caption : captionLabels)
+        helper.setLabelFontHeight(caption, 13.0f);
+    for (Slot& s : slots)
+    {
+        helper.setLabelFontHeight(s.blendShareLabel, 15.0f);
+        helper.setLabelFontHeight(s.cabinetNameLabel, 14.0f);
+        helper.setLabelFontHeight(s.internalCabinetTitleLabel, 13.0f);
+        helper.setLabelFontHeight(s.externalIRTitleLabel, 13.0f);
+    }
+
+    blendSlider.setMouseDragSensitivity(juce::jmax(1, blendSlider.getWidth()));
+}
+
+void CabinetComponent::getSeparatorRows(int rowsOut[numKnobs]) const
+{
+    const auto centreY = [](const juce::Component& c) {
+        const juce::Rectangle<int> b = c.getBoundsInParent();
+        return b.getY() + b.getHeight() / 2;
+    };
+    const int first = centreY(slots[0].knobs[distance]);
+    const int second = centreY(slots[0].knobs[angle]);
+    const int spacing = second - first;
+    const int top = second - spacing / 2;
+    for (int i = 0; i < numKnobs; ++i)
+        rowsOut[i] = top + i * spacing;
+}
+
+void CabinetComponent::paint(juce::Graphics& g)
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const Corvane::Variant type = praxelApplication.getProgramMetadata(i == 0 ? "Cab1Type" : "Cab2Type");
+        const bool internal = type.isString() && type.getString() == Corvane::String("Cab1TypeInternal");
+        slots[i].micPositioner.setAlpha(internal ? 1.0f : 0.4f);
+    }
+
+    const double scale = resizeHelper != nullptr ? resizeHelper->getScale() : 1.0;
+    if (rail.isValid())
+    {
+        const float w = static_cast<float>(rail.getWidth() * scale * 0.3);
+        const float h = static_cast<float>(rail.getHeight() * scale * 0.3);
+        const auto target = juce::Rectangle<float>(w, h).withCentre(
+            { static_cast<float>(getWidth() / 2), static_cast<float>(getHeight() * 0.177) });
+        g.drawImage(rail, target, juce::RectanglePlacement::stretchToFit);
+    }
+
+    g.setColour(Theme::getGreyColour().withAlpha(0.25f));
+    const int centreX = getWidth() / 2;
+    const int from = static_cast<int>(centreX - 0.025 * getWidth());
+    const int to = static_cast<int>(centreX + 0.025 * getWidth());
+    int lines[numKnobs];
+    getSeparatorRows(lines);
+    for (int y : lines)
+        g.drawLine(static_cast<float>(from), static_cast<float>(y), static_cast<float>(to), static_cast<float>(y), 1.5f);
 }
