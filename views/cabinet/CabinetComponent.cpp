@@ -1,6 +1,7 @@
 #include "views/cabinet/CabinetComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
+#include "app/declarations/PraxelText.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/parameters/ParameterTextToValueMapper.h"
 #include "ui/images/ImageHelper.h"
@@ -23,6 +24,21 @@ constexpr int panHosts[] { 954, 955 };
 constexpr int phaseHosts[] { 252, 260 };
 constexpr int positionerHosts[CabinetComponent::numSlots] { 246, 254 };
 constexpr int blendHost = 262;
+constexpr int modeHost = 974;
+
+namespace Text = Praxel::Text;
+const char* const modelKeys[] { Text::cab1Model, Text::cab2Model };
+const char* const irPathKeys[] { Text::cab1IRPath, Text::cab2IRPath };
+const char* const typeKeys[] { Text::cab1Type, Text::cab2Type };
+const char* const linkKeys[CabinetComponent::numLinks] {
+    Text::cabsLinkDistance, Text::cabsLinkAngle, Text::cabsLinkHPF,
+    Text::cabsLinkLPF,      Text::cabsLinkLevel, Text::cabsLinkRoom,
+};
+
+constexpr float dimmed = 0.4f;
+constexpr float infoOpacity = 0.8f;
+// The equaliser panel fades further while its microphone is dragged, to show the speaker beneath.
+constexpr float draggedPanelFactor = 0.25f;
 
 // What a knob returns to on a double-click, and what its read-out shows.
 struct KnobSpec
@@ -134,9 +150,16 @@ int CabinetComponent::knobHostIndex(int slot, Knob knob)
     return knobHosts[slot][knob];
 }
 
-CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const juce::String& name)
+const char* CabinetComponent::linkKey(Knob knob)
+{
+    return linkKeys[knob];
+}
+
+CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const juce::String& name,
+                                   PraxelCabinetManager& cabinetManager)
     : AudioApplicationEditor(application, Corvane::juce_ext::fromJuce(name)),
       praxelApplication(application),
+      cabinets(cabinetManager),
       slots { { application, 1 }, { application, 2 } },
       linkButtons {
           { ImageHelper::getImage("ButtonLink.png"), iconScale, false, "" },
@@ -275,10 +298,15 @@ CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const ju
         s.externalIRSelector.addListener(this);
     }
 
-    for (Slot& s : slots)
-        s.internalCabinetSelector.addConfigurationMenuItem("Copy from other slot", [] {});
-    for (Slot& s : slots)
-        s.externalIRSelector.addConfigurationMenuItem("Copy from other slot", [] {});
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].internalCabinetSelector.addConfigurationMenuItem("Copy from other slot", [&application, i] {
+            application.setProgramMetadata(modelKeys[i], application.getProgramMetadata(modelKeys[1 - i]));
+        });
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].externalIRSelector.addConfigurationMenuItem("Copy from other slot", [&application, this, i] {
+            application.setProgramMetadata(irPathKeys[i], application.getProgramMetadata(irPathKeys[1 - i]));
+            refreshExternalIRSelector(i);
+        });
 
     for (auto& link : linkButtons)
         link.addListener(this);
@@ -324,6 +352,8 @@ CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const ju
 
     for (Slot& s : slots)
         s.micPositioner.addMicPositionListener(this);
+
+    installCallbacks();
 
     auto learn = [&application](MidiConfigurableControl& control, int hostIndex) {
         MidiLearnRequest request;
@@ -381,12 +411,199 @@ CabinetComponent::~CabinetComponent()
             knob.removeListener(this);
 }
 
+void CabinetComponent::installCallbacks()
+{
+    PraxelAudioApplication& app = praxelApplication;
+    for (int i = 0; i < numSlots; ++i)
+    {
+        slots[i].nextMicrophoneButton.onClick = [this, i] { stepMicrophone(i, true); };
+        slots[i].previousMicrophoneButton.onClick = [this, i] { stepMicrophone(i, false); };
+    }
+    for (int i = 0; i < numSlots; ++i)
+    {
+        Slot& s = slots[i];
+        s.equalizerButton.onClick = [&s] { s.equalizerPanel.setVisible(s.equalizerButton.getToggleState()); };
+    }
+    for (Slot& s : slots)
+        s.internalCabinetSelector.onClick = [this] { rebuildInternalCabinetMenus(); };
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].externalIRSelector.onClick = [this, i] { refreshExternalIRSelector(i); };
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].internalCabinetPowerButton.onClick = [this, &app, i] {
+            app.setProgramMetadata(typeKeys[i], Corvane::Variant(Corvane::String(Text::cabTypeInternal)));
+            repaint();
+        };
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].externalIRPowerButton.onClick = [this, &app, i] {
+            app.setProgramMetadata(typeKeys[i], Corvane::Variant(Corvane::String(Text::cabTypeExternal)));
+            repaint();
+        };
+    for (int l = 0; l < numLinks; ++l)
+        linkButtons[l].onClick = [this, &app, l] {
+            app.setProgramMetadata(linkKeys[l], Corvane::Variant(linkButtons[l].getToggleState()));
+            repaint();
+        };
+    processingModeButton.onClick = [this] { setHostValue(modeHost, hostValue(modeHost) < 0.5f ? 1.0f : 0.0f); };
+}
+
+Corvane::Variant CabinetComponent::read(const char* key) const
+{
+    return praxelApplication.getProgramMetadata(key);
+}
+
+bool CabinetComponent::isInternal(int slot) const
+{
+    const Corvane::Variant type = read(typeKeys[slot]);
+    return type.isString() && type.getString() == Corvane::String(Text::cabTypeInternal);
+}
+
+bool CabinetComponent::isLinked(Knob knob) const
+{
+    const Corvane::Variant flag = read(linkKeys[knob]);
+    return flag.isBool() && flag.getBool();
+}
+
+float CabinetComponent::hostValue(int index) const
+{
+    const juce::AudioProcessorParameter* p = getHostParameter(index);
+    return p != nullptr ? p->getValue() : 0.0f;
+}
+
+void CabinetComponent::setHostValue(int index, float value)
+{
+    if (juce::AudioProcessorParameter* p = getHostParameter(index))
+        p->setValueNotifyingHost(value);
+}
+
+void CabinetComponent::stepMicrophone(int slot, bool forward)
+{
+    const Corvane::Variant model = read(modelKeys[slot]);
+    const int current = model.isString() ? cabinets.indexOf(model.getString()) : -1;
+    const int found = forward ? cabinets.getNextCabinetIndex(current, true) : cabinets.getPreviousCabinetIndex(current, true);
+    praxelApplication.setProgramMetadata(modelKeys[slot],
+                                         found < 0 ? Corvane::Variant() : Corvane::Variant(cabinets.getName(found)));
+    repaint();
+}
+
+void CabinetComponent::rebuildInternalCabinetMenus()
+{
+}
+
 void CabinetComponent::refreshExternalIRSelector(int)
 {
 }
 
+void CabinetComponent::sliderValueChanged(juce::Slider* slider)
+{
+    for (int i = 0; i < numSlots; ++i)
+        for (int k = 0; k < numKnobs; ++k)
+            if (slider == &slots[i].knobs[k])
+            {
+                if (isLinked(static_cast<Knob>(k)))
+                    setHostValue(knobHosts[1 - i][k], static_cast<float>(slider->getValue()));
+                return;
+            }
+}
+
+void CabinetComponent::micPositionChanged(CabinetMicPositionerComponent* positioner)
+{
+    const int slot = positioner == &slots[0].micPositioner ? 0 : positioner == &slots[1].micPositioner ? 1 : -1;
+    if (slot < 0)
+        return;
+    for (const Knob k : { distance, angle })
+        if (isLinked(k))
+            setHostValue(knobHosts[1 - slot][k], hostValue(knobHosts[slot][k]));
+}
+
+void CabinetComponent::onIdle()
+{
+    const bool mixMode = hostValue(modeHost) < 0.5f;
+    blendSlider.setValue(hostValue(blendHost), juce::dontSendNotification);
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].panSlider.setValue(hostValue(panHosts[i]), juce::dontSendNotification);
+    blendSlider.setVisible(mixMode);
+    for (Slot& s : slots)
+        s.panSlider.setVisible(! mixMode);
+    processingModeButton.setButtonText(mixMode ? "MIX MODE" : "PAN MODE");
+
+    for (int i = 0; i < numSlots; ++i)
+        slots[i].phaseButton.setToggleState(hostValue(phaseHosts[i]) >= 0.5f, juce::dontSendNotification);
+    for (int i = 0; i < numSlots; ++i)
+        for (int k = 0; k < numKnobs; ++k)
+            slots[i].knobs[k].setValue(hostValue(knobHosts[i][k]), juce::dontSendNotification);
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        Slot& s = slots[i];
+        const Corvane::Variant model = read(modelKeys[i]);
+        bool failed = false;
+        if (model.isNull())
+            setText(s.cabinetNameLabel, "Disconnected (Resistive Load)");
+        else
+        {
+            // A key of the wrong kind names no cabinet.
+            const Corvane::String name = model.isString() ? model.getString() : Corvane::String();
+            setText(s.cabinetNameLabel, Corvane::juce_ext::toJuce(name));
+            const int index = cabinets.indexOf(name);
+            failed = index < 0 || cabinets.getState(index) >= PraxelCabinetManager::unreadable;
+        }
+        s.cabinetWarningIcon.setVisible(failed);
+
+        const bool internal = isInternal(i);
+        s.internalCabinetPowerButton.setToggleState(internal, juce::dontSendNotification);
+        s.externalIRPowerButton.setToggleState(! internal, juce::dontSendNotification);
+        // The source in use takes no clicks; only the other one switches.
+        s.internalCabinetPowerButton.setInterceptsMouseClicks(! internal, false);
+        s.externalIRPowerButton.setInterceptsMouseClicks(internal, false);
+
+        const float internalAlpha = internal ? 1.0f : dimmed;
+        const float externalAlpha = internal ? dimmed : 1.0f;
+        for (juce::Component* c : { static_cast<juce::Component*>(&s.internalCabinetSelector), static_cast<juce::Component*>(&s.previousMicrophoneButton),
+                                    static_cast<juce::Component*>(&s.nextMicrophoneButton), static_cast<juce::Component*>(&s.knobs[angle]),
+                                    static_cast<juce::Component*>(&s.knobs[distance]), static_cast<juce::Component*>(&s.knobs[room]),
+                                    static_cast<juce::Component*>(&s.internalCabinetTitleLabel), static_cast<juce::Component*>(&s.micPositioner),
+                                    static_cast<juce::Component*>(&s.equalizerButton) })
+            c->setAlpha(internalAlpha);
+        for (juce::Component* c : { static_cast<juce::Component*>(&s.externalIRSelector), static_cast<juce::Component*>(&s.previousIRButton),
+                                    static_cast<juce::Component*>(&s.nextIRButton), static_cast<juce::Component*>(&s.externalIRTitleLabel) })
+            c->setAlpha(externalAlpha);
+        s.cabinetNameLabel.setAlpha(internal && ! failed ? 1.0f : dimmed);
+        s.irInfoIcon.setAlpha(internal ? 0.0f : infoOpacity);
+        s.equalizerPanel.setAlpha(internalAlpha * (s.micPositioner.isDragging() ? draggedPanelFactor : 1.0f));
+    }
+
+    for (int l = 0; l < numLinks; ++l)
+        linkButtons[l].setToggleState(isLinked(static_cast<Knob>(l)), juce::dontSendNotification);
+
+    if (mixMode)
+    {
+        const int a = static_cast<int>(hostValue(blendHost) * 100.0f);
+        setText(slots[0].blendShareLabel, juce::String(100 - a) + "%");
+        setText(slots[1].blendShareLabel, juce::String(a) + "%");
+    }
+    else
+        for (int i = 0; i < numSlots; ++i)
+        {
+            const int p = static_cast<int>((hostValue(panHosts[i]) - 0.5f) * 200.0f);
+            setText(slots[i].panValueLabel, p < 0 ? juce::String(-p) + "% L" : p > 0 ? juce::String(p) + "% R" : "CTR");
+        }
+    for (Slot& s : slots)
+    {
+        s.blendShareLabel.setVisible(mixMode);
+        s.panLeftLabel.setVisible(! mixMode);
+        s.panRightLabel.setVisible(! mixMode);
+        s.panValueLabel.setVisible(! mixMode);
+    }
+
+    for (Slot& s : slots)
+        s.micPositioner.handleIdleTick(false);
+    for (Slot& s : slots)
+        s.equalizerPanel.handleIdleTick(false);
+}
+
 void CabinetComponent::refreshCabinetSelectors()
 {
+    rebuildInternalCabinetMenus();
     for (int i = 0; i < numSlots; ++i)
         refreshExternalIRSelector(i);
 }
@@ -505,9 +722,7 @@ void CabinetComponent::paint(juce::Graphics& g)
 {
     for (int i = 0; i < numSlots; ++i)
     {
-        const Corvane::Variant type = praxelApplication.getProgramMetadata(i == 0 ? "Cab1Type" : "Cab2Type");
-        const bool internal = type.isString() && type.getString() == Corvane::String("Cab1TypeInternal");
-        slots[i].micPositioner.setAlpha(internal ? 1.0f : 0.4f);
+        slots[i].micPositioner.setAlpha(isInternal(i) ? 1.0f : dimmed);
     }
 
     const double scale = resizeHelper != nullptr ? resizeHelper->getScale() : 1.0;

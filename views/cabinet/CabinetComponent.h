@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cabinet/manager/PraxelCabinetManager.h"
 #include "core/containers/Array.h"
 #include "core/files/File.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
@@ -77,16 +78,24 @@ public:
         Corvane::Array<Corvane::File> irFiles;
     };
 
-    CabinetComponent(PraxelAudioApplication& application, const juce::String& name);
+    // The cabinets come from the given catalogue, the process-wide one unless a test gives its own.
+    CabinetComponent(PraxelAudioApplication& application, const juce::String& name,
+                     PraxelCabinetManager& cabinets = PraxelCabinetManager::getInstance());
     ~CabinetComponent() override;
 
     void paint(juce::Graphics& g) override;
     void layout() override;
+    // Pulls the host parameters and the program's cabinet keys into the controls.
+    void onIdle() override;
 
-    void micPositionChanged(CabinetMicPositionerComponent*) override {}
+    // A knob the user moved: its linked twin in the other slot follows.
+    void sliderValueChanged(juce::Slider* slider) override;
+    void micPositionChanged(CabinetMicPositionerComponent* positioner) override;
     void micPositionDragStarted(CabinetMicPositionerComponent*) override {}
     void micPositionDragEnded(CabinetMicPositionerComponent*) override {}
 
+    // Refills both internal-cabinet selectors from the catalogue.
+    void rebuildInternalCabinetMenus();
     // Fills a slot's impulse-response selector from the folder of its file.
     void refreshExternalIRSelector(int slot);
     // Rebuilds the cabinet menus and impulse-response displays of both slots.
@@ -94,6 +103,8 @@ public:
 
     // Host parameters of a slot's knobs, in knob order.
     static int knobHostIndex(int slot, Knob knob);
+    // The program key of a knob's link.
+    static const char* linkKey(Knob knob);
 
     Slot& getSlot(int slot) noexcept { return slots[slot]; }
     ImageSlider& getBlendSlider() noexcept { return blendSlider; }
@@ -106,7 +117,17 @@ public:
     void getSeparatorRows(int rows[numKnobs]) const;
 
 private:
+    Corvane::Variant read(const char* key) const;
+    bool isInternal(int slot) const;
+    bool isLinked(Knob knob) const;
+    // Sets a host parameter as the user would, telling the host.
+    void setHostValue(int index, float value);
+    float hostValue(int index) const;
+    void stepMicrophone(int slot, bool forward);
+    void installCallbacks();
+
     PraxelAudioApplication& praxelApplication;
+    PraxelCabinetManager& cabinets;
     Slot slots[numSlots];
     // Held in knob order: distance, angle, high-pass, low-pass, level, room.
     FilmStripIconButton linkButtons[numLinks];

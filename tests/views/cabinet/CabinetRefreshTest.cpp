@@ -1,0 +1,360 @@
+#include "CabinetViewFixture.h"
+
+#include "app/declarations/PraxelText.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace cabinet_view_test;
+namespace Text = Praxel::Text;
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path generatedCabinet = fs::path(BRELANZA_RESOURCES) / "Cabinet" / "4X12 TOLLAN 69V T12M - DYN 7.vrwc";
+
+// A catalogue folder: loadable cabinets and files that are not cabinets, by name.
+struct Catalogue
+{
+    Corvane::test::TempFolder folder;
+    std::unique_ptr<PraxelCabinetManager> manager;
+
+    Catalogue(const std::vector<std::pair<std::string, bool>>& entries)
+    {
+        for (const auto& [name, loadable] : entries)
+        {
+            const fs::path target = fs::path(folder.path) / (name + ".vrwc");
+            if (loadable)
+                fs::copy_file(generatedCabinet, target);
+            else
+                std::ofstream(target) << "not a cabinet";
+        }
+        manager = std::make_unique<PraxelCabinetManager>(Corvane::File(Corvane::String(folder.path.c_str())),
+                                                         Corvane::String("vrwc"));
+    }
+};
+
+class CabinetRefreshTest : public CabinetViewTest
+{
+protected:
+    void useCatalogue(PraxelCabinetManager& manager)
+    {
+        view.reset();
+        view = std::make_unique<CabinetComponent>(*application, "CabinetView", manager);
+    }
+    void setKey(const char* key, const Corvane::Variant& value)
+    {
+        ASSERT_TRUE(application->setProgramMetadata(key, value).ok) << key;
+    }
+    Corvane::Variant key(const char* k) { return application->getProgramMetadata(k); }
+    void refresh() { view->handleIdleTick(true); }
+};
+
+bool takesClicks(const juce::Component& c)
+{
+    bool self = false, children = false;
+    c.getInterceptsMouseClicks(self, children);
+    return self;
+}
+
+Corvane::Variant text(const char* t)
+{
+    return Corvane::Variant(Corvane::String(t));
+}
+
+// Counts the host notifications of one parameter.
+struct HostCounter : juce::AudioProcessorParameter::Listener
+{
+    std::map<int, int> changes;
+    void parameterValueChanged(int index, float) override { ++changes[index]; }
+    void parameterGestureChanged(int, bool) override {}
+};
+} // namespace
+
+TEST_F(CabinetRefreshTest, ModesReadOutsAndSourcesFollowTheProgram)
+{
+    struct Case
+    {
+        const char* what;
+        float mode, blend, pan1, pan2;
+        const char* modeText;
+        const char* share1;
+        const char* share2;
+        const char* pan1Text;
+        const char* pan2Text;
+    };
+    const Case cases[] {
+        { "mix below one half", 0.49f, 0.337f, 0.5f, 0.5f, "MIX MODE", "67%", "33%", nullptr, nullptr },
+        { "pan from one half", 0.5f, 0.337f, 0.25f, 0.5f, "PAN MODE", nullptr, nullptr, "50% L", "CTR" },
+        { "pan at the ends", 1.0f, 0.5f, 1.0f, 0.0f, "PAN MODE", nullptr, nullptr, "100% R", "100% L" },
+        { "mix at the ends", 0.0f, 1.0f, 0.5f, 0.5f, "MIX MODE", "0%", "100%", nullptr, nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        parameter(974).setValueNotifyingHost(c.mode);
+        parameter(262).setValueNotifyingHost(c.blend);
+        parameter(954).setValueNotifyingHost(c.pan1);
+        parameter(955).setValueNotifyingHost(c.pan2);
+        refresh();
+        const bool mix = c.share1 != nullptr;
+        EXPECT_EQ(view->getProcessingModeButton().getButtonText(), c.modeText) << c.what;
+        EXPECT_EQ(view->getBlendSlider().isVisible(), mix) << c.what;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            auto& s = view->getSlot(slot);
+            EXPECT_EQ(s.panSlider.isVisible(), ! mix) << c.what;
+            EXPECT_EQ(s.blendShareLabel.isVisible(), mix) << c.what;
+            EXPECT_EQ(s.panValueLabel.isVisible(), ! mix) << c.what;
+            EXPECT_EQ(s.panLeftLabel.isVisible(), ! mix) << c.what;
+        }
+        if (mix)
+        {
+            EXPECT_EQ(view->getSlot(0).blendShareLabel.getText(), c.share1) << c.what;
+            EXPECT_EQ(view->getSlot(1).blendShareLabel.getText(), c.share2) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(view->getSlot(0).panValueLabel.getText(), c.pan1Text) << c.what;
+            EXPECT_EQ(view->getSlot(1).panValueLabel.getText(), c.pan2Text) << c.what;
+        }
+    }
+}
+
+TEST_F(CabinetRefreshTest, CabinetNamesWarningsAndOpacities)
+{
+    Catalogue catalogue({ { "A - X", true }, { "B - Broken", false } });
+    useCatalogue(*catalogue.manager);
+    catalogue.manager->loadCabinet(1);
+
+    struct Case
+    {
+        const char* what;
+        Corvane::Variant model;
+        Corvane::Variant type;
+        const char* name;
+        bool warning;
+        bool internal;
+    };
+    const Case cases[] {
+        { "disconnected", Corvane::Variant(), text(Text::cabTypeInternal), "Disconnected (Resistive Load)", false, true },
+        { "a cabinet of the catalogue", text("A - X"), text(Text::cabTypeInternal), "A - X", false, true },
+        { "a name not in the catalogue", text("Gone - Mic"), text(Text::cabTypeInternal), "Gone - Mic", true, true },
+        { "a name differing in case", text("a - x"), text(Text::cabTypeInternal), "a - x", true, true },
+        { "a cabinet that failed", text("B - Broken"), text(Text::cabTypeInternal), "B - Broken", true, true },
+        { "the external source", text("A - X"), text(Text::cabTypeExternal), "A - X", false, false },
+        { "a null type", text("A - X"), Corvane::Variant(), "A - X", false, false },
+    };
+    for (const Case& c : cases)
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            setKey(slot == 0 ? Text::cab1Model : Text::cab2Model, c.model);
+            setKey(slot == 0 ? Text::cab1Type : Text::cab2Type, c.type);
+            refresh();
+            auto& s = view->getSlot(slot);
+            EXPECT_EQ(s.cabinetNameLabel.getText(), c.name) << c.what;
+            EXPECT_EQ(s.cabinetWarningIcon.isVisible(), c.warning) << c.what;
+            const float nameAlpha = c.internal && ! c.warning ? 1.0f : 0.4f;
+            EXPECT_FLOAT_EQ(s.cabinetNameLabel.getAlpha(), nameAlpha) << c.what;
+            EXPECT_FLOAT_EQ(s.internalCabinetSelector.getAlpha(), c.internal ? 1.0f : 0.4f) << c.what;
+            EXPECT_FLOAT_EQ(s.knobs[CabinetComponent::room].getAlpha(), c.internal ? 1.0f : 0.4f) << c.what;
+            EXPECT_FLOAT_EQ(s.knobs[CabinetComponent::level].getAlpha(), 1.0f) << c.what;
+            EXPECT_FLOAT_EQ(s.externalIRSelector.getAlpha(), c.internal ? 0.4f : 1.0f) << c.what;
+            EXPECT_FLOAT_EQ(s.irInfoIcon.getAlpha(), c.internal ? 0.0f : 0.8f) << c.what;
+            EXPECT_FLOAT_EQ(s.equalizerPanel.getAlpha(), c.internal ? 1.0f : 0.4f) << c.what;
+            EXPECT_EQ(s.internalCabinetPowerButton.getToggleState(), c.internal) << c.what;
+            EXPECT_EQ(s.externalIRPowerButton.getToggleState(), ! c.internal) << c.what;
+            // The source in use ignores clicks; the other one takes them.
+            EXPECT_EQ(takesClicks(s.internalCabinetPowerButton), ! c.internal) << c.what;
+            EXPECT_EQ(takesClicks(s.externalIRPowerButton), c.internal) << c.what;
+        }
+}
+
+TEST_F(CabinetRefreshTest, KnobsAndToggleFollowTheHostWithoutEchoingIt)
+{
+    for (int slot = 0; slot < 2; ++slot)
+        for (const Knob k : knobs)
+        {
+            const int index = CabinetComponent::knobHostIndex(slot, k);
+            parameter(index).setValueNotifyingHost(0.625f);
+            HostCounter counter;
+            parameter(index).addListener(&counter);
+            refresh();
+            parameter(index).removeListener(&counter);
+            EXPECT_NEAR(view->getSlot(slot).knobs[k].getValue(), 0.625, 1e-6);
+            EXPECT_EQ(counter.changes[index], 0) << "the refresh writes nothing back";
+        }
+    parameter(260).setValueNotifyingHost(1.0f);
+    refresh();
+    EXPECT_TRUE(view->getSlot(1).phaseButton.getToggleState());
+    EXPECT_FALSE(view->getSlot(0).phaseButton.getToggleState());
+}
+
+TEST_F(CabinetRefreshTest, LinkedKnobsMoveTheOtherSlotOnceAndOnlyWhileLinked)
+{
+    for (const Knob k : knobs)
+        for (int from = 0; from < 2; ++from)
+            for (const bool linked : { true, false })
+            {
+                setKey(CabinetComponent::linkKey(k), Corvane::Variant(linked));
+                const int own = CabinetComponent::knobHostIndex(from, k);
+                const int other = CabinetComponent::knobHostIndex(1 - from, k);
+                parameter(own).setValueNotifyingHost(0.1f);
+                parameter(other).setValueNotifyingHost(0.1f);
+                refresh();
+                HostCounter counter;
+                parameter(own).addListener(&counter);
+                parameter(other).addListener(&counter);
+                // A value a float cannot hold: the linked one is narrowed.
+                view->getSlot(from).knobs[k].setValue(0.7300000001, juce::sendNotificationSync);
+                refresh();
+                parameter(own).removeListener(&counter);
+                parameter(other).removeListener(&counter);
+                EXPECT_EQ(counter.changes[own], 1) << CabinetComponent::linkKey(k);
+                EXPECT_EQ(counter.changes[other], linked ? 1 : 0) << CabinetComponent::linkKey(k) << " from " << from;
+                EXPECT_FLOAT_EQ(parameter(other).getValue(), linked ? static_cast<float>(0.7300000001) : 0.1f);
+                if (linked)
+                    EXPECT_NEAR(view->getSlot(1 - from).knobs[k].getValue(), 0.73, 1e-6) << "follows at the tick";
+            }
+    // Other knobs stay apart from a link that is not theirs.
+    setKey(Text::cabsLinkRoom, Corvane::Variant(true));
+    setKey(Text::cabsLinkLevel, Corvane::Variant(false));
+    parameter(261).setValueNotifyingHost(0.2f);
+    view->getSlot(0).knobs[CabinetComponent::level].setValue(0.9, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ(parameter(261).getValue(), 0.2f);
+}
+
+TEST_F(CabinetRefreshTest, APositionerDragCopiesDistanceThenAngleButNeverThePosition)
+{
+    struct Case
+    {
+        bool distance, angle;
+    };
+    for (const Case c : { Case { true, true }, Case { true, false }, Case { false, true }, Case { false, false } })
+        for (int from = 0; from < 2; ++from)
+        {
+            setKey(Text::cabsLinkDistance, Corvane::Variant(c.distance));
+            setKey(Text::cabsLinkAngle, Corvane::Variant(c.angle));
+            const int own = from == 0 ? 246 : 254, other = from == 0 ? 254 : 246;
+            for (int i = 0; i < 4; ++i)
+            {
+                parameter(own + i).setValueNotifyingHost(0.6f + 0.05f * i);
+                parameter(other + i).setValueNotifyingHost(0.1f);
+            }
+            view->micPositionChanged(&view->getSlot(from).micPositioner);
+            EXPECT_FLOAT_EQ(parameter(other).getValue(), 0.1f) << "X is never linked";
+            EXPECT_FLOAT_EQ(parameter(other + 1).getValue(), 0.1f) << "Y is never linked";
+            EXPECT_FLOAT_EQ(parameter(other + 2).getValue(), c.distance ? 0.7f : 0.1f);
+            EXPECT_FLOAT_EQ(parameter(other + 3).getValue(), c.angle ? 0.75f : 0.1f);
+        }
+}
+
+TEST_F(CabinetRefreshTest, CallbacksWriteTheProgramKeys)
+{
+    auto& s2 = view->getSlot(1);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        auto& s = view->getSlot(slot);
+        const char* type = slot == 0 ? Text::cab1Type : Text::cab2Type;
+        s.externalIRPowerButton.onClick();
+        EXPECT_EQ(key(type).getString(), Corvane::String(Text::cabTypeExternal));
+        s.internalCabinetPowerButton.onClick();
+        EXPECT_EQ(key(type).getString(), Corvane::String(Text::cabTypeInternal));
+    }
+
+    for (const Knob k : knobs)
+    {
+        FilmStripIconButton& link = view->getLinkButton(k);
+        for (const bool state : { true, false })
+        {
+            link.setToggleState(state, juce::dontSendNotification);
+            link.onClick();
+            const Corvane::Variant flag = key(CabinetComponent::linkKey(k));
+            ASSERT_TRUE(flag.isBool()) << "off is false, not null";
+            EXPECT_EQ(flag.getBool(), state);
+        }
+    }
+
+    struct Mode
+    {
+        float from, to;
+    };
+    for (const Mode m : { Mode { 0.3f, 1.0f }, Mode { 0.5f, 0.0f }, Mode { 1.0f, 0.0f }, Mode { 0.0f, 1.0f } })
+    {
+        parameter(974).setValueNotifyingHost(m.from);
+        view->getProcessingModeButton().onClick();
+        EXPECT_FLOAT_EQ(parameter(974).getValue(), m.to) << m.from;
+    }
+
+    s2.equalizerButton.setToggleState(true, juce::dontSendNotification);
+    s2.equalizerButton.onClick();
+    EXPECT_TRUE(s2.equalizerPanel.isVisible());
+    s2.equalizerButton.setToggleState(false, juce::dontSendNotification);
+    s2.equalizerButton.onClick();
+    EXPECT_FALSE(s2.equalizerPanel.isVisible());
+}
+
+TEST_F(CabinetRefreshTest, CopyFromTheOtherSlotCopiesTheOneKeyNullIncluded)
+{
+    auto runCopy = [](ComboBoxWithClickCallback& box) {
+        for (juce::PopupMenu::MenuItemIterator it(box.getConfigurationMenu()); it.next();)
+            if (it.getItem().text == "Copy from other slot")
+            {
+                ASSERT_TRUE(it.getItem().action != nullptr);
+                it.getItem().action();
+                return;
+            }
+        FAIL() << "no copy item";
+    };
+    setKey(Text::cab1Model, text("A - X"));
+    setKey(Text::cab2Model, Corvane::Variant());
+    setKey(Text::cab1Type, text(Text::cabTypeInternal));
+    runCopy(view->getSlot(0).internalCabinetSelector);
+    EXPECT_TRUE(key(Text::cab1Model).isNull());
+    setKey(Text::cab2Model, text("B - Y"));
+    runCopy(view->getSlot(0).internalCabinetSelector);
+    EXPECT_EQ(key(Text::cab1Model).getString(), Corvane::String("B - Y"));
+    runCopy(view->getSlot(0).externalIRSelector);
+    EXPECT_TRUE(key(Text::cab1IRPath).isNull());
+    EXPECT_EQ(key(Text::cab1Type).getString(), Corvane::String(Text::cabTypeInternal)) << "the type stays";
+}
+
+TEST_F(CabinetRefreshTest, MicrophoneSteppingSkipsBrokenEntriesAndWraps)
+{
+    Catalogue catalogue({ { "A - 1", true }, { "A - 2", true }, { "A - 3", false }, { "B - 1", true }, { "B - 2", false } });
+    useCatalogue(*catalogue.manager);
+    struct Case
+    {
+        const char* what;
+        Corvane::Variant from;
+        bool forward;
+        const char* expected;
+    };
+    const Case cases[] {
+        { "next from null", Corvane::Variant(), true, "A - 1" },
+        { "previous from null", Corvane::Variant(), false, "B - 1" },
+        { "next over a broken entry", text("A - 2"), true, "B - 1" },
+        { "next from the last loadable wraps", text("B - 1"), true, "A - 1" },
+        { "previous from the first wraps", text("A - 1"), false, "B - 1" },
+        { "a name differing in case starts at the first", text("a - 2"), true, "A - 1" },
+        { "a name differing in case starts at the last", text("a - 2"), false, "B - 1" },
+    };
+    for (const Case& c : cases)
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const char* model = slot == 0 ? Text::cab1Model : Text::cab2Model;
+            setKey(model, c.from);
+            auto& s = view->getSlot(slot);
+            (c.forward ? s.nextMicrophoneButton : s.previousMicrophoneButton).onClick();
+            ASSERT_TRUE(key(model).isString()) << c.what;
+            EXPECT_EQ(Corvane::juce_ext::toJuce(key(model).getString()), c.expected) << c.what;
+        }
+
+    Catalogue broken({ { "A - 1", false }, { "A - 2", false } });
+    useCatalogue(*broken.manager);
+    setKey(Text::cab1Model, text("A - 1"));
+    view->getSlot(0).nextMicrophoneButton.onClick();
+    EXPECT_TRUE(key(Text::cab1Model).isNull()) << "nothing loads";
+}
