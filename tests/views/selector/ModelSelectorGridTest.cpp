@@ -235,8 +235,8 @@ TEST_F(ModelSelectorGridTest, ANameThatIsNoModelOrAModelTheSlotRefusesPlacesNoth
         grid.show(names({ name }));
         auto* before = controller().getSlotInstance(slot);
         const juce::String model = modelIn(slot);
-        EXPECT_EQ(grid.refreshComponentForCell(0, 1, false, nullptr) == nullptr,
-                  ! Praxel::Model::isModelName(name));
+        std::unique_ptr<juce::Component> card(grid.refreshComponentForCell(0, 1, false, nullptr));
+        EXPECT_EQ(card == nullptr, ! Praxel::Model::isModelName(name));
         grid.selectCell(0, 1);
         dispatchPending();
         EXPECT_EQ(controller().getSlotInstance(slot), before);
