@@ -77,6 +77,8 @@ AudioTrackComponent::AudioTrackComponent(AudioTrack& shownTrack, VorloAudioProce
 
     // Clicks on free parts of the row go on to the main view's timeline editing.
     setInterceptsMouseClicks(false, true);
+    // The row fills itself, so the view need not paint behind it.
+    setOpaque(true);
 }
 
 AudioTrackComponent::~AudioTrackComponent() = default;
