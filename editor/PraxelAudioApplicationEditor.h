@@ -9,7 +9,7 @@
 #include "editor/views/EqualizerComponent.h"
 #include "editor/views/StompboxesComponent.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
-#include "looper/views/VorloMainComponent.h"
+#include "looper/ui/VorloMainComponent.h"
 #include "ui/controls/ComboBoxWithClickCallback.h"
 #include "ui/controls/FilmStripIconButton.h"
 #include "ui/controls/IconButton.h"

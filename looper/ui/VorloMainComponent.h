@@ -65,6 +65,10 @@ public:
     };
 
 
+    /** The size the main editor gives the view in its design coordinates. */
+    static constexpr int designWidth = 1600;
+    static constexpr int designHeight = 820;
+
     explicit VorloMainComponent(VorloAudioProcessor& processor);
     ~VorloMainComponent() override;
 
