@@ -692,7 +692,8 @@ void VorloMainComponent::signatureEdited()
 
 void VorloMainComponent::showProgress(bool show)
 {
-    if (show && progressWindow == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    // Only a view on screen needs the overlay, and only a screen can measure one.
+    if (show && progressWindow == nullptr && isShowing())
     {
         progressWindow = std::make_unique<juce::AlertWindow>("Please wait", juce::String(),
                                                              juce::MessageBoxIconType::NoIcon, this);

@@ -90,3 +90,21 @@ TEST_F(MainViewOnScreenTest, ShownTheViewTakesTheKeyboardFocusWhileItsButtonsNev
     pumpFor(50);
     EXPECT_TRUE(view->hasKeyboardFocus(true));
 }
+
+TEST_F(MainViewOnScreenTest, ProjectOperationsShowThePleaseWaitOverlayUntilTheyEnd)
+{
+    show();
+    for (const auto& [started, ended] :
+         { std::pair { VorloAudioProcessor::projectLoadStartedEvent, VorloAudioProcessor::projectLoadEndedEvent },
+           std::pair { VorloAudioProcessor::projectSaveStartedEvent, VorloAudioProcessor::projectSaveEndedEvent },
+           std::pair { VorloAudioProcessor::projectRenderStartedEvent, VorloAudioProcessor::projectRenderEndedEvent } })
+    {
+        view->actionListenerCallback(started);
+        auto* overlay = dynamic_cast<juce::AlertWindow*>(view->getComponentAt(800, 410));
+        ASSERT_NE(overlay, nullptr) << started;
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->getName(), "Please wait");
+        view->actionListenerCallback(ended);
+        EXPECT_FALSE(overlay->isVisible()) << ended;
+    }
+}

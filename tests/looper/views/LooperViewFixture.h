@@ -64,6 +64,15 @@ struct VorloMainComponentTestAccess
 
 namespace LooperViewTest
 {
+/** JUCE's GUI for the whole test process, never shut down: its shutdown at
+    exit, after the painted views' statics have gone, crashes on a display. */
+inline void keepGuiForTheProcess()
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused(gui);
+    LooperTest::ensureMessageManager();
+}
+
 /** An engine and a main view in a plain 1600 x 820 parent, drawn by the
     product's look-and-feel as the application installs it. */
 class ViewFixture : public testing::Test
@@ -71,6 +80,7 @@ class ViewFixture : public testing::Test
 protected:
     ViewFixture()
     {
+        keepGuiForTheProcess();
         parent.setSize(1600, 820);
         view = std::make_unique<VorloMainComponent>(*engine);
         parent.addAndMakeVisible(*view);
@@ -92,7 +102,7 @@ protected:
             blocks.run(*engine, juce::jmin(512, samples - done));
     }
 
-    std::unique_ptr<VorloAudioProcessor> engine = LooperTest::makeEngine(44100.0f);
+    std::unique_ptr<VorloAudioProcessor> engine = (keepGuiForTheProcess(), LooperTest::makeEngine(44100.0f));
     PraxelLookAndFeelImpl lookAndFeel;
     Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };
     juce::Component parent;

@@ -2,7 +2,7 @@
 #include "looper/ui/VorloPalette.h"
 #include "support/UiPainting.h"
 
-#include "looper/LooperTestSupport.h"
+#include "LooperViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ const juce::Colour level(0xffc95c7d), background(0xff222222);
 class LevelMeterTest : public testing::Test
 {
 protected:
-    LevelMeterTest() { LooperTest::ensureMessageManager(); }
+    LevelMeterTest() { LooperViewTest::keepGuiForTheProcess(); }
 };
 } // namespace
 
