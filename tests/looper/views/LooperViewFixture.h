@@ -64,12 +64,17 @@ struct VorloMainComponentTestAccess
 
 namespace LooperViewTest
 {
-/** JUCE's GUI for the whole test process, never shut down: its shutdown at
-    exit, after the painted views' statics have gone, crashes on a display. */
-inline void keepGuiForTheProcess()
+/** The process-wide message manager, made after JUCE's list of objects it
+    deletes at shutdown: that list is a function-local static too, and made
+    later (as painting on a display does) it would be gone when the manager
+    shuts down at exit. */
+inline void prepareGuiForTheProcess()
 {
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused(gui);
+    struct ListFirst : juce::DeletedAtShutdown
+    {
+    };
+    static auto* first = new ListFirst();
+    juce::ignoreUnused(first);
     LooperTest::ensureMessageManager();
 }
 
@@ -80,7 +85,7 @@ class ViewFixture : public testing::Test
 protected:
     ViewFixture()
     {
-        keepGuiForTheProcess();
+        prepareGuiForTheProcess();
         parent.setSize(1600, 820);
         view = std::make_unique<VorloMainComponent>(*engine);
         parent.addAndMakeVisible(*view);
@@ -102,7 +107,7 @@ protected:
             blocks.run(*engine, juce::jmin(512, samples - done));
     }
 
-    std::unique_ptr<VorloAudioProcessor> engine = (keepGuiForTheProcess(), LooperTest::makeEngine(44100.0f));
+    std::unique_ptr<VorloAudioProcessor> engine = (prepareGuiForTheProcess(), LooperTest::makeEngine(44100.0f));
     PraxelLookAndFeelImpl lookAndFeel;
     Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };
     juce::Component parent;

@@ -28,7 +28,7 @@ const juce::Colour level(0xffc95c7d), background(0xff222222);
 class LevelMeterTest : public testing::Test
 {
 protected:
-    LevelMeterTest() { LooperViewTest::keepGuiForTheProcess(); }
+    LevelMeterTest() { LooperViewTest::prepareGuiForTheProcess(); }
 };
 } // namespace
 
