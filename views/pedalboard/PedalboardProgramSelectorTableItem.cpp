@@ -8,9 +8,30 @@
 #include "views/pedalboard/PedalboardProgramAlerts.h"
 #include "views/pedalboard/PedalboardProgramSelectorTableListBox.h"
 
+#include <array>
+
 namespace
 {
 constexpr float nameFontHeight = 19.0f;
+
+// One picture per model, gone with JUCE's other images at shut-down.
+class CardImageCache : public juce::DeletedAtShutdown
+{
+public:
+    ~CardImageCache() override { instance = nullptr; }
+
+    static CardImageCache& get()
+    {
+        if (instance == nullptr)
+            instance = new CardImageCache();
+        return *instance;
+    }
+
+    std::array<juce::Image, Praxel::Model::numModels> images;
+
+private:
+    static inline CardImageCache* instance = nullptr;
+};
 
 juce::String toJuce(const Corvane::String& text)
 {
@@ -153,11 +174,17 @@ juce::Image PedalboardProgramSelectorTableItem::getCardImage(Praxel::Model::Valu
     const Praxel::Model::Descriptor* descriptor = Praxel::Model::getDescriptor(model);
     if (descriptor == nullptr)
         return {};
+    // Every keystroke in the search field makes the cards anew; the rescale
+    // was most of that time. Cards only read the shared picture.
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::Image& cached = CardImageCache::get().images[static_cast<size_t>(model)];
+    if (cached.isValid())
+        return cached;
     const auto factory = descriptor->getSelectorImageFactory();
     const juce::Image picture = factory ? factory() : juce::Image();
-    if (! picture.isValid())
-        return {};
-    return picture.rescaled(imageSize, imageSize, juce::Graphics::highResamplingQuality);
+    if (picture.isValid())
+        cached = picture.rescaled(imageSize, imageSize, juce::Graphics::highResamplingQuality);
+    return cached;
 }
 
 void PedalboardProgramSelectorTableItem::mouseEnter(const juce::MouseEvent&)
