@@ -7,7 +7,7 @@ namespace Artwork
 std::vector<Entry> allEntries()
 {
     std::vector<Entry> all = productEntries();
-    for (auto group : {editorEntries(), stompboxEntries(), amplifierEntries(), rackEffectEntries()})
+    for (auto group : {editorEntries(), stompboxEntries(), amplifierEntries(), rackEffectEntries(), footerEntries()})
         for (auto& entry : group)
             all.push_back(std::move(entry));
     return all;

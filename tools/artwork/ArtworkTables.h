@@ -11,6 +11,8 @@ std::vector<Entry> rackEffectEntries();
 std::vector<Entry> productEntries();
 // The main editor's pictures, also in the product archive.
 std::vector<Entry> editorEntries();
+// The footer's, the tuner's and the tempo popup's pictures, also in the product archive.
+std::vector<Entry> footerEntries();
 
 // The two application icons, 512 and 256 pixels wide, as PNG files.
 struct AppIcon
