@@ -37,7 +37,8 @@ class PraxelAudioApplication;
 // keeps both there; its 30 ms tick keeps it in step with the application.
 class PraxelAudioApplicationEditor : public Corvane::juce_ext::AudioApplicationEditor,
                                      public PraxelMainEditorPeer,
-                                     public Corvane::MessageListener
+                                     public Corvane::MessageListener,
+                                     public FooterViewHost
 {
 public:
     static constexpr int designWidth = 1600;
@@ -63,8 +64,9 @@ public:
     void layout() override;
     void onIdle() override;
 
-    void showView(int index);
-    int getActiveView() const noexcept { return activeViewIndex; }
+    // FooterViewHost
+    void showView(int index) override;
+    int getActiveView() const noexcept override { return activeViewIndex; }
 
     // PraxelMainEditorPeer
     void refreshViews() override;
