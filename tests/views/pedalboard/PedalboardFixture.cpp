@@ -157,6 +157,9 @@ PedalboardTest::~PedalboardTest()
 
 juce::AudioProcessorEditor& PedalboardTest::openEditor()
 {
+    // The processor hands out its one active editor again.
+    if (editor != nullptr)
+        return *editor;
     PraxelAudioApplication::setEditorFactory(
         [](PraxelAudioApplication& owner, PraxelMainEditorPeer*&) { return new StandInEditor(owner); });
     editor.reset(app().createEditorIfNeeded());
