@@ -13,6 +13,21 @@ namespace BenchResources
 {
 struct Setup
 {
+    // JUCE's list of objects deleted at shutdown is a static made by the first
+    // such object. Made here, before the initialiser below, it outlives the
+    // initialiser, whose destructor walks it at exit; made later (by the first
+    // editor) it would be gone by then.
+    struct ShutdownListFirst
+    {
+        ShutdownListFirst()
+        {
+            struct Probe : juce::DeletedAtShutdown
+            {
+            };
+            delete new Probe();
+        }
+    };
+
     Setup()
     {
         const auto root = std::filesystem::temp_directory_path() / "brelanza-ui-bench";
@@ -24,6 +39,7 @@ struct Setup
                                            std::filesystem::copy_options::overwrite_existing);
         setenv("CORVANE_FOLDER_ROOT", root.c_str(), 1);
     }
+    ShutdownListFirst shutdownListFirst;
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
