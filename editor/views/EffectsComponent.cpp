@@ -1,9 +1,10 @@
 #include "editor/views/EffectsComponent.h"
 
-#include "app/application/PraxelAudioApplication.h"
-
 EffectsComponent::EffectsComponent(PraxelAudioApplication& application)
-    : PlaceholderView(application, "EffectsView", "EffectsComponent", designWidth, designHeight, false),
-      ModuleEditorContainer(&application.controller)
+    : BaseRackmountComponent(application, Praxel::Slot::Type::Effect, numPositions,
+                             ModelSelectorLayout::make(4, ModelSelectorLayout::effectCategories), viewName)
 {
+    setContentBaseSize(designWidth, designHeight);
+    setBaseSize(designWidth, designHeight);
+    setSlotEditingLocked(true);
 }

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "ui/editors/ModuleEditorContainer.h"
-#include "views/support/PlaceholderView.h"
+#include "editor/views/BaseRackmountComponent.h"
 
 class PraxelAudioApplication;
 
-// The effects view: Effect 1 to 3 one above the other.
-// Shows its outline and name until the view itself is built.
-class EffectsComponent : public PlaceholderView, public ModuleEditorContainer
+// The effects view: the module editors of Effect 1 to 3 one above the other,
+// with slot editing locked.
+class EffectsComponent : public BaseRackmountComponent
 {
 public:
     static constexpr int designWidth = 1240;
     static constexpr int designHeight = 700;
+    static constexpr int numPositions = 3;
+    // Also its key in the rack clipboard.
+    static constexpr const char* viewName = "EffectView";
 
     explicit EffectsComponent(PraxelAudioApplication& application);
-    // Shows the module editors of the controller's current slots.
-    void refreshModuleEditors() { onModuleEditorsChanged(); }
-    void onModuleEditorsChanged() override { ++moduleEditorRefreshes; }
-    int getModuleEditorRefreshes() const noexcept { return moduleEditorRefreshes; }
-
-private:
-    int moduleEditorRefreshes = 0;
 };

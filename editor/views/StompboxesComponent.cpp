@@ -1,9 +1,10 @@
 #include "editor/views/StompboxesComponent.h"
 
-#include "app/application/PraxelAudioApplication.h"
-
 StompboxesComponent::StompboxesComponent(PraxelAudioApplication& application)
-    : PlaceholderView(application, "StompboxesView", "StompboxesComponent", designWidth, designHeight, false),
-      ModuleEditorContainer(&application.controller)
+    : BasePedalboardComponent(application, Praxel::Slot::Type::Stompbox, numPositions,
+                              ModelSelectorLayout::make(4, ModelSelectorLayout::stompboxCategories), viewName)
 {
+    setContentBaseSize(designWidth, designHeight);
+    setBaseSize(designWidth, designHeight);
+    setSlotEditingLocked(true);
 }

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "ui/editors/ModuleEditorContainer.h"
-#include "views/support/PlaceholderView.h"
+#include "editor/views/BasePedalboardComponent.h"
 
 class PraxelAudioApplication;
 
-// The stompbox view: Stompbox 1 to 4 side by side.
-// Shows its outline and name until the view itself is built.
-class StompboxesComponent : public PlaceholderView, public ModuleEditorContainer
+// The stompbox view: the module editors of Stompbox 1 to 4 side by side, with
+// slot editing locked.
+class StompboxesComponent : public BasePedalboardComponent
 {
 public:
     static constexpr int designWidth = 1440;
     static constexpr int designHeight = 900;
+    static constexpr int numPositions = 4;
+    // Also its key in the pedalboard clipboard.
+    static constexpr const char* viewName = "StompboxView";
 
     explicit StompboxesComponent(PraxelAudioApplication& application);
-    // Shows the module editors of the controller's current slots.
-    void refreshModuleEditors() { onModuleEditorsChanged(); }
-    void onModuleEditorsChanged() override { ++moduleEditorRefreshes; }
-    int getModuleEditorRefreshes() const noexcept { return moduleEditorRefreshes; }
-
-private:
-    int moduleEditorRefreshes = 0;
 };

@@ -178,6 +178,92 @@ void drawLock(juce::Graphics& g, const Frame& f)
     g.setColour(juce::Colours::black.withAlpha(0.7f));
     g.fillEllipse(juce::Rectangle<float>(0.05f * w, 0.05f * w).withCentre(body.getCentre().translated(0, -0.01f * w)));
 }
+
+// Two arrows passing each other: the slot views' swap button.
+void drawSwap(juce::Graphics& g, const Frame& f)
+{
+    const float w = f.width;
+    juce::Path p;
+    p.startNewSubPath(0.24f * w, 0.38f * w);
+    p.lineTo(0.76f * w, 0.38f * w);
+    p.startNewSubPath(0.64f * w, 0.26f * w);
+    p.lineTo(0.76f * w, 0.38f * w);
+    p.lineTo(0.64f * w, 0.50f * w);
+    p.startNewSubPath(0.76f * w, 0.62f * w);
+    p.lineTo(0.24f * w, 0.62f * w);
+    p.startNewSubPath(0.36f * w, 0.50f * w);
+    p.lineTo(0.24f * w, 0.62f * w);
+    p.lineTo(0.36f * w, 0.74f * w);
+    g.setColour(Palette::text());
+    g.strokePath(p, juce::PathStrokeType(w * 0.075f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// The thumb of the equaliser's band sliders: a bevelled cap with an accent
+// line across, for a vertical travel.
+void drawVerticalSliderThumb(juce::Graphics& g, const Frame& f)
+{
+    const auto area = f.bounds().reduced(f.width * 0.06f, f.height * 0.1f);
+    const float corner = area.getWidth() * 0.12f;
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.fillRoundedRectangle(area.translated(0, f.height * 0.05f), corner);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(132, 132, 138), area.getTopLeft(), juce::Colour(38, 38, 42),
+                                           area.getBottomLeft(), false));
+    g.fillRoundedRectangle(area, corner);
+    g.setColour(juce::Colours::black);
+    g.drawRoundedRectangle(area, corner, f.height * 0.04f);
+    g.setColour(Palette::accent());
+    g.fillRect(area.withSizeKeepingCentre(area.getWidth() * 0.8f, f.height * 0.09f));
+}
+
+// The equaliser's power button: dark when off, lit when on.
+void drawEqualizerPower(juce::Graphics& g, const Frame& f)
+{
+    Shapes::drawPowerButton(g, f.bounds(), f.isSecond());
+}
+
+// The equaliser's plate behind its controls, on a transparent ground so the
+// window's top bar and footer show around it: the master knob at the left,
+// the nine band sliders with their 0 dB and quarter lines, the power button
+// at the right.
+void drawEqualizerBackground(juce::Graphics& g, const Frame& f)
+{
+    const float u = f.width / 1600.0f;
+    const auto plate = juce::Rectangle<float>(180 * u, 240 * u, 1240 * u, 400 * u);
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.fillRoundedRectangle(plate.translated(0, 6 * u), 18 * u);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(34, 34, 37), plate.getTopLeft(), juce::Colour(16, 16, 18),
+                                           plate.getBottomLeft(), false));
+    g.fillRoundedRectangle(plate, 18 * u);
+    g.setColour(juce::Colour(58, 58, 63));
+    g.drawRoundedRectangle(plate.reduced(u), 17 * u, 2 * u);
+
+    // The bands' field, a recessed panel with level lines.
+    const auto field = juce::Rectangle<float>(366 * u, 276 * u, 868 * u, 328 * u);
+    g.setColour(juce::Colour(9, 9, 10));
+    g.fillRoundedRectangle(field, 10 * u);
+    g.setColour(juce::Colour(44, 44, 48));
+    g.drawRoundedRectangle(field, 10 * u, 1.5f * u);
+    const float top = 320 * u, bottom = 560 * u;
+    for (int i = 0; i <= 4; ++i)
+    {
+        const float y = top + (bottom - top) * static_cast<float>(i) / 4.0f;
+        g.setColour(i == 2 ? juce::Colour(92, 92, 98) : juce::Colour(40, 40, 44));
+        g.fillRect(field.getX() + 14 * u, y - 0.75f * u, field.getWidth() - 28 * u, 1.5f * u);
+    }
+    // The slots the thumbs ride in.
+    for (int band = 0; band < 9; ++band)
+    {
+        const float x = (424.0f + 94.0f * static_cast<float>(band)) * u;
+        g.setColour(juce::Colours::black);
+        g.fillRoundedRectangle(x - 3 * u, 300 * u, 6 * u, 280 * u, 3 * u);
+        g.setColour(juce::Colour(52, 52, 56));
+        g.drawRoundedRectangle(x - 3 * u, 300 * u, 6 * u, 280 * u, 3 * u, u);
+    }
+    // Dividers between the master knob, the bands and the power button.
+    g.setColour(juce::Colour(48, 48, 52));
+    g.fillRect(350 * u, 290 * u, 1.5f * u, 300 * u);
+    g.fillRect(1250 * u, 290 * u, 1.5f * u, 300 * u);
+}
 } // namespace
 
 std::vector<Entry> editorEntries()
@@ -190,6 +276,10 @@ std::vector<Entry> editorEntries()
         {archive, "IconMidi.png", 1, 56, 56, drawMidi},
         {archive, "IconTuner.png", 1, 56, 56, drawTuner},
         {archive, "ButtonLock.png", 2, 56, 56, drawLock},
+        {archive, "IconSwap.png", 1, 56, 56, drawSwap},
+        {archive, "SliderThumbDefaultVertical.png", 1, 96, 56, drawVerticalSliderThumb},
+        {archive, "ButtonEqPower.png", 2, 256, 256, drawEqualizerPower},
+        {archive, "BackgroundEq.png", 1, 1600, 900, drawEqualizerBackground},
     };
 }
 } // namespace Artwork

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "editor/views/BaseRackmountContentComponent.h"
+#include "editor/views/SlotContainerComponent.h"
+#include "ui/controls/StockButtons.h"
+
+// The rack: a section's slots one above the other, scrolling vertically.
+class BaseRackmountComponent : public SlotContainerComponent<BaseRackmountContentComponent, ButtonUp, ButtonDown>
+{
+public:
+    using SlotContainerComponent::SlotContainerComponent;
+
+    ButtonUp& getUpButton() noexcept { return backwardArrow; }
+    ButtonDown& getDownButton() noexcept { return forwardArrow; }
+};

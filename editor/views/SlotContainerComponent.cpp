@@ -1,0 +1,126 @@
+#include "editor/views/SlotContainerComponent.h"
+
+#include "app/application/PraxelAudioApplication.h"
+#include "editor/views/BasePedalboardContentComponent.h"
+#include "editor/views/BaseRackmountContentComponent.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "ui/controls/StockButtons.h"
+
+namespace
+{
+ModelSelectorLayout programSelectorLayout()
+{
+    ModelSelectorLayout layout;
+    layout.columns = 4;
+    return layout;
+}
+} // namespace
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::SlotContainerComponent(
+    PraxelAudioApplication& application, Praxel::Slot::Type::Value slotType, int slotCount,
+    const ModelSelectorLayout& layout, const juce::String& name)
+    : AudioApplicationEditor(application, Corvane::juce_ext::fromJuce(name)),
+      praxelApplication(application),
+      slotType(slotType),
+      slotCount(slotCount),
+      content(application, slotType, slotCount, layout, name),
+      programSelector(application, slotType, programSelectorLayout())
+{
+    viewport.setViewedComponent(&content, false);
+    content.setViewport(&viewport);
+    content.restoreScrolling();
+
+    for (juce::Button* arrow : { static_cast<juce::Button*>(&backwardArrow), static_cast<juce::Button*>(&forwardArrow) })
+    {
+        arrow->setSize(48, 48);
+        arrow->setAlpha(0.6f);
+        arrow->getProperties().set("l&f_buttons_fully_rounded", true);
+        // Held, an arrow keeps scrolling.
+        arrow->setRepeatSpeed(10, 10, -1);
+    }
+
+    loadButton.setSize(120, 28);
+    saveButton.setSize(120, 28);
+    loadButton.setButtonText(isRack ? "Load Rack" : "Load Pedalboard");
+    saveButton.setButtonText(isRack ? "Save Rack" : "Save Pedalboard");
+    loadButton.onClick = [this] { loadButtonClicked(); };
+    saveButton.onClick = [this] { saveButtonClicked(); };
+
+    backwardArrow.onClick = [this] { getScrollingBar().moveScrollbarInSteps(-1, juce::sendNotificationAsync); };
+    forwardArrow.onClick = [this] { getScrollingBar().moveScrollbarInSteps(1, juce::sendNotificationAsync); };
+
+    addAndMakeVisible(viewport);
+    addAndMakeVisible(loadButton);
+    addAndMakeVisible(saveButton);
+    addAndMakeVisible(backwardArrow);
+    addAndMakeVisible(forwardArrow);
+    addChildComponent(programSelector);
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::~SlotContainerComponent() = default;
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::setBaseSize(int w, int h)
+{
+    if (isRack)
+        viewport.setSize(w + 16, h);
+    else
+        viewport.setSize(w, h + 16);
+    AudioApplicationEditor::setBaseSize(w, h);
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::setSlotEditingLocked(bool locked)
+{
+    content.setSlotEditingLocked(locked);
+    for (int i = 0; i < content.getSlotCount(); ++i)
+    {
+        content.getSwapButton(i).setVisible(! locked);
+        content.getRemoveButton(i).setVisible(! locked);
+    }
+    loadButton.setVisible(! locked);
+    saveButton.setVisible(! locked);
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
+{
+    auto* helper = getResizeHelper();
+    if (helper == nullptr)
+        return;
+    const int W = helper->getBaseWidth();
+    const int H = helper->getBaseHeight();
+    helper->setTopLeftPosition(viewport, 0, 0);
+    helper->setTopLeftPosition(content, 0, 0);
+    helper->setTopLeftPosition(programSelector, 0, 0);
+    if (isRack)
+    {
+        helper->setCentrePosition(loadButton, W - 80, H / 2 - 20);
+        helper->setCentrePosition(saveButton, W - 80, H / 2 + 20);
+        helper->setCentrePosition(backwardArrow, W / 2 - 32, 32);
+        helper->setCentrePosition(forwardArrow, W / 2 - 32, H - 32);
+    }
+    else
+    {
+        helper->setCentrePosition(loadButton, W / 2 - 72, H - 160);
+        helper->setCentrePosition(saveButton, W / 2 + 72, H - 160);
+        helper->setCentrePosition(backwardArrow, 32, H / 2 - 32);
+        helper->setCentrePosition(forwardArrow, W - 32, H / 2 - 32);
+    }
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::onIdle()
+{
+    content.handleIdleTick(false);
+    const auto& selector = content.getModelSelector();
+    const bool selectorOpen = selector.isVisible() && selector.isCurrentlyModal();
+    juce::ScrollBar& bar = getScrollingBar();
+    backwardArrow.setVisible(! selectorOpen && bar.getCurrentRangeStart() > 0.0);
+    forwardArrow.setVisible(! selectorOpen && bar.getMaximumRangeLimit() > bar.getCurrentRange().getEnd());
+}
+
+template class SlotContainerComponent<BasePedalboardContentComponent, ButtonPrev, ButtonNext>;
+template class SlotContainerComponent<BaseRackmountContentComponent, ButtonUp, ButtonDown>;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "framework/juce_ext/editors/AudioApplicationEditor.h"
+#include "ui/catalogue/PraxelSlot.h"
+#include "views/pedalboard/PedalboardProgramSelectorComponent.h"
+#include "views/selector/ModelSelectorLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PraxelAudioApplication;
+
+// A view of the main editor that shows a section's slots through a viewport:
+// the content with the module editors, two arrows that scroll it a step at a
+// time (held, they repeat), Load and Save buttons and the pedalboard-program
+// selector. The pedalboard scrolls horizontally, the rack vertically.
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+class SlotContainerComponent : public Corvane::juce_ext::AudioApplicationEditor
+{
+public:
+    static constexpr bool isRack = Content::family == Content::Family::rack;
+
+    SlotContainerComponent(PraxelAudioApplication& application, Praxel::Slot::Type::Value slotType, int slotCount,
+                           const ModelSelectorLayout& layout, const juce::String& name);
+    ~SlotContainerComponent() override;
+
+    // The content's design size, which sets the slot spacing.
+    void setContentBaseSize(int w, int h) { content.setBaseSize(w, h); }
+    // Sizes the viewport (the scroll bar's thickness more across the
+    // scrolling direction), then takes w by h as the design size once.
+    void setBaseSize(int w, int h) override;
+    // Locked, the swap, remove, Load and Save buttons hide and dragging does
+    // nothing; the settings areas and the arrows stay as they are.
+    void setSlotEditingLocked(bool locked);
+    void refreshModuleEditors() { content.refreshModuleEditors(); }
+
+    void onIdle() override;
+    void layout() override;
+
+    Content& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    PedalboardProgramSelectorComponent& getProgramSelector() noexcept { return programSelector; }
+    juce::TextButton& getLoadButton() noexcept { return loadButton; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    BackwardArrow& getBackwardArrow() noexcept { return backwardArrow; }
+    ForwardArrow& getForwardArrow() noexcept { return forwardArrow; }
+    juce::ScrollBar& getScrollingBar() noexcept
+    {
+        return isRack ? viewport.getVerticalScrollBar() : viewport.getHorizontalScrollBar();
+    }
+
+protected:
+    // The Load and Save buttons' clicks; pedalboard and rack presets fill them.
+    virtual void loadButtonClicked() {}
+    virtual void saveButtonClicked() {}
+
+    PraxelAudioApplication& praxelApplication;
+    const Praxel::Slot::Type::Value slotType;
+    const int slotCount;
+    juce::Viewport viewport;
+    // After the viewport, so it goes first; it stops hearing the viewport then.
+    Content content;
+    PedalboardProgramSelectorComponent programSelector;
+    juce::TextButton loadButton;
+    juce::TextButton saveButton;
+    BackwardArrow backwardArrow;
+    ForwardArrow forwardArrow;
+};
