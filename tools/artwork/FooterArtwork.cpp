@@ -124,9 +124,11 @@ void drawTunerView(juce::Graphics& g, const Frame& f)
     const float barY = 220 * u;
     g.setColour(juce::Colour(12, 12, 14));
     g.fillRoundedRectangle(juce::Rectangle<float>(8 * u, barY - 24 * u, 864 * u, 48 * u), 24 * u);
+    // The needle crosses the whole bar over a semitone, 8.8 units a cent; the
+    // two end ticks sit just inside the bar's ends.
     for (int cents = -50; cents <= 50; cents += 10)
     {
-        const float x = 440 * u + static_cast<float>(cents) * 8.0f * u;
+        const float x = juce::jlimit(4.0f * u, 876.0f * u, 440 * u + static_cast<float>(cents) * 8.8f * u);
         const bool centre = cents == 0;
         g.setColour(centre ? juce::Colour(0xff32cd32) : juce::Colour(96, 96, 104));
         const float len = (centre ? 22.0f : 12.0f) * u;

@@ -55,6 +55,15 @@ void setUpCaption(juce::Label& label, const char* text)
 }
 } // namespace
 
+void TempoSettingsComponent::TapButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
+{
+    const juce::Colour background = findColour(getToggleState() ? buttonOnColourId : buttonColourId);
+    getLookAndFeel().drawButtonBackground(g, *this, background, highlighted, down);
+    g.setFont(Theme::getBoldFont().withHeight(0.3f * static_cast<float>(getHeight())));
+    g.setColour(findColour(textColourOffId).withMultipliedAlpha(isEnabled() ? 1.0f : 0.5f));
+    g.drawText(getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+}
+
 void TempoSettingsComponent::setTapClock(Clock clock)
 {
     tapClock() = clock ? std::move(clock) : Clock(&Corvane::TapTempo::nowMs);
@@ -65,7 +74,7 @@ TempoSettingsComponent::TempoSettingsComponent(PraxelAudioApplication& applicati
       praxelApplication(application),
       titleLabel({}, {}),
       closeButton(ImageHelper::getImage("IconClose.png"), 0.75f, {}),
-      tapButton({}),
+      tapButton(juce::String()),
       metronomeButton(ImageHelper::getImage("ButtonMute.png"), 0.75f, true, {}),
       levelKnob(ImageHelper::getImage("KnobDefault.png"), 129, false, {}),
       lockButton(ImageHelper::getImage("ButtonLock.png"), 0.75f, false, {}),

@@ -20,6 +20,14 @@ class PraxelAudioApplication;
 class TempoSettingsComponent : public BasePopupComponent
 {
 public:
+    // The square TAP button: its word in a font that fits the square.
+    class TapButton : public TextButtonMidiAware
+    {
+    public:
+        using TextButtonMidiAware::TextButtonMidiAware;
+        void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
     static constexpr int designWidth = 400;
     static constexpr int designHeight = 300;
     static constexpr double defaultBpm = 120.0;
@@ -46,7 +54,7 @@ public:
 
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
     IconButton& getCloseButton() noexcept { return closeButton; }
-    TextButtonMidiAware& getTapButton() noexcept { return tapButton; }
+    TapButton& getTapButton() noexcept { return tapButton; }
     FilmStripIconButton& getMetronomeButton() noexcept { return metronomeButton; }
     FilmStripKnob& getLevelKnob() noexcept { return levelKnob; }
     FilmStripIconButton& getLockButton() noexcept { return lockButton; }
@@ -63,7 +71,7 @@ private:
 
     juce::Label titleLabel;
     IconButton closeButton;
-    TextButtonMidiAware tapButton;
+    TapButton tapButton;
     FilmStripIconButton metronomeButton;
     FilmStripKnob levelKnob;
     FilmStripIconButton lockButton;
