@@ -2,10 +2,14 @@
 
 #include "app/application/PraxelAudioApplication.h"
 #include "app/declarations/PraxelText.h"
+#include "core/containers/LinkedHashMap.h"
+#include "core/containers/Set.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/parameters/ParameterTextToValueMapper.h"
 #include "ui/images/ImageHelper.h"
 #include "ui/lookandfeel/Theme.h"
+#include "ui/platform/FileChooserService.h"
+#include "ui/popups/AlertHelper.h"
 
 namespace
 {
@@ -421,6 +425,11 @@ void CabinetComponent::installCallbacks()
     }
     for (int i = 0; i < numSlots; ++i)
     {
+        slots[i].nextIRButton.onClick = [this, i] { stepImpulseResponse(i, true); };
+        slots[i].previousIRButton.onClick = [this, i] { stepImpulseResponse(i, false); };
+    }
+    for (int i = 0; i < numSlots; ++i)
+    {
         Slot& s = slots[i];
         s.equalizerButton.onClick = [&s] { s.equalizerPanel.setVisible(s.equalizerButton.getToggleState()); };
     }
@@ -487,10 +496,240 @@ void CabinetComponent::stepMicrophone(int slot, bool forward)
 
 void CabinetComponent::rebuildInternalCabinetMenus()
 {
+    for (Slot& s : slots)
+        s.internalCabinetSelector.clear(juce::dontSendNotification);
+
+    Corvane::String current[numSlots];
+    int selected[numSlots];
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const Corvane::Variant model = read(modelKeys[i]);
+        // A key of the wrong kind names no cabinet.
+        current[i] = model.isString() ? model.getString() : Corvane::String();
+        selected[i] = resistiveLoadId;
+    }
+
+    // Cabinet title to its microphones, both in catalogue order.
+    const Corvane::String separator(" - ");
+    Corvane::LinkedHashMap<Corvane::String, Corvane::Set<Corvane::String>> groups;
+    for (int index = 0; index < cabinets.getNumCabinets(); ++index)
+    {
+        const Corvane::String& name = cabinets.getName(index);
+        const Corvane::int64 at = name.indexOf(separator);
+        if (at < 0)
+            continue;
+        const Corvane::String cabinet = name.substring(0, at).trim(' ');
+        const Corvane::String microphone = name.substring(at + separator.length()).trim(' ');
+        if (! groups.containsKey(cabinet))
+        {
+            Corvane::Set<Corvane::String> microphones;
+            microphones.add(microphone);
+            groups.set(cabinet, microphones);
+        }
+        else
+            groups.get(cabinet).add(microphone);
+    }
+
+    for (const auto& group : groups)
+    {
+        juce::PopupMenu menus[numSlots];
+        bool ticked[numSlots] {};
+        int numItems = 0;
+        for (int m = 0; m < group.value.size(); ++m)
+        {
+            const Corvane::String& microphone = group.value[m];
+            const Corvane::String fullName = group.key + separator + microphone;
+            // Names that do not assemble back, such as doubled spaces round the hyphen, are left out.
+            const int index = cabinets.indexOf(fullName);
+            if (index < 0)
+                continue;
+            ++numItems;
+            const int state = cabinets.getState(index);
+            const bool enabled = state != PraxelCabinetManager::unreadable && state != PraxelCabinetManager::invalid;
+            for (int i = 0; i < numSlots; ++i)
+            {
+                const bool isCurrent = fullName == current[i];
+                menus[i].addItem(firstEntryId + index, Corvane::juce_ext::toJuce(microphone), enabled, isCurrent);
+                if (isCurrent)
+                {
+                    ticked[i] = true;
+                    selected[i] = firstEntryId + index;
+                }
+            }
+        }
+        // A cabinet none of whose names assembled back offers nothing to choose.
+        if (numItems == 0)
+            continue;
+        for (int i = 0; i < numSlots; ++i)
+            slots[i].internalCabinetSelector.getRootMenu()->addSubMenu(Corvane::juce_ext::toJuce(group.key), menus[i],
+                                                                       true, juce::Image(), ticked[i], 0);
+    }
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        ComboBoxWithClickCallback& selector = slots[i].internalCabinetSelector;
+        selector.addSeparator();
+        selector.addItem("DISCONNECTED - RESISTIVE LOAD", resistiveLoadId);
+        selector.setSelectedIdQuietly(selected[i]);
+    }
 }
 
-void CabinetComponent::refreshExternalIRSelector(int)
+void CabinetComponent::internalCabinetChosen(int slot)
 {
+    const int id = slots[slot].internalCabinetSelector.getSelectedId();
+    const int index = id - firstEntryId;
+    if (id > resistiveLoadId)
+    {
+        if (index < 0 || index >= cabinets.getNumCabinets())
+            return;
+        praxelApplication.setProgramMetadata(modelKeys[slot], Corvane::Variant(cabinets.getName(index)));
+    }
+    else
+        praxelApplication.setProgramMetadata(modelKeys[slot], Corvane::Variant());
+    repaint();
+}
+
+namespace
+{
+Corvane::String pathOf(const Corvane::Variant& value)
+{
+    // A key of the wrong kind names no file.
+    return value.isString() ? value.getString() : Corvane::String();
+}
+} // namespace
+
+void CabinetComponent::refreshExternalIRSelector(int slot)
+{
+    Slot& s = slots[slot];
+    s.externalIRSelector.clear(juce::dontSendNotification);
+    s.externalIRSelector.addItem("Load...", loadFileId);
+    s.externalIRSelector.addSeparator();
+
+    const Corvane::String path = pathOf(read(irPathKeys[slot]));
+    const Corvane::File file(path);
+    const bool exists = file.existsAsFile();
+    if (exists)
+    {
+        s.irFiles.clear();
+        const Corvane::String wav(".wav");
+        for (Corvane::File::ChildIterator it(file.getParentDirectory()); it.hasNext();)
+        {
+            const Corvane::File entry = it.next();
+            if (! entry.isDotEntry() && entry.existsAsFile() && entry.getFileExtension(true).equalsIgnoreCase(wav))
+                s.irFiles.add(entry);
+        }
+        s.irFiles.sort(Corvane::File::CaseInsensitiveTypeAndNameComparator::getInstance());
+
+        int current = -1;
+        for (int i = 0; i < s.irFiles.size(); ++i)
+        {
+            s.externalIRSelector.addItem(Corvane::juce_ext::toJuce(s.irFiles[i].getFileName(false)), firstEntryId + i);
+            if (s.irFiles[i].getFullPathName().equalsIgnoreCase(file.getFullPathName()))
+                current = i;
+        }
+        if (current >= 0)
+            s.externalIRSelector.setSelectedIdQuietly(firstEntryId + current);
+    }
+
+    s.irWarningIcon.setTooltip("Error loading IR from path:\n" + Corvane::juce_ext::toJuce(file.getFullPathName())
+                               + ".\nCheck if the file exists on your drive");
+    s.irWarningIcon.setVisible(! exists && ! path.isEmpty());
+}
+
+void CabinetComponent::impulseResponseChosen(int slot)
+{
+    const int id = slots[slot].externalIRSelector.getSelectedId();
+    if (id <= 0)
+    {
+        praxelApplication.setProgramMetadata(irPathKeys[slot], Corvane::Variant());
+        return;
+    }
+    if (id == loadFileId)
+    {
+        chooseImpulseResponseFile(slot);
+        return;
+    }
+    const Corvane::Array<Corvane::File>& files = slots[slot].irFiles;
+    const int index = id - firstEntryId;
+    if (index < 0 || index >= files.size())
+        return;
+    if (! praxelApplication.setProgramMetadata(irPathKeys[slot], Corvane::Variant(files[index].getFullPathName())).ok)
+        showInvalidAudioFileAlert(slot);
+}
+
+void CabinetComponent::chooseImpulseResponseFile(int slot)
+{
+    // The slot's own file, else the other slot's, else the documents folder.
+    juce::File start;
+    for (const int from : { slot, 1 - slot })
+    {
+        const Corvane::File candidate(pathOf(read(irPathKeys[from])));
+        if (candidate.existsAsFile())
+        {
+            start = Corvane::juce_ext::toJuce(candidate);
+            break;
+        }
+    }
+    if (start == juce::File())
+        start = Corvane::juce_ext::toJuce(Corvane::File::getSpecialLocation(Corvane::File::userDocumentsDirectory));
+
+    const FileChooserService::Request request { "Select an Impulse Response file to load...", start, "*.wav",
+                                                FileChooserService::Mode::open };
+    // The answer comes later; the view may be gone by then.
+    FileChooserService::choose(request, [view = juce::Component::SafePointer<CabinetComponent>(this),
+                                         slot](const juce::File& chosen) {
+        if (view == nullptr)
+            return;
+        if (chosen != juce::File())
+        {
+            const Corvane::Variant path(Corvane::juce_ext::fromJuce(chosen.getFullPathName()));
+            if (view->praxelApplication.setProgramMetadata(irPathKeys[slot], path).ok)
+                view->slots[slot].externalIRSelector.setText(chosen.getFileName(), juce::dontSendNotification);
+            else
+                view->showInvalidAudioFileAlert(slot);
+        }
+        view->refreshExternalIRSelector(slot);
+    });
+}
+
+void CabinetComponent::showInvalidAudioFileAlert(int slot)
+{
+    AlertHelper::showMessageAlert(juce::MessageBoxIconType::WarningIcon, "Error",
+                                  "The selected audio file format is not valid for this plug-in.", "OK",
+                                  AlertHelper::findTopLevelEditor(this), nullptr, nullptr);
+    refreshExternalIRSelector(slot);
+}
+
+void CabinetComponent::stepImpulseResponse(int slot, bool forward)
+{
+    const Corvane::String path = pathOf(read(irPathKeys[slot]));
+    if (path.isEmpty())
+        return;
+    const Corvane::String current = Corvane::File(path).getFullPathName();
+    const Corvane::Array<Corvane::File>& files = slots[slot].irFiles;
+    int match = -1;
+    for (int i = 0; i < files.size() && match < 0; ++i)
+        if (files[i].getFullPathName().equalsIgnoreCase(current))
+            match = i;
+    const int n = files.size();
+    if (match < 0 || n < 2)
+        return;
+    const int next = forward ? (match == n - 1 ? 0 : match + 1) : (match == 0 ? n - 1 : match - 1);
+    if (praxelApplication.setProgramMetadata(irPathKeys[slot], Corvane::Variant(files[next].getFullPathName())).ok)
+        slots[slot].externalIRSelector.setSelectedIdQuietly(firstEntryId + next);
+    else
+        showInvalidAudioFileAlert(slot);
+}
+
+void CabinetComponent::comboBoxChanged(juce::ComboBox* box)
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        if (box == &slots[i].internalCabinetSelector)
+            internalCabinetChosen(i);
+        else if (box == &slots[i].externalIRSelector)
+            impulseResponseChosen(i);
+    }
 }
 
 void CabinetComponent::sliderValueChanged(juce::Slider* slider)

@@ -90,6 +90,8 @@ public:
 
     // A knob the user moved: its linked twin in the other slot follows.
     void sliderValueChanged(juce::Slider* slider) override;
+    // A cabinet, an impulse-response file or "Load..." chosen in a selector.
+    void comboBoxChanged(juce::ComboBox* box) override;
     void micPositionChanged(CabinetMicPositionerComponent* positioner) override;
     void micPositionDragStarted(CabinetMicPositionerComponent*) override {}
     void micPositionDragEnded(CabinetMicPositionerComponent*) override {}
@@ -100,6 +102,13 @@ public:
     void refreshExternalIRSelector(int slot);
     // Rebuilds the cabinet menus and impulse-response displays of both slots.
     void refreshCabinetSelectors();
+    // Tells the user that a slot refused the chosen file, and shows what the slot kept.
+    void showInvalidAudioFileAlert(int slot);
+
+    // Menu ids of both kinds of selector.
+    static constexpr int resistiveLoadId = 1;
+    static constexpr int loadFileId = 1;
+    static constexpr int firstEntryId = 1000;
 
     // Host parameters of a slot's knobs, in knob order.
     static int knobHostIndex(int slot, Knob knob);
@@ -124,6 +133,10 @@ private:
     void setHostValue(int index, float value);
     float hostValue(int index) const;
     void stepMicrophone(int slot, bool forward);
+    void stepImpulseResponse(int slot, bool forward);
+    void chooseImpulseResponseFile(int slot);
+    void internalCabinetChosen(int slot);
+    void impulseResponseChosen(int slot);
     void installCallbacks();
 
     PraxelAudioApplication& praxelApplication;

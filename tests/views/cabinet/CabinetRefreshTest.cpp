@@ -2,75 +2,18 @@
 
 #include "app/declarations/PraxelText.h"
 #include "framework/juce_ext/JuceConversions.h"
-#include "support/TempFolder.h"
-
-#include <filesystem>
-#include <fstream>
 
 using namespace cabinet_view_test;
 namespace Text = Praxel::Text;
-namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path generatedCabinet = fs::path(BRELANZA_RESOURCES) / "Cabinet" / "4X12 TOLLAN 69V T12M - DYN 7.vrwc";
-
-// A catalogue folder: loadable cabinets and files that are not cabinets, by name.
-struct Catalogue
-{
-    Corvane::test::TempFolder folder;
-    std::unique_ptr<PraxelCabinetManager> manager;
-
-    Catalogue(const std::vector<std::pair<std::string, bool>>& entries)
-    {
-        for (const auto& [name, loadable] : entries)
-        {
-            const fs::path target = fs::path(folder.path) / (name + ".vrwc");
-            if (loadable)
-                fs::copy_file(generatedCabinet, target);
-            else
-                std::ofstream(target) << "not a cabinet";
-        }
-        manager = std::make_unique<PraxelCabinetManager>(Corvane::File(Corvane::String(folder.path.c_str())),
-                                                         Corvane::String("vrwc"));
-    }
-};
-
-class CabinetRefreshTest : public CabinetViewTest
-{
-protected:
-    void useCatalogue(PraxelCabinetManager& manager)
-    {
-        view.reset();
-        view = std::make_unique<CabinetComponent>(*application, "CabinetView", manager);
-    }
-    void setKey(const char* key, const Corvane::Variant& value)
-    {
-        ASSERT_TRUE(application->setProgramMetadata(key, value).ok) << key;
-    }
-    Corvane::Variant key(const char* k) { return application->getProgramMetadata(k); }
-    void refresh() { view->handleIdleTick(true); }
-};
-
 bool takesClicks(const juce::Component& c)
 {
     bool self = false, children = false;
     c.getInterceptsMouseClicks(self, children);
     return self;
 }
-
-Corvane::Variant text(const char* t)
-{
-    return Corvane::Variant(Corvane::String(t));
-}
-
-// Counts the host notifications of one parameter.
-struct HostCounter : juce::AudioProcessorParameter::Listener
-{
-    std::map<int, int> changes;
-    void parameterValueChanged(int index, float) override { ++changes[index]; }
-    void parameterGestureChanged(int, bool) override {}
-};
 } // namespace
 
 TEST_F(CabinetRefreshTest, ModesReadOutsAndSourcesFollowTheProgram)
@@ -124,7 +67,7 @@ TEST_F(CabinetRefreshTest, ModesReadOutsAndSourcesFollowTheProgram)
 
 TEST_F(CabinetRefreshTest, CabinetNamesWarningsAndOpacities)
 {
-    Catalogue catalogue({ { "A - X", true }, { "B - Broken", false } });
+    Catalogue catalogue({ { "A - X", loadable }, { "B - Broken", notACabinet } });
     useCatalogue(*catalogue.manager);
     catalogue.manager->loadCabinet(1);
 
@@ -215,7 +158,9 @@ TEST_F(CabinetRefreshTest, LinkedKnobsMoveTheOtherSlotOnceAndOnlyWhileLinked)
                 EXPECT_EQ(counter.changes[other], linked ? 1 : 0) << CabinetComponent::linkKey(k) << " from " << from;
                 EXPECT_FLOAT_EQ(parameter(other).getValue(), linked ? static_cast<float>(0.7300000001) : 0.1f);
                 if (linked)
+                {
                     EXPECT_NEAR(view->getSlot(1 - from).knobs[k].getValue(), 0.73, 1e-6) << "follows at the tick";
+                }
             }
     // Other knobs stay apart from a link that is not theirs.
     setKey(Text::cabsLinkRoom, Corvane::Variant(true));
@@ -323,7 +268,7 @@ TEST_F(CabinetRefreshTest, CopyFromTheOtherSlotCopiesTheOneKeyNullIncluded)
 
 TEST_F(CabinetRefreshTest, MicrophoneSteppingSkipsBrokenEntriesAndWraps)
 {
-    Catalogue catalogue({ { "A - 1", true }, { "A - 2", true }, { "A - 3", false }, { "B - 1", true }, { "B - 2", false } });
+    Catalogue catalogue({ { "A - 1", loadable }, { "A - 2", loadable }, { "A - 3", notACabinet }, { "B - 1", loadable }, { "B - 2", removedAfterScan } });
     useCatalogue(*catalogue.manager);
     struct Case
     {
@@ -352,7 +297,7 @@ TEST_F(CabinetRefreshTest, MicrophoneSteppingSkipsBrokenEntriesAndWraps)
             EXPECT_EQ(Corvane::juce_ext::toJuce(key(model).getString()), c.expected) << c.what;
         }
 
-    Catalogue broken({ { "A - 1", false }, { "A - 2", false } });
+    Catalogue broken({ { "A - 1", notACabinet }, { "A - 2", removedAfterScan } });
     useCatalogue(*broken.manager);
     setKey(Text::cab1Model, text("A - 1"));
     view->getSlot(0).nextMicrophoneButton.onClick();
