@@ -935,6 +935,9 @@ void CabinetComponent::layout()
     for (Slot& s : slots)
     {
         helper.setLabelFontHeight(s.blendShareLabel, 15.0f);
+        // The pan read-outs stand where the blend read-outs do, and scale the same.
+        for (juce::Label* l : { &s.panValueLabel, &s.panLeftLabel, &s.panRightLabel })
+            helper.setLabelFontHeight(*l, 15.0f);
         helper.setLabelFontHeight(s.cabinetNameLabel, 14.0f);
         helper.setLabelFontHeight(s.internalCabinetTitleLabel, 13.0f);
         helper.setLabelFontHeight(s.externalIRTitleLabel, 13.0f);
