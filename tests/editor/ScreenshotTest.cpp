@@ -209,3 +209,99 @@ TEST_F(MainEditorTest, TheModelSelectorOpenOverTheAmplifierView)
         e.removeFromDesktop();
     }
 }
+
+// The cabinet view in both processing modes: both selectors, the two knob
+// arcs and the blend or pan sliders paint where they stand, and twice as large
+// at twice the scale.
+TEST_F(MainEditorTest, TheCabinetViewInMixAndPanModeAtThreeScales)
+{
+    using Pick = std::function<std::vector<juce::Component*>(CabinetComponent&)>;
+    const auto knobsOf = [](int slot) {
+        return Pick([slot](CabinetComponent& v) {
+            std::vector<juce::Component*> knobs;
+            for (auto& knob : v.getSlot(slot).knobs)
+                knobs.push_back(&knob);
+            return knobs;
+        });
+    };
+    // Twice: whether the box doubles with the scale. The pan sliders' thumb and
+    // track stop growing at the look-and-feel's caps.
+    const struct
+    {
+        const char* name;
+        bool mix, pan, twice;
+        Pick parts;
+    } regions[] = {
+        { "cabinet selector 1", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).internalCabinetSelector }; } },
+        { "cabinet selector 2", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).internalCabinetSelector }; } },
+        { "IR selector 1", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).externalIRSelector }; } },
+        { "IR selector 2", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).externalIRSelector }; } },
+        { "knob arc 1", true, true, true, knobsOf(0) },
+        { "knob arc 2", true, true, true, knobsOf(1) },
+        { "blend slider", true, false, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getBlendSlider() }; } },
+        { "pan sliders", false, true, false, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).panSlider, &v.getSlot(1).panSlider }; } },
+    };
+    std::map<std::string, juce::Rectangle<int>> boxes[2];
+    for (const bool mix : { true, false })
+        for (const double scale : { 0.55, 1.0, 2.0 })
+        {
+            const std::string mode = mix ? "mix" : "pan";
+            SCOPED_TRACE(mode + " at " + std::to_string(scale));
+            closeEditor();
+            setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+            ASSERT_TRUE(app().setProgramMetadata(Text::cab1Model, Corvane::Variant("4X12 TOLLAN 69V T12M - DYN 7")).ok);
+            ASSERT_TRUE(app().setProgramMetadata(Text::cab1Type, Corvane::Variant(Text::cabTypeInternal)).ok);
+            ASSERT_TRUE(app().setProgramMetadata(Text::cab2Type, Corvane::Variant(Text::cabTypeExternal)).ok);
+            app().getParameters()[974]->setValueNotifyingHost(mix ? 0.0f : 1.0f);
+            app().getParameters()[262]->setValueNotifyingHost(0.3f);
+            app().getParameters()[954]->setValueNotifyingHost(0.25f);
+            Editor& e = openEditor();
+            // On screen, so that the microphone positioners follow the program too.
+            e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            e.setVisible(true);
+            e.showView(Editor::cabinetView);
+            CabinetComponent& view = e.getCabinetView();
+            view.refreshCabinetSelectors();
+            e.onIdle();
+            view.handleIdleTick(true);
+
+            const juce::Image all = Corvane::test::paintComponent(e, 1.0f);
+            const juce::String name = "cabinet-" + juce::String(mode) + "-" + juce::String(scale);
+            ASSERT_TRUE(Corvane::test::writePng(
+                all, Corvane::test::testArtefactsFolder().getChildFile("editor").getChildFile(name + ".png")));
+            checkRegions(all, scale, name.toStdString());
+
+            for (const auto& region : regions)
+            {
+                if (! (mix ? region.mix : region.pan))
+                    continue;
+                const std::vector<juce::Component*> parts = region.parts(view);
+                juce::Rectangle<int> bounds;
+                for (juce::Component* part : parts)
+                {
+                    bounds = bounds.isEmpty() ? e.getLocalArea(&view, part->getBoundsInParent())
+                                              : bounds.getUnion(e.getLocalArea(&view, part->getBoundsInParent()));
+                    part->setVisible(false);
+                }
+                const juce::Image without = Corvane::test::paintComponent(e, 1.0f);
+                for (juce::Component* part : parts)
+                    part->setVisible(true);
+                const juce::Rectangle<int> box = differingBox(all, without);
+                EXPECT_FALSE(box.isEmpty()) << region.name << " paints nothing";
+                EXPECT_TRUE(bounds.expanded(2).contains(box)) << region.name << ": " << box.toString() << " outside "
+                                                              << bounds.toString();
+                EXPECT_TRUE(holdsSeveralColours(all, box)) << region.name;
+                if (scale >= 1.0 && region.twice)
+                    boxes[scale > 1.0 ? 1 : 0][mode + " " + region.name] = box;
+            }
+            e.removeFromDesktop();
+        }
+    for (const auto& [region, one] : boxes[0])
+    {
+        const juce::Rectangle<int> two = boxes[1][region];
+        EXPECT_NEAR(two.getX(), 2 * one.getX(), 2) << region;
+        EXPECT_NEAR(two.getY(), 2 * one.getY(), 2) << region;
+        EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << region;
+        EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << region;
+    }
+}

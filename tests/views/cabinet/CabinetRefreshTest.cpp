@@ -303,3 +303,112 @@ TEST_F(CabinetRefreshTest, MicrophoneSteppingSkipsBrokenEntriesAndWraps)
     view->getSlot(0).nextMicrophoneButton.onClick();
     EXPECT_TRUE(key(Text::cab1Model).isNull()) << "nothing loads";
 }
+
+namespace
+{
+// A mouse event on a component at a point, pressed at another.
+juce::MouseEvent mouseOn(juce::Component& c, juce::Point<float> at, juce::Point<float> pressedAt, int rawFlags)
+{
+    static juce::int64 stamp = juce::Time::currentTimeMillis();
+    const juce::Time time(++stamp);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(rawFlags),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &c, &c, time, pressedAt, time, 1, false);
+}
+} // namespace
+
+TEST_F(CabinetRefreshTest, DraggingAMicrophoneMovesTheKnobsParametersAndItsLinkedTwinOncePerStep)
+{
+    setKey(Text::cabsLinkDistance, Corvane::Variant(true));
+    setKey(Text::cabsLinkAngle, Corvane::Variant(true));
+    for (int from = 0; from < 2; ++from)
+    {
+        setKey(from == 0 ? Text::cab1Type : Text::cab2Type, text(Text::cabTypeInternal));
+        const int own = from == 0 ? 246 : 254, other = from == 0 ? 254 : 246;
+        for (int i = 0; i < 4; ++i)
+        {
+            parameter(own + i).setValueNotifyingHost(0.5f);
+            parameter(other + i).setValueNotifyingHost(0.2f);
+        }
+        auto& s = view->getSlot(from);
+        s.micPositioner.handleIdleTick(true);
+        refresh();
+        HostCounter counter;
+        for (int i = 0; i < 4; ++i)
+        {
+            parameter(own + i).addListener(&counter);
+            parameter(other + i).addListener(&counter);
+        }
+
+        // A distance drag in two steps: control and the left button, downwards.
+        const auto press = s.micPositioner.getPointer().getBoundsInParent().getCentre().toFloat();
+        const int mods = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+        s.micPositioner.mouseDown(mouseOn(s.micPositioner, press, press, mods));
+        s.micPositioner.mouseDrag(mouseOn(s.micPositioner, press + juce::Point<float>(0, 10), press, mods));
+        refresh();
+        // Opacities are kept in 256 steps.
+        EXPECT_NEAR(s.equalizerPanel.getAlpha(), 0.25f, 1.0f / 255) << "the panel fades while the microphone moves";
+        s.micPositioner.mouseDrag(mouseOn(s.micPositioner, press + juce::Point<float>(0, 20), press, mods));
+        s.micPositioner.mouseUp(mouseOn(s.micPositioner, press + juce::Point<float>(0, 20), press, 0));
+        refresh();
+        EXPECT_FLOAT_EQ(s.equalizerPanel.getAlpha(), 1.0f);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            parameter(own + i).removeListener(&counter);
+            parameter(other + i).removeListener(&counter);
+        }
+        const float moved = parameter(own + 2).getValue();
+        EXPECT_GT(moved, 0.5f) << "the drag moves the distance the knob shows";
+        EXPECT_FLOAT_EQ(static_cast<float>(s.knobs[CabinetComponent::distance].getValue()), moved);
+        EXPECT_FLOAT_EQ(parameter(other + 2).getValue(), moved);
+        EXPECT_FLOAT_EQ(parameter(other + 3).getValue(), 0.5f) << "the angle is copied too";
+        EXPECT_EQ(counter.changes[own + 2], 2) << "one write per step, never echoed back";
+        EXPECT_EQ(counter.changes[other + 2], 2);
+        EXPECT_EQ(counter.changes[other + 3], 2);
+        EXPECT_EQ(counter.changes[own], 0);
+        EXPECT_EQ(counter.changes[other], 0) << "X is never linked";
+        EXPECT_EQ(counter.changes[other + 1], 0) << "Y is never linked";
+    }
+}
+
+TEST_F(CabinetRefreshTest, ChoosingTheResistiveLoadAfterAFailedCabinetClearsTheWarning)
+{
+    Catalogue catalogue({ { "A - Broken", notACabinet } });
+    catalogue.failTheBrokenOnes();
+    useCatalogue(*catalogue.manager);
+    setKey(Text::cab1Type, text(Text::cabTypeInternal));
+    setKey(Text::cab1Model, text("A - Broken"));
+    refresh();
+    auto& s = view->getSlot(0);
+    ASSERT_TRUE(s.cabinetWarningIcon.isVisible());
+    view->rebuildInternalCabinetMenus();
+    s.internalCabinetSelector.setSelectedId(1, juce::sendNotificationSync);
+    refresh();
+    EXPECT_FALSE(s.cabinetWarningIcon.isVisible());
+    EXPECT_EQ(s.cabinetNameLabel.getText(), "Disconnected (Resistive Load)");
+    EXPECT_FLOAT_EQ(s.cabinetNameLabel.getAlpha(), 1.0f);
+}
+
+TEST_F(CabinetRefreshTest, MicrophoneSteppingWithOneOrNoCabinetToLoad)
+{
+    Catalogue one({ { "A - 1", loadable }, { "A - 2", notACabinet } });
+    useCatalogue(*one.manager);
+    for (const bool forward : { true, false })
+    {
+        setKey(Text::cab1Model, text("A - 1"));
+        (forward ? view->getSlot(0).nextMicrophoneButton : view->getSlot(0).previousMicrophoneButton).onClick();
+        EXPECT_EQ(key(Text::cab1Model).getString(), Corvane::String("A - 1")) << "the only one that loads";
+    }
+
+    Catalogue empty({});
+    useCatalogue(*empty.manager);
+    for (const bool forward : { true, false })
+    {
+        setKey(Text::cab2Model, text("A - X"));
+        auto& s = view->getSlot(1);
+        (forward ? s.nextMicrophoneButton : s.previousMicrophoneButton).onClick();
+        EXPECT_TRUE(key(Text::cab2Model).isNull());
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application/PraxelAudioApplication.h"
+#include "framework/descriptors/PluginProperties.h"
 #include "support/TempFolder.h"
 #include "views/cabinet/CabinetComponent.h"
 
@@ -34,12 +35,29 @@ using Knob = CabinetComponent::Knob;
 constexpr Knob knobs[] = { CabinetComponent::distance, CabinetComponent::angle, CabinetComponent::highPass,
                            CabinetComponent::lowPass,  CabinetComponent::level, CabinetComponent::room };
 
+// The build's generated cabinets in the product's cabinet folder, put there
+// before the first application of the process scans it.
+inline void installGeneratedCabinets()
+{
+    static const bool installed = [] {
+        namespace fs = std::filesystem;
+        const fs::path target(PluginProperties::getCabinetsFolder().getFullPathName().toStdString());
+        std::error_code error;
+        fs::create_directories(target, error);
+        for (const auto& entry : fs::directory_iterator(fs::path(BRELANZA_RESOURCES) / "Cabinet", error))
+            if (entry.path().extension() == ".vrwc")
+                fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::skip_existing, error);
+        return ! error;
+    }();
+    (void) installed;
+}
+
 // One product with its cabinet view at the design size.
 class CabinetViewTest : public testing::Test
 {
 protected:
     CabinetViewTest()
-        : application(std::make_unique<PraxelAudioApplication>()),
+        : application((installGeneratedCabinets(), std::make_unique<PraxelAudioApplication>())),
           view(std::make_unique<CabinetComponent>(*application, "CabinetView"))
     {
     }
