@@ -409,14 +409,52 @@ void MidiLearnHandler::setBindingLimit(int32 target, float value, bool presetSco
                 if (binding.target == target)
                 {
                     (maximum ? binding.max : binding.min) = value;
-                    const MidiBinding changed(binding);
-                    publish();
-                    if (! presetScope)
-                        saveAutomatically();
-                    notify(changed, maximum ? MidiBindingChangeType::MaximumChanged
-                                            : MidiBindingChangeType::MinimumChanged);
+                    bindingLimitChanged(binding, presetScope, maximum);
                     return;
                 }
+}
+
+bool MidiLearnHandler::setBindingLimit(int32 global, int32 type, int32 target, uint8 number, float value,
+                                       bool maximum)
+{
+    if ((global != 0 && global != 1) || (type != MidiMessageType::CC && type != MidiMessageType::PC))
+        return false;
+    const bool presetScope = global == 0;
+    MidiBindingMap& source = map(presetScope, type);
+    if (! source.containsKey(number))
+        return false;
+    for (MidiBinding& binding : source.get(number))
+        if (binding.target == target)
+        {
+            (maximum ? binding.max : binding.min) = value;
+            bindingLimitChanged(binding, presetScope, maximum);
+            return true;
+        }
+    return false;
+}
+
+void MidiLearnHandler::bindingLimitChanged(const MidiBinding& binding, bool presetScope, bool maximum)
+{
+    const MidiBinding changed(binding);
+    publish();
+    if (! presetScope)
+        saveAutomatically();
+    notify(changed, maximum ? MidiBindingChangeType::MaximumChanged : MidiBindingChangeType::MinimumChanged);
+}
+
+bool MidiLearnHandler::setBindingMinimum(int32 global, int32 type, int32 target, uint8 number, float value)
+{
+    return setBindingLimit(global, type, target, number, value, false);
+}
+
+bool MidiLearnHandler::setBindingMaximum(int32 global, int32 type, int32 target, uint8 number, float value)
+{
+    return setBindingLimit(global, type, target, number, value, true);
+}
+
+const MidiBindingMap& MidiLearnHandler::getBindings(int32 global, int32 type) const noexcept
+{
+    return map(global == 0, type);
 }
 
 void MidiLearnHandler::setPresetBindingMinimum(int32 target, float value) { setBindingLimit(target, value, true, false); }

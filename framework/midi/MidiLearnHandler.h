@@ -53,6 +53,13 @@ public:
     void setPresetBindingMaximum(int32 target, float value);
     void setGlobalBindingMinimum(int32 target, float value);
     void setGlobalBindingMaximum(int32 target, float value);
+    // The range of the one binding of that scope (global 1, preset 0), kind,
+    // target and message number, where one target may answer several messages.
+    // False when no such binding exists.
+    bool setBindingMinimum(int32 global, int32 type, int32 target, uint8 number, float value);
+    bool setBindingMaximum(int32 global, int32 type, int32 target, uint8 number, float value);
+    // Every binding of one scope (global 1, preset 0) and kind (CC or PC), by message number.
+    const MidiBindingMap& getBindings(int32 global, int32 type) const noexcept;
 
     MidiBinding removePresetBinding(int32 target, const MidiMessageId& message);
     MidiBinding removeBinding(int32 target, const MidiMessageId& message, bool presetScope);
@@ -77,6 +84,8 @@ private:
     String targetName(int32 target) const;
     int32 targetFromName(const String& name) const;
     void setBindingLimit(int32 target, float value, bool presetScope, bool maximum);
+    bool setBindingLimit(int32 global, int32 type, int32 target, uint8 number, float value, bool maximum);
+    void bindingLimitChanged(const MidiBinding& binding, bool presetScope, bool maximum);
     void saveAutomatically();
     void publish();
 

@@ -443,3 +443,42 @@ TEST_F(MidiDispatch, DispatchRunsWhileTheMessageThreadEditsBindings)
         EXPECT_TRUE(a.hostValue(i) >= 0.0f && a.hostValue(i) <= 1.0f);
 }
 } // namespace
+
+namespace
+{
+// The MIDI popup's import and range edits: the global maps are replaced and
+// saved while the audio thread dispatches from its snapshot.
+TEST_F(MidiDispatch, DispatchRunsWhileTheMessageThreadImportsGlobalBindings)
+{
+    testapp::TestApplication& a = app();
+    folder.write("one.vrwmb", "{ \"CC\" : [ { \"20\" : \"Gain\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false } ] }");
+    folder.write("two.vrwmb", "{ \"CC\" : [ { \"20\" : \"Level\", \"Min\" : 0.2, \"Max\" : 0.8, \"Data\" : null, \"Tap\" : false },"
+                              "  { \"21\" : \"Gain\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false } ],"
+                              "  \"PC\" : [ { \"20\" : \"Bass\", \"Min\" : 0, \"Max\" : 1, \"Data\" : null, \"Tap\" : false } ] }");
+    const File files[] = { File((folder / "one.vrwmb").c_str()), File((folder / "two.vrwmb").c_str()) };
+    std::atomic<bool> stop { false };
+    std::thread audio(
+        [&]
+        {
+            int value = 0;
+            while (! stop.load())
+            {
+                a.handleMidiMessage(cc(20, value));
+                a.handleMidiMessage(cc(21, value));
+                a.handleMidiMessage(pc(20));
+                value = (value + 1) & 0x7f;
+            }
+        });
+    MidiLearnHandler& handler = *a.getMidiLearnHandler();
+    for (int round = 0; round < 200; ++round)
+    {
+        EXPECT_TRUE(handler.loadGlobalBindings(files[round % 2]).ok);
+        EXPECT_TRUE(handler.saveGlobalBindings().ok);
+        handler.setBindingMaximum(1, MidiMessageType::CC, 0, 21, 0.5f);
+    }
+    stop = true;
+    audio.join();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(a.hostValue(i) >= 0.0f && a.hostValue(i) <= 1.0f);
+}
+} // namespace

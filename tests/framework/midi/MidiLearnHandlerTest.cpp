@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -304,6 +305,84 @@ TEST_F(MidiLearnHandlerTest, LimitsRemovalsAndTheirNotifications)
     MidiLearnHandler reread(prototype, File(globalPath().c_str()), "MIDI Bindings");
     EXPECT_EQ(reread.findBinding(1, MidiMessageType::CC, 0, 20).max, 0.7f);
     EXPECT_FALSE(reread.hasPCBindings(4));
+}
+
+// One parameter on two messages: a range edit reaches the binding of the
+// message it names, is published for the audio thread and, globally, saved.
+TEST_F(MidiLearnHandlerTest, RangeEditsByMessageReachThatBindingOnly)
+{
+    const struct
+    {
+        int scope;
+        bool maximum;
+    } cases[] = { { 1, true }, { 1, false }, { 0, true }, { 0, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scope " << c.scope << (c.maximum ? " maximum" : " minimum"));
+        made.reset();
+        std::remove(globalPath().c_str());
+        learn(c.scope, 0, MidiMessageType::CC, 1);
+        learn(c.scope, 0, MidiMessageType::CC, 2);
+        learn(c.scope, 0, MidiMessageType::PC, 2);
+        listener.changes.clear();
+
+        auto set = [&](int type, int target, int number, float value) {
+            return c.maximum ? handler().setBindingMaximum(c.scope, type, target, static_cast<uint8>(number), value)
+                             : handler().setBindingMinimum(c.scope, type, target, static_cast<uint8>(number), value);
+        };
+        auto limit = [&](const MidiBinding& b) { return c.maximum ? b.max : b.min; };
+        const float before = c.maximum ? 1.0f : 0.0f;
+
+        EXPECT_TRUE(set(MidiMessageType::CC, 0, 2, 0.5f));
+        EXPECT_EQ(limit(handler().findBinding(c.scope, MidiMessageType::CC, 0, 1)), before);
+        EXPECT_EQ(limit(handler().findBinding(c.scope, MidiMessageType::CC, 0, 2)), 0.5f);
+        EXPECT_EQ(limit(handler().findBinding(c.scope, MidiMessageType::PC, 0, 2)), before);
+        {
+            const SnapshotPublisher<MidiBindingSnapshot>::Reader reader(handler().getSnapshot());
+            const Set<MidiBinding>* published = reader.get()->find(MidiMessageType::CC, 2);
+            ASSERT_NE(published, nullptr);
+            EXPECT_EQ(limit((*published)[0]), 0.5f) << "the audio thread sees the edit";
+        }
+        ASSERT_EQ(listener.changes.size(), 1u);
+        EXPECT_EQ(listener.changes[0].global, c.scope == 1);
+        EXPECT_EQ(listener.changes[0].change,
+                  c.maximum ? MidiBindingChangeType::MaximumChanged : MidiBindingChangeType::MinimumChanged);
+
+        // Nothing under that address: nothing changes and no one is told.
+        EXPECT_FALSE(set(MidiMessageType::CC, 0, 3, 0.2f));
+        EXPECT_FALSE(set(MidiMessageType::CC, 1, 2, 0.2f));
+        EXPECT_FALSE(set(MidiMessageType::None, 0, 2, 0.2f));
+        EXPECT_FALSE(c.maximum ? handler().setBindingMaximum(1 - c.scope, MidiMessageType::CC, 0, 2, 0.2f)
+                               : handler().setBindingMinimum(1 - c.scope, MidiMessageType::CC, 0, 2, 0.2f));
+        EXPECT_EQ(listener.changes.size(), 1u);
+        EXPECT_EQ(limit(handler().findBinding(c.scope, MidiMessageType::CC, 0, 2)), 0.5f);
+
+        // The global file keeps the edit; the preset scope never writes it.
+        MidiLearnHandler reread(prototype, File(globalPath().c_str()), "MIDI Bindings");
+        if (c.scope == 1)
+        {
+            EXPECT_EQ(limit(reread.findBinding(1, MidiMessageType::CC, 0, 2)), 0.5f);
+            EXPECT_EQ(limit(reread.findBinding(1, MidiMessageType::CC, 0, 1)), before);
+        }
+        else
+        {
+            EXPECT_TRUE(reread.findBinding(1, MidiMessageType::CC, 0, 2).isEmpty());
+        }
+    }
+}
+
+TEST_F(MidiLearnHandlerTest, BindingsOfOneScopeAndKindAreListedApart)
+{
+    learn(1, 0, MidiMessageType::CC, 7);
+    learn(0, 1, MidiMessageType::CC, 7);
+    learn(1, 2, MidiMessageType::PC, 9);
+    const MidiBindingMap& globalCC = handler().getBindings(1, MidiMessageType::CC);
+    ASSERT_TRUE(globalCC.containsKey(7));
+    ASSERT_EQ(globalCC.get(7).size(), 1);
+    EXPECT_EQ(globalCC.get(7)[0].target, 0) << "the preset binding on the same message stays in its own scope";
+    EXPECT_EQ(handler().getBindings(0, MidiMessageType::CC).get(7)[0].target, 1);
+    EXPECT_EQ(handler().getBindings(1, MidiMessageType::PC).get(9)[0].target, 2);
+    EXPECT_EQ(handler().getBindings(0, MidiMessageType::PC).size(), 0);
 }
 
 TEST_F(MidiLearnHandlerTest, PresetBindingsAreStoredOnlyInProgramsThatDeclareTheKey)
