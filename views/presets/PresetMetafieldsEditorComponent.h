@@ -1,7 +1,11 @@
 #pragma once
 
-#include "core/messages/MessageBroadcaster.h"
-#include "views/support/PlaceholderView.h"
+#include "core/values/Variant.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/MultiCheckboxList.h"
+#include "ui/popups/BasePopupComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class PraxelAudioApplication;
 
@@ -11,16 +15,18 @@ enum class PresetMetafieldsEditorComponentMode
     preset = 0
 };
 
-// The preset-metadata (tags) popup. When the user saves a preset's tags it
+// The "Preset Tags" popup: a stored preset's genres (up to three), style,
+// instrument, pickup and notes, kept in its "Metafields". In mode 0 a save
 // sends {type 0, sender "PresetMetafieldsEditorComponent", payload: the bank
-// and preset indices as two 32-bit ints}. Shows its outline and name until
-// the popup itself is built.
-class PresetMetafieldsEditorComponent : public PlaceholderView, public Corvane::MessageBroadcaster
+// and preset indices as two 32-bit ints}, on which the owner writes the
+// preset into its bank file.
+class PresetMetafieldsEditorComponent : public BasePopupComponent
 {
 public:
     static constexpr const char* senderName = "PresetMetafieldsEditorComponent";
     static constexpr int designWidth = 480;
     static constexpr int designHeight = 486;
+    static constexpr int maximumGenres = 3;
 
     struct SaveMessage
     {
@@ -29,15 +35,59 @@ public:
     };
 
     PresetMetafieldsEditorComponent(PraxelAudioApplication& application, PresetMetafieldsEditorComponentMode mode);
+    ~PresetMetafieldsEditorComponent() override;
 
-    // Nothing while it is open; otherwise keeps the preset and opens.
+    // Nothing while it is open, or for a preset that is not stored (a temporary
+    // one, whose save would reach its bank file); otherwise keeps the preset and opens.
     void showForPreset(int bankIndex, int presetIndex);
-    int getBankIndex() const noexcept { return bankIndex; }
-    int getPresetIndex() const noexcept { return presetIndex; }
+    int getBankIndex() const noexcept { return indices.bankIndex; }
+    int getPresetIndex() const noexcept { return indices.presetIndex; }
     PresetMetafieldsEditorComponentMode getMode() const noexcept { return mode; }
 
+    void popupShown() override;
+    void layout() override;
+    void buttonClicked(juce::Button* button) override;
+
+    // Marks each missing mandatory field; true when none is missing.
+    bool validateMandatoryFields();
+    // The "Metafields" the controls hold now.
+    Corvane::Variant makeMetafields() const;
+    // A field left empty at a save shows a red outline.
+    static bool isMarked(const juce::Component& field);
+
+    MultiCheckboxList& getGenreList() noexcept { return genreList; }
+    juce::ComboBox& getStyleComboBox() noexcept { return styleComboBox; }
+    juce::ComboBox& getInstrumentComboBox() noexcept { return instrumentComboBox; }
+    juce::ComboBox& getPickupComboBox() noexcept { return pickupComboBox; }
+    juce::TextEditor& getNotesEditor() noexcept { return notesEditor; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    IconButton& getCloseButton() noexcept { return closeButton; }
+
 private:
+    void genreChanged(const juce::String& text, bool checked);
+    void loadFromPreset();
+    void save();
+    static void mark(juce::ComboBox& comboBox, bool marked);
+    void markGenres(bool marked);
+
+    PraxelAudioApplication& praxelApplication;
     PresetMetafieldsEditorComponentMode mode;
-    int bankIndex = -1;
-    int presetIndex = -1;
+    SaveMessage indices;
+
+    IconButton closeButton;
+    MultiCheckboxList genreList;
+    juce::ComboBox instrumentComboBox { "comboBoxInstrument" };
+    juce::ComboBox pickupComboBox { "comboBoxPickup" };
+    juce::TextEditor notesEditor { "textEditorNotes" };
+    juce::TextButton saveButton { "buttonSave" };
+    juce::Label genreLabel { "labelGenre" };
+    juce::Label instrumentLabel { "labelInstrument" };
+    juce::Label pickupLabel { "labelPickup" };
+    juce::Label notesLabel { "labelNotes" };
+    juce::Label titleLabel { "labelTitle" };
+    juce::ComboBox styleComboBox { "comboBoxStyle" };
+    juce::Label styleLabel { "labelStyle" };
+    juce::Label mandatoryLabel { "labelMandatory" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetMetafieldsEditorComponent)
 };
