@@ -109,12 +109,20 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
         helper->setCentrePosition(backwardArrow, 32, H / 2 - 32);
         helper->setCentrePosition(forwardArrow, W - 32, H / 2 - 32);
     }
+    // No arrow shows where nothing lies until the first tick.
+    refreshArrows();
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::onIdle()
 {
     content.handleIdleTick(false);
+    refreshArrows();
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::refreshArrows()
+{
     const auto& selector = content.getModelSelector();
     const bool selectorOpen = selector.isVisible() && selector.isCurrentlyModal();
     juce::ScrollBar& bar = getScrollingBar();

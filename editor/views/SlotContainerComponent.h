@@ -52,6 +52,8 @@ protected:
     // The Load and Save buttons' clicks; pedalboard and rack presets fill them.
     virtual void loadButtonClicked() {}
     virtual void saveButtonClicked() {}
+    // Each arrow shows when there is more to see its way and no selector is open.
+    void refreshArrows();
 
     PraxelAudioApplication& praxelApplication;
     const Praxel::Slot::Type::Value slotType;

@@ -304,4 +304,146 @@ TEST_F(MainEditorTest, TheCabinetViewInMixAndPanModeAtThreeScales)
         EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << region;
         EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << region;
     }
+
+namespace
+{
+// The starting rig (Comp, Scream, Zuza and Rattus; Chorus, Dual Delay and
+// Reverb) with its second stompbox and second effect taken out, which show empty.
+void fillSlotViewsButOne(PraxelAudioApplication& app)
+{
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_NE(app.controller.getSlotInstance(slot), nullptr) << slot;
+    for (int slot = Praxel::Slot::Effect1; slot <= Praxel::Slot::Effect3; ++slot)
+        ASSERT_NE(app.controller.getSlotInstance(slot), nullptr) << slot;
+    app.controller.removeSlotModule(Praxel::Slot::Stompbox2);
+    app.controller.removeSlotModule(Praxel::Slot::Effect2);
+}
+
+// What hiding the control changes in the editor's picture: inside the
+// control's drawn bounds, and not one colour.
+juce::Rectangle<int> regionOf(Editor& e, juce::Component& control, const juce::Image& all, const std::string& what)
+{
+    control.setVisible(false);
+    const juce::Image without = Corvane::test::paintComponent(e, 1.0f);
+    control.setVisible(true);
+    const juce::Rectangle<int> box = differingBox(all, without);
+    const auto drawn = e.getLocalArea(control.getParentComponent(), control.getBoundsInParent());
+    EXPECT_FALSE(box.isEmpty()) << what << " paints nothing";
+    EXPECT_TRUE(drawn.expanded(2).contains(box)) << what << ": " << box.toString() << " outside " << drawn.toString();
+    EXPECT_TRUE(holdsSeveralColours(all, box)) << what;
+    return box;
+}
+
+void expectDoubled(const std::map<double, juce::Rectangle<int>>& boxes, const std::string& what)
+{
+    const auto one = boxes.at(1.0), two = boxes.at(2.0);
+    EXPECT_NEAR(two.getX(), 2 * one.getX(), 2) << what;
+    EXPECT_NEAR(two.getY(), 2 * one.getY(), 2) << what;
+    EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << what;
+    EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << what;
+}
+} // namespace
+
+// The stompbox, equaliser and effects views at the smallest, the design and
+// the largest scale, each hosted editor and each equaliser control painting
+// only its own region, which doubles with the scale.
+TEST_F(MainEditorTest, TheSlotViewsAndTheEqualiserAtThreeScales)
+{
+    std::map<std::string, std::map<double, juce::Rectangle<int>>> boxes;
+    for (const double scale : { 0.55, 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        application.reset();
+        fillSlotViewsButOne(app());
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        Editor& e = openEditor();
+        // On screen where there is one, so the ticks reach the shown view and its editors.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        {
+            e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            e.setVisible(true);
+        }
+        const auto folder = Corvane::test::testArtefactsFolder().getChildFile("editor");
+        const juce::String suffix = "-" + juce::String(scale) + ".png";
+
+        struct Shown
+        {
+            int view;
+            const char* name;
+            SlotContentComponent* content;
+        };
+        for (const Shown shown : { Shown { Editor::stompboxView, "stompbox-view", &e.getStompboxesView().getContent() },
+                                   Shown { Editor::effectsView, "effects-view", &e.getEffectsView().getContent() } })
+        {
+            SCOPED_TRACE(shown.name);
+            e.showView(shown.view);
+            e.onIdle();
+            const juce::Image all = Corvane::test::paintComponent(e, 1.0f);
+            ASSERT_TRUE(Corvane::test::writePng(all, folder.getChildFile(shown.name + suffix)));
+            checkRegions(all, scale, shown.name);
+            int hosted = 0;
+            for (int i = 0; i < shown.content->getSlotCount(); ++i)
+            {
+                auto* editor = shown.content->getHostedEditor(i);
+                if (editor == nullptr)
+                    continue;
+                ++hosted;
+                const std::string what = std::string(shown.name) + " slot " + std::to_string(i + 1);
+                boxes[what][scale] = regionOf(e, *editor, all, what);
+            }
+            EXPECT_EQ(hosted, shown.content->getSlotCount() - 1) << "all slots but the empty one";
+        }
+
+        e.showView(Editor::equalizerView);
+        e.onIdle();
+        EqualizerComponent& eq = e.getEqualizerView();
+        const juce::Image all = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(all, folder.getChildFile("equalizer-view" + suffix)));
+        checkRegions(all, scale, "equalizer-view");
+        for (int band = 0; band < EqualizerComponent::numBands; ++band)
+        {
+            const std::string what = "band " + std::to_string(band + 1);
+            boxes[what][scale] = regionOf(e, eq.getBandSlider(band), all, what);
+        }
+        boxes["master"][scale] = regionOf(e, eq.getMasterKnob(), all, "master");
+        boxes["power"][scale] = regionOf(e, eq.getPowerButton(), all, "power");
+        e.removeFromDesktop();
+    }
+    for (const auto& [what, byScale] : boxes)
+        expectDoubled(byScale, what);
+}
+
+// A slot's settings menu as the user sees it over the stompbox view.
+TEST_F(MainEditorTest, ASlotSettingsMenuOnScreen)
+{
+    if (! juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        GTEST_SKIP() << "needs a display";
+    fillSlotViewsButOne(app());
+    Editor& e = openEditor();
+    e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    e.setVisible(true);
+    e.showView(Editor::stompboxView);
+    e.onIdle();
+    auto& content = e.getStompboxesView().getContent();
+    juce::PopupMenu shown = content.getSettingsMenu(0);
+    shown.showMenuAsync(juce::PopupMenu::Options()
+                                                 .withTargetComponent(&content.getSettingsArea(0))
+                                                 .withItemThatMustBeVisible(0)
+                                                 .withMinimumWidth(128)
+                                                 .withMaximumNumColumns(28));
+    // Taken at once: without a window manager the menu may close at its first
+    // check of which process is in front.
+    juce::Component* menu = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent(i); c != &e && c->isVisible())
+            menu = c;
+    ASSERT_NE(menu, nullptr) << "the menu did not show";
+    const Corvane::test::Snapshots shots = Corvane::test::saveSnapshots(*menu, "editor", "slot-settings-menu");
+    EXPECT_TRUE(shots.saved);
+    EXPECT_TRUE(holdsSeveralColours(shots.oneX, shots.oneX.getBounds()));
+    EXPECT_GE(menu->getWidth(), 128);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    e.removeFromDesktop();
 }
