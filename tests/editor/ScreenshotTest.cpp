@@ -304,6 +304,7 @@ TEST_F(MainEditorTest, TheCabinetViewInMixAndPanModeAtThreeScales)
         EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << region;
         EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << region;
     }
+}
 
 namespace
 {
