@@ -1,6 +1,8 @@
 #include "MainEditorFixture.h"
 
 #include "support/UiPainting.h"
+#include "framework/juce_ext/JuceConversions.h"
+#include "framework/midi/MidiSpecialFunction.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
 #include <functional>
@@ -447,4 +449,96 @@ TEST_F(MainEditorTest, ASlotSettingsMenuOnScreen)
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     e.removeFromDesktop();
+}
+
+// The MIDI popup on both tabs with a controller, a program-change and an
+// unassigned row, and the tags popup with every mandatory field marked: each
+// over the dimmed editor, twice as large at twice the scale.
+TEST_F(MainEditorTest, TheMidiAndTagsPopupsAtTwoScales)
+{
+    using Midi = Corvane::MidiMessageType;
+    Corvane::MidiLearnHandler& handler = *app().getMidiLearnHandler();
+    const auto bind = [&handler](int scope, int target, int type, int number, float min, float max, bool tap) {
+        handler.startLearning(Corvane::MidiBinding(scope, target, Midi::None, -1, min, max, Corvane::Variant(), tap),
+                              nullptr);
+        handler.completeLearning(Corvane::MidiMessageId { type, static_cast<Corvane::uint8>(number) }, true);
+    };
+    bind(1, Corvane::MidiSpecialFunction::PresetNext, Midi::CC, 80, 0.0f, 1.0f, false);
+    bind(1, Corvane::MidiSpecialFunction::TunerShowHide, Midi::PC, 3, 0.0f, 1.0f, false);
+    // Parameters named after their module, as a guitarist binds them.
+    std::vector<int> hosts;
+    for (int h = 0; h < 1000 && hosts.size() < 4; ++h)
+        if (Corvane::juce_ext::toJuce(app().controller.getParameterDisplayName(h)).contains("/"))
+            hosts.push_back(h);
+    ASSERT_EQ(hosts.size(), 4u);
+    bind(1, hosts[0], Midi::CC, 7, 0.1f, 0.9f, false);
+    bind(1, hosts[1], Midi::PC, 12, 0.0f, 1.0f, true);
+    bind(0, hosts[2], Midi::CC, 21, 0.25f, 0.75f, false);
+    bind(0, hosts[3], Midi::PC, 4, 0.0f, 0.5f, false);
+
+    const auto folder = Corvane::test::testArtefactsFolder().getChildFile("editor");
+    std::map<std::string, juce::Rectangle<int>> boxes[2];
+    for (const int scale : { 1, 2 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(static_cast<double>(scale)));
+        Editor& e = openEditor();
+        e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        e.setVisible(true);
+        const juce::String suffix = "-" + juce::String(scale) + ".png";
+
+        MidiSettingsComponent& midi = e.getMidiSettingsPopup();
+        midi.setVisible(true);
+        dispatchPendingMessages();
+        ASSERT_TRUE(midi.isVisible());
+        for (const bool global : { true, false })
+        {
+            if (global)
+                midi.getGlobalTab().onClick();
+            else
+                midi.getPresetTab().onClick();
+            dispatchPendingMessages();
+            const juce::Image shot = Corvane::test::paintComponent(e, 1.0f);
+            const juce::String name = global ? "midi-global" : "midi-preset";
+            ASSERT_TRUE(Corvane::test::writePng(shot, folder.getChildFile(name + suffix)));
+            const juce::Rectangle<int> table = global ? midi.getGlobalTable().getBoundsInParent()
+                                                      : midi.getPresetTable().getBoundsInParent();
+            EXPECT_TRUE(holdsSeveralColours(shot, e.getLocalArea(&midi, table))) << name;
+            boxes[scale - 1][name.toStdString()] = midi.getBounds();
+            boxes[scale - 1][name.toStdString() + " table"] = e.getLocalArea(&midi, table);
+        }
+        midi.getGlobalTab().onClick();
+        midi.setVisible(false);
+
+        PresetMetafieldsEditorComponent& tags = e.getPresetMetafieldsEditor();
+        const Corvane::ProgramBankAggregator& banks = app().getProgramBankAggregator();
+        tags.showForPreset(banks.getCurrentBankIndex(), banks.getCurrentBank().getCurrentProgramIndex());
+        dispatchPendingMessages();
+        ASSERT_TRUE(tags.isVisible());
+        tags.getSaveButton().triggerClick();
+        dispatchPendingMessages();
+        ASSERT_TRUE(tags.isVisible()) << "nothing chosen: the save is refused";
+        const juce::Image shot = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(shot, folder.getChildFile("tags-marked" + suffix)));
+        EXPECT_FALSE(Corvane::test::boundsOfColour(shot.getClippedImage(tags.getBounds()), juce::Colours::red, 40)
+                         .isEmpty())
+            << "the red outlines show";
+        boxes[scale - 1]["tags"] = tags.getBounds();
+        boxes[scale - 1]["tags style"] = e.getLocalArea(&tags, tags.getStyleComboBox().getBoundsInParent());
+        tags.setVisible(false);
+        e.removeFromDesktop();
+    }
+    for (const auto& [region, one] : boxes[0])
+    {
+        const juce::Rectangle<int> two = boxes[1][region];
+        EXPECT_NEAR(two.getX(), 2 * one.getX(), 2) << region;
+        EXPECT_NEAR(two.getY(), 2 * one.getY(), 2) << region;
+        EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << region;
+        EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << region;
+    }
+    for (const int target : { 0x10000, 0x10003, hosts[0], hosts[1] })
+        for (const int type : { 0, 1 })
+            for (const int number : { 80, 3, 7, 12 })
+                handler.removeGlobalBinding(target, { type, static_cast<Corvane::uint8>(number) });
 }

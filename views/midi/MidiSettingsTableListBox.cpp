@@ -4,6 +4,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiLearnHandler.h"
 #include "framework/midi/MidiSpecialFunction.h"
+#include "ui/lookandfeel/Theme.h"
 
 #include <iterator>
 
@@ -68,6 +69,10 @@ juce::Component* MidiSettingsTableListBox::makeValueSlider(int row, bool isMaxim
     const float scale = getScale();
     slider->setTextBoxStyle(isMaximum ? juce::Slider::TextBoxRight : juce::Slider::TextBoxLeft, false,
                             juce::roundToInt(40.0f * scale), juce::roundToInt(24.0f * scale));
+    // The value box follows the table's scale as the cells' labels do.
+    for (auto* child : slider->getChildren())
+        if (auto* box = dynamic_cast<juce::Label*>(child))
+            box->setFont(Theme::getRegularFont().withHeight(12.0f * scale));
     slider->setSize(juce::roundToInt(160.0f * scale), juce::roundToInt(24.0f * scale));
     slider->setValue(isMaximum ? entry.maximum : entry.minimum, juce::dontSendNotification);
     slider->addListener(this);
