@@ -69,6 +69,61 @@ void BM_OnIdle(benchmark::State& state)
 }
 BENCHMARK(BM_OnIdle)->DenseRange(0, 4)->Iterations(5000);
 
+// The footer with its four meters moving on every tick and the mini tuner
+// showing: their two ticks alone (range 0) and the whole editor's tick
+// around them (range 1).
+void BM_FooterAndMiniTunerTick(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    installPraxelEditorFactory();
+    PraxelAudioApplication app;
+    app.setSessionMetadata("TunerMiniVisibility", Corvane::Variant(true));
+    std::unique_ptr<juce::AudioProcessorEditor> made(app.createEditorIfNeeded());
+    auto& editor = dynamic_cast<PraxelAudioApplicationEditor&>(*made);
+    editor.stopTimer();
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    editor.onIdle();
+    const bool wholeTick = state.range(0) == 1;
+    FooterComponent& footer = editor.getFooter();
+    TunerMiniComponent& mini = editor.getMiniTuner();
+    if (! mini.isShowing())
+        state.SkipWithError("the mini tuner does not show");
+    std::vector<double> ticks;
+    ticks.reserve(1000);
+    double median = 0.0, worst = 0.0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        // Levels that move every meter by many of its steps each tick.
+        const float level = static_cast<float>(n++ % 50) / 50.0f;
+        app.inputMeterLeft.setValue(3.0f * level);
+        app.inputMeterRight.setValue(3.0f * (1.0f - level));
+        app.outputMeterLeft.setValue(level);
+        app.outputMeterRight.setValue(1.0f - level);
+        const auto start = Clock::now();
+        if (wholeTick)
+            editor.onIdle();
+        else
+        {
+            footer.handleIdleTick(false);
+            mini.handleIdleTick(false);
+        }
+        ticks.push_back(milliseconds(Clock::now() - start));
+        if (ticks.size() == 1000)
+        {
+            std::sort(ticks.begin(), ticks.end());
+            median = std::max(median, ticks[500]);
+            worst = std::max(worst, ticks.back());
+            ticks.clear();
+        }
+    }
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    made.reset();
+}
+BENCHMARK(BM_FooterAndMiniTunerTick)->DenseRange(0, 1)->Iterations(5000);
+
 void BM_OpenAndCloseEditor(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
