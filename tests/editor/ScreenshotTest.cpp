@@ -5,7 +5,9 @@
 #include "framework/midi/MidiSpecialFunction.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <map>
 
 using namespace EditorTest;
@@ -541,4 +543,148 @@ TEST_F(MainEditorTest, TheMidiAndTagsPopupsAtTwoScales)
         for (const int type : { 0, 1 })
             for (const int number : { 80, 3, 7, 12 })
                 handler.removeGlobalBinding(target, { type, static_cast<Corvane::uint8>(number) });
+}
+
+namespace
+{
+// Runs the application's audio callback over a sine on its one input.
+void playSine(PraxelAudioApplication& app, double hz, double seconds)
+{
+    constexpr int block = 512;
+    app.setPlayConfigDetails(1, 1, 44100.0, block);
+    app.prepareToPlay(44100.0, block);
+    juce::AudioBuffer<float> buffer(1, block);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    const double step = juce::MathConstants<double>::twoPi * hz / 44100.0;
+    for (int done = 0; done < static_cast<int>(seconds * 44100.0); done += block)
+    {
+        for (int i = 0; i < block; ++i, phase += step)
+            buffer.setSample(0, i, 0.4f * static_cast<float>(std::sin(phase)));
+        app.processBlock(buffer, midi);
+    }
+}
+
+void setFixedMeterLevels(PraxelAudioApplication& app)
+{
+    app.inputMeterLeft.setValue(1.5f);
+    app.inputMeterRight.setValue(0.75f);
+    app.outputMeterLeft.setValue(0.5f);
+    app.outputMeterRight.setValue(0.25f);
+}
+
+juce::File editorArtefact(const juce::String& name)
+{
+    return Corvane::test::testArtefactsFolder().getChildFile("editor").getChildFile(name + ".png");
+}
+} // namespace
+
+// The footer over the amplifier view, its meters at fixed levels; hiding each
+// view button and knob changes only its own box, twice as large at twice the scale.
+TEST_F(MainEditorTest, TheFooterAtThreeScales)
+{
+    using Pick = std::function<juce::Component&(FooterComponent&)>;
+    const struct
+    {
+        const char* name;
+        Pick control;
+    } controls[] = {
+        { "stompbox view", [](FooterComponent& f) -> juce::Component& { return f.getViewButton(0); } },
+        { "amplifier view", [](FooterComponent& f) -> juce::Component& { return f.getViewButton(1); } },
+        { "cabinet view", [](FooterComponent& f) -> juce::Component& { return f.getViewButton(2); } },
+        { "equaliser view", [](FooterComponent& f) -> juce::Component& { return f.getViewButton(3); } },
+        { "effects view", [](FooterComponent& f) -> juce::Component& { return f.getViewButton(4); } },
+        { "input knob", [](FooterComponent& f) -> juce::Component& { return f.getInputKnob(); } },
+        { "gate knob", [](FooterComponent& f) -> juce::Component& { return f.getGateKnob(); } },
+        { "output knob", [](FooterComponent& f) -> juce::Component& { return f.getOutputKnob(); } },
+    };
+    std::map<double, std::map<std::string, juce::Rectangle<int>>> boxes;
+    for (const double scale : { 0.55, 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        setSession(Text::inputLevel, Corvane::Variant(0.5));
+        Editor& e = openEditor();
+        e.showView(Editor::amplifierView);
+        setFixedMeterLevels(app());
+        e.onIdle();
+        e.getFooter().handleIdleTick(true);
+        const juce::Image all = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(all, editorArtefact("footer-" + juce::String(scale))));
+        checkRegions(all, scale, "footer");
+        for (const auto& c : controls)
+        {
+            juce::Component& child = c.control(e.getFooter());
+            child.setVisible(false);
+            const juce::Image without = Corvane::test::paintComponent(e, 1.0f);
+            child.setVisible(true);
+            const juce::Rectangle<int> box = differingBox(all, without);
+            EXPECT_FALSE(box.isEmpty()) << c.name;
+            EXPECT_TRUE(child.getBoundsInParent().expanded(2).contains(box))
+                << c.name << ": " << box.toString() << " outside " << child.getBoundsInParent().toString();
+            boxes[scale][c.name] = box;
+        }
+    }
+    for (const auto& c : controls)
+    {
+        const juce::Rectangle<int> one = boxes[1.0][c.name], two = boxes[2.0][c.name];
+        EXPECT_NEAR(two.getX(), 2 * one.getX(), 2) << c.name;
+        EXPECT_NEAR(two.getY(), 2 * one.getY(), 2) << c.name;
+        EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2) << c.name;
+        EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2) << c.name;
+    }
+}
+
+// The tuner popup over the editor, driven by the editor's own tick while a
+// sine plays: in tune on A, then a third of a semitone sharp; then the mini
+// tuner in its place and the tempo popup.
+TEST_F(MainEditorTest, TheTunerViewsAndTheTempoPopupAtOneAndTwoTimes)
+{
+    for (const double scale : { 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        application.reset();
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        Editor& e = openEditor();
+        e.stopTimer();
+        e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        e.setVisible(true);
+        e.showView(Editor::amplifierView);
+        setFixedMeterLevels(app());
+        const juce::String suffix = "-" + juce::String(scale);
+
+        e.toggleTunerVisibility();
+        ASSERT_TRUE(e.getTunerPopup().isShowing());
+        for (const auto& [hz, name, inTune] : { std::tuple { 440.0, "tuner-in-tune", true },
+                                                std::tuple { 449.0, "tuner-off-tune", false } })
+        {
+            e.onIdle();
+            playSine(app(), hz, 0.6);
+            for (int i = 0; i < 120; ++i)
+                e.onIdle();
+            EXPECT_EQ(e.getTunerPopup().getNoteLabel().getText(), "A") << hz;
+            EXPECT_EQ(e.getTunerPopup().getNeedleMeter().showsInTuneImage(), inTune) << hz;
+            ASSERT_TRUE(Corvane::test::writePng(Corvane::test::paintComponent(e, 1.0f), editorArtefact(name + suffix)));
+        }
+        e.toggleTunerVisibility();
+
+        setSession(Text::tunerMiniVisibility, Corvane::Variant(true));
+        for (int i = 0; i < 60; ++i)
+            e.onIdle();
+        ASSERT_TRUE(e.getMiniTuner().isShowing());
+        EXPECT_EQ(e.getMiniTuner().getNoteLabel().getText(), "A");
+        const juce::Image mini = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(mini, editorArtefact("tuner-mini" + suffix)));
+        EXPECT_TRUE(holdsSeveralColours(mini, e.getMiniTuner().getBounds()));
+        setSession(Text::tunerMiniVisibility, Corvane::Variant(false));
+
+        e.getTempoPopup().setVisible(true);
+        e.onIdle();
+        ASSERT_TRUE(Corvane::test::writePng(Corvane::test::paintComponent(e, 1.0f), editorArtefact("tempo" + suffix)));
+        e.getTempoPopup().setVisible(false);
+        e.removeFromDesktop();
+        app().releaseResources();
+    }
 }
