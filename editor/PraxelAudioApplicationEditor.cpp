@@ -97,7 +97,8 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       resizeCorner(this, &boundsConstrainer),
       boundsConstrainer(1.0f),
       presetItemStatusChecker({}, {}),
-      busyIndicator(alwaysBusy)
+      busyIndicator(alwaysBusy),
+      topBar(*this)
 {
     // 3
     presetManager.onEditPresetTags = [this](int bank, int preset) { presetMetafieldsEditor.showForPreset(bank, preset); };
@@ -128,6 +129,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 
     // 10
     presetSelector.onClick = [this] { refreshPresetSelector(false); };
+    topBar.install();
 
     // 11
     addMakeVisibleAndListen(presetSelector, -1);
@@ -440,19 +442,17 @@ void PraxelAudioApplicationEditor::refreshViews()
 
 void PraxelAudioApplicationEditor::refreshPresetSelector(bool textOnly)
 {
-    // A preset just picked is read by the change handler before anything overwrites it.
-    if (presetSelector.isChangePending())
-        return;
-    // The menu is the top bar's; only the shown text is kept here.
-    if (! textOnly)
-        return;
-    juce::String text;
-    Corvane::ProgramBankAggregator& banks = praxelApplication.getProgramBankAggregator();
-    if (praxelApplication.isLoadingProgramBanks())
-        text = "Loading...";
-    else if (banks.getNumBanks() > 0 && banks.getCurrentBank().getNumPrograms() > 0)
-        text = Corvane::juce_ext::toJuce(banks.getCurrentBank().getCurrentProgram().getName());
-    presetSelector.setText(text, juce::dontSendNotification);
+    topBar.refreshPresetSelector(textOnly);
+}
+
+void PraxelAudioApplicationEditor::buttonClicked(juce::Button* button)
+{
+    topBar.buttonClicked(button);
+}
+
+void PraxelAudioApplicationEditor::comboBoxChanged(juce::ComboBox* box)
+{
+    topBar.comboBoxChanged(box);
 }
 
 void PraxelAudioApplicationEditor::onMessage(Corvane::MessageBroadcaster* broadcaster, const Corvane::Message& message)

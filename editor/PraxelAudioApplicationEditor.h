@@ -4,6 +4,7 @@
 #include "app/presets/PraxelPresetManager.h"
 #include "core/messages/MessageListener.h"
 #include "editor/StandaloneWindowAccess.h"
+#include "editor/topbar/TopBarActions.h"
 #include "editor/views/AmplifierComponent.h"
 #include "editor/views/EffectsComponent.h"
 #include "editor/views/EqualizerComponent.h"
@@ -27,6 +28,8 @@
 #include "views/update/SoftwareUpdateViewComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <limits>
 
 class PraxelAudioApplication;
 
@@ -63,6 +66,8 @@ public:
     void paint(juce::Graphics& g) override;
     void layout() override;
     void onIdle() override;
+    void buttonClicked(juce::Button* button) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
 
     // FooterViewHost
     void showView(int index) override;
@@ -123,6 +128,14 @@ public:
     juce::ResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
     ScreenAwareComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return boundsConstrainer; }
     juce::ProgressBar& getBusyIndicator() noexcept { return busyIndicator; }
+    TopBarActions& getTopBar() noexcept { return topBar; }
+    ConfigurableControl::ConfigurationMenuItemStatusChecker& getPresetItemStatusChecker() noexcept
+    {
+        return presetItemStatusChecker;
+    }
+    MidiConfigurableControl::RequestPreparer& getPresetLearnCompletion() noexcept { return presetLearnCompletion; }
+    // The next tick rewrites the tempo field with the tempo in force.
+    void forgetShownTempo() noexcept { lastShownTempo = std::numeric_limits<double>::quiet_NaN(); }
 
 private:
     void restoreWindowSize();
@@ -172,6 +185,7 @@ private:
     MidiConfigurableControl::RequestPreparer presetLearnCompletion;   // 37
     juce::ProgressBar busyIndicator;                                  // 38
     double lastShownTempo = 0.0;                                      // 39
+    TopBarActions topBar;
 
     JUCE_DECLARE_NON_COPYABLE(PraxelAudioApplicationEditor)
 };
