@@ -559,7 +559,7 @@ void PraxelAudioApplicationEditor::onIdle()
             const double bpm = tempo.hasTempo ? tempo.bpm : 120.0;
             if (bpm != lastShownTempo)
             {
-                tempoField.setText(juce::String(bpm, 1), juce::dontSendNotification);
+                tempoField.setText(TopBarActions::formatTempo(bpm), juce::dontSendNotification);
                 lastShownTempo = bpm;
             }
         }

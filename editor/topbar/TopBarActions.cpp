@@ -335,6 +335,16 @@ std::optional<double> TopBarActions::parseTempo(const juce::String& text)
     return juce::jlimit(minimumTempo, maximumTempo, value);
 }
 
+juce::String TopBarActions::formatTempo(double bpm)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed);
+    out.precision(1);
+    out << bpm;
+    return juce::String(out.str());
+}
+
 void TopBarActions::enterTempo(const juce::String& text)
 {
     PraxelAudioApplication& app = editor.getPraxelApplication();
@@ -343,7 +353,7 @@ void TopBarActions::enterTempo(const juce::String& text)
     else
     {
         app.setProgramMetadata(Text::presetBpm, Corvane::Variant(defaultTempo));
-        editor.getTempoField().setText(juce::String(defaultTempo, 1), juce::dontSendNotification);
+        editor.getTempoField().setText(formatTempo(defaultTempo), juce::dontSendNotification);
     }
     // Whatever was typed, the next tick shows the tempo in force, which a
     // lock may have kept.

@@ -58,6 +58,8 @@ public:
     // A typed tempo: a number in the classic locale taking the whole text,
     // leading white space allowed, within the tempo limits; nothing otherwise.
     static std::optional<double> parseTempo(const juce::String& text);
+    // A tempo with one decimal and a point, whatever the process locale.
+    static juce::String formatTempo(double bpm);
 
     // The tap button's clock (TapTempo::nowMs unless replaced); an empty
     // function restores it. Answers the one replaced.

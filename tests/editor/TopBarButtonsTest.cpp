@@ -120,7 +120,9 @@ TEST_F(TopBarTest, PreviousAndNextStepWithinTheBank)
             EXPECT_FALSE(banks().getBank(0).getProgram(outgoingIndex).isModified());
         }
         if (c.n == 1 && c.outgoing == stored)
+        {
             EXPECT_NE(banks().getBank(0).getProgram(0).getParameterValue(probe), saved) << "nothing reloads";
+        }
     }
 }
 

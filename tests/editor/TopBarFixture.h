@@ -137,7 +137,8 @@ protected:
     }
     void TearDown() override
     {
-        if (dialogs != nullptr)
+        // The dialogs go with the editor's preset manager.
+        if (editor != nullptr && dialogs != nullptr)
             dialogs->dismissAll();
         dispatchPendingMessages();
     }

@@ -45,7 +45,9 @@ juce::Path createDeleteIconPath()
     return path;
 }
 
-juce::Path createRenameIconPath()
+namespace
+{
+juce::Path makeRenameIconPath()
 {
     // Drawn lying along +x with its tip at the origin, then turned to point
     // from the lower left to the upper right and outlined.
@@ -69,6 +71,14 @@ juce::Path createRenameIconPath()
         .createStrokedPath(outline, body);
     outline.applyTransform(juce::AffineTransform::rotation(-juce::MathConstants<float>::pi / 4.0f));
     fitTo(outline, span(161.2f, -798.6f, 798.8f, -161.1f));
+    return outline;
+}
+} // namespace
+
+juce::Path createRenameIconPath()
+{
+    // Outlining is costly, and every row of a preset menu has the icon.
+    static const juce::Path outline = makeRenameIconPath();
     return outline;
 }
 
