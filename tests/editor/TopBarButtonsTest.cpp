@@ -333,3 +333,47 @@ TEST_F(TopBarTest, TheStandaloneSettingsMenuOpensTheAudioSettingsOnce)
     dispatchPendingMessages();
     EXPECT_EQ(window.dialogsShown, 1);
 }
+
+// The product's own alert over the editor: the question comes before the step,
+// and its "Yes" makes the step.
+TEST_F(TopBarTest, NextAsksInTheProductsAlertBeforeDiscardingAPresetNeverSaved)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "the alert is a window";
+    addBank("Bank", std::vector<juce::String>{ "Bank 1", "Temporary", "Bank 3" }, false);
+    banks().getBank(0).getProgram(1).setTemporary(true);
+    select(0, 1);
+    Editor& e = openEditor();
+    e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    e.setVisible(true);
+    e.onIdle();
+    const auto openAlert = [&e]() -> juce::AlertWindow*
+    {
+        for (int i = e.getNumChildComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(e.getChildComponent(i)); alert != nullptr && alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+    const auto pump = []
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep(10);
+        }
+    };
+
+    e.getNextButton().triggerClick();
+    pump();
+    juce::AlertWindow* alert = openAlert();
+    ASSERT_NE(alert, nullptr) << "the question shows over the editor";
+    EXPECT_EQ(alert->getName(), "Warning");
+    EXPECT_EQ(alert->getNumButtons(), 2);
+    EXPECT_EQ(currentPreset(), 1) << "nothing changes before the answer";
+    alert->triggerButtonClick("Yes");
+    pump();
+    EXPECT_EQ(openAlert(), nullptr);
+    EXPECT_EQ(banks().getBank(0).getNumPrograms(), 2);
+    EXPECT_EQ(currentName(), "Bank 3");
+    e.removeFromDesktop();
+}
