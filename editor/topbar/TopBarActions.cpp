@@ -50,11 +50,7 @@ void TopBarActions::install()
     e.getSettingsButton().onClick = [this]
     {
         buildSettingsMenu(StandaloneWindowAccess::isStandaloneProgram(), isStandaloneInputMuted())
-            .showMenuAsync(juce::PopupMenu::Options()
-                               .withTargetScreenArea(juce::Rectangle<int>(juce::Desktop::getMousePosition(), {}))
-                               .withItemThatMustBeVisible(0)
-                               .withMinimumWidth(128)
-                               .withMaximumNumColumns(28));
+            .showMenuAsync(settingsMenuOptions(juce::Desktop::getMousePosition()));
     };
     e.getLogoButton().onClick = [] { openWebsite(); };
     e.getResizeButton().onClick = [this] { zoomToNextStep(); };
@@ -255,6 +251,15 @@ juce::PopupMenu TopBarActions::buildSettingsMenu(bool standalone, bool inputMute
     manual.action = [] { openUserManual(); };
     menu.addItem(std::move(manual));
     return menu;
+}
+
+juce::PopupMenu::Options TopBarActions::settingsMenuOptions(juce::Point<int> mouse)
+{
+    return juce::PopupMenu::Options()
+        .withTargetScreenArea(juce::Rectangle<int>().withPosition(mouse))
+        .withItemThatMustBeVisible(0)
+        .withMinimumWidth(128)
+        .withMaximumNumColumns(28);
 }
 
 void TopBarActions::showStandaloneAudioSettingsDialog()

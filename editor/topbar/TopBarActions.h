@@ -45,6 +45,8 @@ public:
     // The settings menu for the standalone program (with its input-mute dot)
     // or a plug-in.
     juce::PopupMenu buildSettingsMenu(bool standalone, bool inputMuted) const;
+    // Where and how it opens: at the mouse, item 0 kept visible.
+    static juce::PopupMenu::Options settingsMenuOptions(juce::Point<int> mouse);
     static void showStandaloneAudioSettingsDialog();
     static void openWebsite();
     static void openUserManual();

@@ -296,6 +296,13 @@ TEST_F(TopBarTest, TheSettingsMenuOfAPlugInHoldsTheManualOnly)
     ASSERT_EQ(launched.targets.size(), 2);
     EXPECT_EQ(launched.targets[0], Corvane::juce_ext::toJuce(PluginProperties::getUserManualUrl()));
     EXPECT_EQ(launched.targets[1], "https://varrowen.example.com");
+    // It opens at the mouse, not over the area between the screen's corner and the mouse.
+    const juce::PopupMenu::Options options = TopBarActions::settingsMenuOptions({ 700, 300 });
+    EXPECT_EQ(options.getTargetScreenArea(), juce::Rectangle<int>(700, 300, 0, 0));
+    EXPECT_EQ(options.getItemThatMustBeVisible(), 0);
+    EXPECT_EQ(options.getMinimumWidth(), 128);
+    EXPECT_EQ(options.getMaximumNumColumns(), 28);
+
     // Outside the standalone program the dialog is nobody's to show.
     TopBarActions::showStandaloneAudioSettingsDialog();
 }
