@@ -440,3 +440,40 @@ TEST_F(PresetMenuTest, TheConfigurationMenuEnablesItemsByTheCurrentPreset)
     EXPECT_EQ(shown, (std::vector<std::pair<juce::String, bool>>{ { "MIDI Learn - Preset", false },
                                                                    { "MIDI Learn - Global", true } }));
 }
+
+// Banks as a new instance reads them from the presets folder.
+TEST_F(TopBarTest, BanksReadFromThePresetsFolderAreListedAsTheirFilesName)
+{
+    const juce::String unicode = juce::String::fromUTF8("R\xc3\xb6hre \xf0\x9f\x8e\xb8");
+    addBank("Stored", std::vector<juce::String>{ unicode, "Clean", juce::String::repeatedString("x", 200) }, false);
+    addBank("Twenty", 20, false);
+    storeBank(0);
+    storeBank(1);
+
+    PraxelAudioApplication fresh;
+    Corvane::ProgramBankAggregator& read = fresh.getProgramBankAggregator();
+    std::unique_ptr<Editor> other(dynamic_cast<Editor*>(fresh.createEditorIfNeeded()));
+    ASSERT_NE(other, nullptr);
+    const juce::PopupMenu root = other->getTopBar().getPresetMenu().build();
+    int stored = -1;
+    for (int b = 0; b < read.getNumBanks(); ++b)
+        if (read.getBank(b).getName() == Corvane::String("Stored"))
+            stored = b;
+    ASSERT_GE(stored, 0) << "the stored bank was read";
+    const juce::PopupMenu::Item* user = findItem(root, "My Presets");
+    ASSERT_NE(user, nullptr);
+    const juce::PopupMenu::Item* bank = findItem(*user->subMenu, "Stored");
+    ASSERT_NE(bank, nullptr);
+    std::vector<juce::String> labels;
+    for (const juce::PopupMenu::Item* item : itemsOf(*bank->subMenu))
+        if (rowOf(*item) != nullptr)
+        {
+            labels.push_back(rowOf(*item)->getLabel().getText());
+            EXPECT_EQ(item->itemID / 1000 - 1, stored);
+        }
+    ASSERT_EQ(labels.size(), 3u);
+    for (const juce::String& name : { unicode, juce::String("Clean"), juce::String::repeatedString("x", 200) })
+        EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << name;
+    other.reset();
+    dispatchPendingMessages();
+}
