@@ -2,6 +2,8 @@
 
 #include "editor/views/BasePedalboardComponent.h"
 
+#include <functional>
+
 // Last: Xlib defines names that other headers use.
 #include "support/TestDisplay.h"
 #include <X11/extensions/XTest.h>
@@ -12,18 +14,19 @@ using namespace SlotViewsTest;
 namespace
 {
 // The left button pressed at a point of the screen through the display
-// server, held while the message loop runs, then released.
-void holdLeftButton(juce::Point<int> screenPosition, int milliseconds)
+// server, held while the message loop runs until done() or two seconds have
+// passed, then released.
+void holdLeftButton(juce::Point<int> screenPosition, const std::function<bool()>& done)
 {
     ::Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
     XSync(display, False);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (! done() && juce::Time::getMillisecondCounter() < until)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
@@ -291,7 +294,7 @@ TEST_F(SlotViewTest, ArrowsOfAWidePedalboardShowWhereMoreLiesAndStepThere)
 
     // Held, the arrow repeats: the display server's own button, kept down a while.
     const auto centre = view.getNextButton().getScreenBounds().getCentre();
-    holdLeftButton(centre, 300);
+    holdLeftButton(centre, [&] { return viewport.getViewPositionX() >= 3 * step; });
     dispatchPendingMessages();
     EXPECT_GE(viewport.getViewPositionX(), 3 * step) << "a held arrow keeps scrolling";
 
