@@ -124,6 +124,59 @@ void BM_FooterAndMiniTunerTick(benchmark::State& state)
 }
 BENCHMARK(BM_FooterAndMiniTunerTick)->DenseRange(0, 1)->Iterations(5000);
 
+// The stompbox view's (0) or the effects view's (4) own tick, every slot
+// hosting its module editor, whose controls all follow their parameters.
+void BM_SlotViewOnIdle(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    installPraxelEditorFactory();
+    PraxelAudioApplication app;
+    std::unique_ptr<juce::AudioProcessorEditor> made(app.createEditorIfNeeded());
+    auto& editor = dynamic_cast<PraxelAudioApplicationEditor&>(*made);
+    editor.stopTimer();
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    const int view = static_cast<int>(state.range(0));
+    editor.showView(view);
+    Corvane::juce_ext::AudioApplicationEditor& shown =
+        view == PraxelAudioApplicationEditor::stompboxView
+            ? static_cast<Corvane::juce_ext::AudioApplicationEditor&>(editor.getStompboxesView())
+            : static_cast<Corvane::juce_ext::AudioApplicationEditor&>(editor.getEffectsView());
+    const SlotContentComponent& content =
+        view == PraxelAudioApplicationEditor::stompboxView
+            ? static_cast<const SlotContentComponent&>(editor.getStompboxesView().getContent())
+            : static_cast<const SlotContentComponent&>(editor.getEffectsView().getContent());
+    int hosted = 0;
+    for (int i = 0; i < content.getSlotCount(); ++i)
+        hosted += content.getHostedEditor(i) != nullptr ? 1 : 0;
+    if (hosted != content.getSlotCount())
+    {
+        state.SkipWithError("a slot of the starting rig is empty");
+        return;
+    }
+    std::vector<double> ticks;
+    ticks.reserve(1000);
+    double median = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        shown.handleIdleTick(false);
+        ticks.push_back(milliseconds(Clock::now() - start));
+        if (ticks.size() == 1000)
+        {
+            std::sort(ticks.begin(), ticks.end());
+            median = std::max(median, ticks[500]);
+            worst = std::max(worst, ticks.back());
+            ticks.clear();
+        }
+    }
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    state.counters["hosted"] = hosted;
+    made.reset();
+}
+BENCHMARK(BM_SlotViewOnIdle)->Arg(PraxelAudioApplicationEditor::stompboxView)->Arg(PraxelAudioApplicationEditor::effectsView)->Iterations(5000);
+
 void BM_OpenAndCloseEditor(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
