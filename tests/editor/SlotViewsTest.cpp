@@ -13,24 +13,30 @@ using namespace SlotViewsTest;
 
 namespace
 {
-// The left button pressed at a point of the screen through the display
-// server, held while the message loop runs until done() or two seconds have
-// passed, then released.
-void holdLeftButton(juce::Point<int> screenPosition, const std::function<bool()>& done)
+// The left button pressed over the button through the display server, held
+// while the message loop runs until done() or two seconds have passed, then
+// released. Each step waits until the button has seen the one before, as
+// the display server's events come in their own time.
+void holdLeftButton(juce::Button& button, const std::function<bool()>& done)
 {
     ::Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        while (! condition() && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    };
+    const auto centre = button.getScreenBounds().getCentre();
+    XTestFakeMotionEvent(display, -1, centre.x, centre.y, CurrentTime);
     XSync(display, False);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    waitFor([&] { return button.isMouseOver(); });
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    const auto until = juce::Time::getMillisecondCounter() + 2000;
-    while (! done() && juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    waitFor([&] { return button.isDown(); });
+    waitFor(done);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    waitFor([&] { return ! button.isDown(); });
     XCloseDisplay(display);
 }
 
@@ -282,19 +288,21 @@ TEST_F(SlotViewTest, ArrowsOfAWidePedalboardShowWhereMoreLiesAndStepThere)
     EXPECT_TRUE(view.getNextButton().isVisible());
     EXPECT_FLOAT_EQ(view.getNextButton().getAlpha(), 0.6f);
 
-    view.getNextButton().triggerClick();
+    // The click actions themselves: a triggered click would leave the button
+    // flashing, which stops its repeat below.
+    view.getNextButton().onClick();
     dispatchPendingMessages();
     EXPECT_EQ(viewport.getViewPositionX(), step) << "one click, one step";
     view.onIdle();
     EXPECT_TRUE(view.getPreviousButton().isVisible());
     EXPECT_TRUE(view.getNextButton().isVisible());
-    view.getPreviousButton().triggerClick();
+    view.getPreviousButton().onClick();
     dispatchPendingMessages();
     EXPECT_EQ(viewport.getViewPositionX(), 0);
 
     // Held, the arrow repeats: the display server's own button, kept down a while.
-    const auto centre = view.getNextButton().getScreenBounds().getCentre();
-    holdLeftButton(centre, [&] { return viewport.getViewPositionX() >= 3 * step; });
+    holdLeftButton(view.getNextButton(), [&] { return viewport.getViewPositionX() >= 3 * step; });
+
     dispatchPendingMessages();
     EXPECT_GE(viewport.getViewPositionX(), 3 * step) << "a held arrow keeps scrolling";
 
