@@ -153,6 +153,23 @@ bool AudioTrack::splitTakeAt(int p)
     return false;
 }
 
+void AudioTrack::retagTakes()
+{
+    std::lock_guard<std::recursive_mutex> g(editLock);
+    TakeList next = *takes.get();
+    bool changed = false;
+    for (auto& t : next)
+        if (t->trackIndex != getIndex())
+        {
+            auto tagged = std::make_shared<AudioTake>(*t);
+            tagged->trackIndex = getIndex();
+            t = std::move(tagged);
+            changed = true;
+        }
+    if (changed)
+        publishTakes(std::move(next), true);
+}
+
 AudioTrack::TakePtr AudioTrack::findTakeAt(int position, bool untrimmed, bool inclusive) const
 {
     std::lock_guard<std::recursive_mutex> g(editLock);

@@ -64,6 +64,8 @@ public:
     /** Puts an edited record in the place of a listed one (moves, trims). */
     bool replaceTake(const AudioTake* old, std::shared_ptr<AudioTake> replacement, bool notify);
     bool splitTakeAt(int position);
+    /** After a move of the track: every take not yet carrying the track's index is replaced by one that does. */
+    void retagTakes();
     TakePtr findTakeAt(int position, bool untrimmed, bool inclusive) const;
 
     void startNewTake();

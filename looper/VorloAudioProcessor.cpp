@@ -596,7 +596,11 @@ void VorloAudioProcessor::moveTrack(int from, int to)
         return;
     tracks.move(from, to);
     for (int i = 0; i < tracks.size(); ++i)
+    {
         tracks.getUnchecked(i)->setIndex(i);
+        tracks.getUnchecked(i)->retagTakes();
+    }
+    // The solo mask is kept by position: it is worked out again for the new order.
     publishTrackOrder();
 }
 

@@ -177,6 +177,13 @@ public:
         leaves the engine as it was. Alerts tell the user of failures and of
         missing take files. */
     juce::Result loadProject(const juce::File& projectFile);
+    /** A save or a load on a thread of its own, its outcome reported through
+        the events and getLastProjectResult; false, and nothing started, while
+        another project operation runs. The destructor waits for the thread. */
+    bool startSavingProject(const juce::File& projectFile);
+    bool startLoadingProject(const juce::File& projectFile);
+    /** True from the moment a project operation is claimed until it has ended. */
+    bool isProjectOperationRunning() const;
     /** The result of the save or load that ended last, for the views to read at its end event. */
     juce::Result getLastProjectResult() const;
     /** Message thread. */
@@ -186,6 +193,7 @@ public:
     juce::Result renderProject(const juce::File& file, int startIndex, int endIndex, float sampleRate);
     /** Where the load's alerts go; null restores JUCE's alert windows. */
     void setAlerts(VorloUI::Alerts* alerts) noexcept { alertsOverride.store(alerts); }
+    VorloUI::Alerts& getAlerts() const noexcept;
 
     /** Keeps 20 s of recording storage free on every armed track; a
         housekeeping thread runs it every 50 ms, and callers may run it
@@ -203,6 +211,9 @@ private:
 
     ProjectSnapshot snapshotProject(const juce::File& projectFile) const;
     juce::Result writeProjectFiles(const juce::File& projectFile);
+    juce::Result saveProjectHeld(const juce::File& projectFile);
+    juce::Result loadProjectHeld(const juce::File& projectFile);
+    bool startProjectThread(const juce::File& projectFile, bool save);
     juce::Result readProject(const juce::File& projectFile, juce::StringArray& missingFiles);
     void applyProject(LoadedProject& project, const juce::File& projectFile);
     void showAlert(const juce::String& title, const juce::String& message);

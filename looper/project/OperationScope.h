@@ -18,10 +18,10 @@ public:
     {
         if (!held)
             return;
-        {
-            std::lock_guard<std::mutex> g(engine.operationLock);
-            engine.operationRunning = false;
-        }
+        // Notified under the lock: once it is released the waiting destructor
+        // may free the engine, so nothing here may touch it afterwards.
+        std::lock_guard<std::mutex> g(engine.operationLock);
+        engine.operationRunning = false;
         engine.operationEnded.notify_all();
     }
 

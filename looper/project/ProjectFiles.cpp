@@ -196,12 +196,50 @@ juce::Result VorloAudioProcessor::getLastProjectResult() const
 
 void VorloAudioProcessor::showAlert(const juce::String& title, const juce::String& message)
 {
-    VorloUI::Alerts* alerts = alertsOverride.load();
-    if (alerts == nullptr)
-        alerts = &VorloUI::Alerts::getNative();
+    VorloUI::Alerts* alerts = &getAlerts();
     juce::MessageManager::callAsync([alerts, title, message] {
         alerts->showMessage(juce::MessageBoxIconType::WarningIcon, title, message, "Close", nullptr);
     });
+}
+
+bool VorloAudioProcessor::isProjectOperationRunning() const
+{
+    std::lock_guard<std::mutex> g(operationLock);
+    return operationRunning;
+}
+
+VorloUI::Alerts& VorloAudioProcessor::getAlerts() const noexcept
+{
+    VorloUI::Alerts* alerts = alertsOverride.load();
+    return alerts != nullptr ? *alerts : VorloUI::Alerts::getNative();
+}
+
+bool VorloAudioProcessor::startProjectThread(const juce::File& projectFile, bool save)
+{
+    // Claimed here, before the thread runs, so a second command is refused at
+    // once and the destructor waits for this one even if it has not begun.
+    auto operation = std::make_shared<OperationScope>(*this);
+    if (!operation->isHeld())
+        return false;
+    return juce::Thread::launch(juce::Thread::Priority::normal,
+                                [this, operation = std::move(operation), projectFile, save]() mutable {
+                                    if (save)
+                                        saveProjectHeld(projectFile);
+                                    else
+                                        loadProjectHeld(projectFile);
+                                    // The last touch of the engine: its destructor may go on now.
+                                    operation.reset();
+                                });
+}
+
+bool VorloAudioProcessor::startSavingProject(const juce::File& projectFile)
+{
+    return startProjectThread(projectFile, true);
+}
+
+bool VorloAudioProcessor::startLoadingProject(const juce::File& projectFile)
+{
+    return startProjectThread(projectFile, false);
 }
 
 // Saving -------------------------------------------------------------------------
@@ -211,6 +249,11 @@ juce::Result VorloAudioProcessor::saveProject(const juce::File& projectFile)
     OperationScope operation(*this);
     if (!operation.isHeld())
         return OperationScope::busy();
+    return saveProjectHeld(projectFile);
+}
+
+juce::Result VorloAudioProcessor::saveProjectHeld(const juce::File& projectFile)
+{
     sendActionMessage(projectSaveStartedEvent);
     const juce::Result result = writeProjectFiles(projectFile);
     {
@@ -307,6 +350,11 @@ juce::Result VorloAudioProcessor::loadProject(const juce::File& projectFile)
     OperationScope operation(*this);
     if (!operation.isHeld())
         return OperationScope::busy();
+    return loadProjectHeld(projectFile);
+}
+
+juce::Result VorloAudioProcessor::loadProjectHeld(const juce::File& projectFile)
+{
     sendActionMessage(projectLoadStartedEvent);
     juce::StringArray missing;
     const juce::Result result = readProject(projectFile, missing);
