@@ -21,6 +21,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     mesa-common-dev libgl-dev
     xvfb xauth
+    lame
     jackd2
 )
 case "${1:-}" in
