@@ -1,9 +1,13 @@
 #include "looper/ui/VorloMainComponent.h"
 
+#include "core/files/File.h"
+#include "framework/juce_ext/JuceConversions.h"
 #include "looper/LevelLaw.h"
 #include "looper/VorloAudioProcessor.h"
 #include "looper/ui/ToggleState.h"
+#include "looper/ui/VorloAlerts.h"
 #include "looper/ui/VorloPalette.h"
+#include "ui/platform/FileChooserService.h"
 
 #include <cmath>
 
@@ -145,9 +149,9 @@ VorloMainComponent::VorloMainComponent(VorloAudioProcessor& engine)
     setupButton(scissorsButton, true, on, juce::KeyPress('x'), "Cut Mode");
     setupButton(zoomInButton, false, on, juce::KeyPress('+'), "Zoom-in");
     setupButton(zoomOutButton, false, on, juce::KeyPress('-'), "Zoom-out");
-    // The menu's click runs the project menu, which the project commands add.
     addAndMakeVisible(menuButton);
     menuButton.setWantsKeyboardFocus(false);
+    menuButton.onClick = [this] { createProjectMenu().showMenuAsync(getProjectMenuOptions()); };
 
     addAndMakeVisible(zoomSlider);
     zoomSlider.setSliderStyle(juce::Slider::LinearHorizontal);
@@ -314,11 +318,6 @@ void VorloMainComponent::resized()
 
     if (progressWindow != nullptr && progressWindow->isVisible())
         progressWindow->setCentrePosition(w / 2, h / 2);
-}
-
-void VorloMainComponent::paint(juce::Graphics& g)
-{
-    g.fillAll(VorloPalette::getBackgroundColour());
 }
 
 void VorloMainComponent::visibilityChanged()
@@ -688,10 +687,107 @@ void VorloMainComponent::signatureEdited()
     repaint(layout.getTimelineArea(true));
 }
 
+// Project commands -----------------------------------------------------------------
+
+namespace
+{
+// Shared by both choosers of every view; made on first use, so it follows the folder root the process runs with.
+juce::File& lastProjectFolder()
+{
+    static juce::File folder = Corvane::juce_ext::toJuce(Corvane::File::getSpecialLocation(Corvane::File::userDocumentsDirectory));
+    return folder;
+}
+} // namespace
+
+juce::File VorloMainComponent::getLastProjectFolder()
+{
+    return lastProjectFolder();
+}
+
+void VorloMainComponent::setLastProjectFolder(const juce::File& folder)
+{
+    lastProjectFolder() = folder;
+}
+
+bool VorloMainComponent::isProjectBusy() const
+{
+    return projectEventsOpen > 0 || processor.isProjectOperationRunning();
+}
+
+juce::PopupMenu VorloMainComponent::createProjectMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&getLookAndFeel());
+    // One project operation at a time: while one runs the commands are greyed out.
+    const bool free = !isProjectBusy();
+    juce::Component::SafePointer<VorloMainComponent> safe(this);
+    menu.addItem("Load...", free, false, [safe] {
+        if (safe != nullptr)
+            safe->openFileBrowserForProjectLoad();
+    });
+    menu.addItem("Save...", free, false, [safe] {
+        if (safe != nullptr)
+            safe->openFileBrowserForProjectSave();
+    });
+    menu.addSeparator();
+    menu.addItem("Render...", free, false, [safe] {
+        if (safe != nullptr && !safe->isProjectBusy())
+            safe->renderOptions.setVisible(!safe->renderOptions.isVisible());
+    });
+    return menu;
+}
+
+juce::PopupMenu::Options VorloMainComponent::getProjectMenuOptions() const
+{
+    const auto mouse = juce::Desktop::getMousePosition();
+    return juce::PopupMenu::Options()
+        .withTargetScreenArea({ mouse.x, mouse.y, 0, 0 })
+        .withItemThatMustBeVisible(0)
+        .withMinimumWidth(128)
+        .withMaximumNumColumns(28);
+}
+
+void VorloMainComponent::openFileBrowserForProjectSave()
+{
+    launchProjectChooser(true);
+}
+
+void VorloMainComponent::openFileBrowserForProjectLoad()
+{
+    launchProjectChooser(false);
+}
+
+void VorloMainComponent::launchProjectChooser(bool save)
+{
+    if (isProjectBusy())
+        return;
+    FileChooserService::Request request;
+    request.title = save ? "Save project file..." : "Load project file...";
+    request.startLocation = getLastProjectFolder();
+    request.filePatterns = "*.vrp";
+    request.mode = save ? FileChooserService::Mode::save : FileChooserService::Mode::open;
+    juce::Component::SafePointer<VorloMainComponent> safe(this);
+    FileChooserService::choose(request, [safe, save](const juce::File& chosen) {
+        // Cancelled, or the view was closed meanwhile: nothing starts.
+        if (chosen == juce::File() || safe == nullptr)
+            return;
+        setLastProjectFolder(chosen.getParentDirectory());
+        // The thread holds the engine alone; the engine refuses while another operation runs.
+        auto& engine = safe->processor;
+        if (save)
+            engine.startSavingProject(chosen);
+        else
+            engine.startLoadingProject(chosen);
+    });
+}
+
 // Engine events ----------------------------------------------------------------------
 
-void VorloMainComponent::showProgress(bool show)
+void VorloMainComponent::showProgress(bool show, const juce::String& message)
 {
+    progressShown = show;
+    if (show)
+        progressMessage = message;
     // Only a view on screen needs the overlay, and only a screen can measure one.
     if (show && progressWindow == nullptr && isShowing())
     {
@@ -706,6 +802,7 @@ void VorloMainComponent::showProgress(bool show)
         return;
     if (show)
     {
+        progressWindow->setMessage(progressMessage);
         progressWindow->setCentrePosition(getWidth() / 2, getHeight() / 2);
         progressWindow->setVisible(true);
         progressWindow->toFront(false);
@@ -720,27 +817,42 @@ void VorloMainComponent::actionListenerCallback(const juce::String& message)
         refreshTransportButtons();
     else if (message == VorloAudioProcessor::tempoChangedEvent)
         refreshReadouts();
-    else if (message == VorloAudioProcessor::projectLoadStartedEvent)
-    {
-        // The load replaces every take; nothing may keep pointing at the old ones.
-        projectLoading = true;
-        clearSelectionAndGestures();
-        showProgress(true);
-    }
-    else if (message == VorloAudioProcessor::projectSaveStartedEvent
+    else if (message == VorloAudioProcessor::projectLoadStartedEvent
+             || message == VorloAudioProcessor::projectSaveStartedEvent
              || message == VorloAudioProcessor::projectRenderStartedEvent)
-        showProgress(true);
+    {
+        ++projectEventsOpen;
+        if (message == VorloAudioProcessor::projectLoadStartedEvent)
+        {
+            // The load replaces every take; nothing may keep pointing at the old ones.
+            projectLoading = true;
+            clearSelectionAndGestures();
+            showProgress(true, "Loading project...");
+        }
+        else
+            showProgress(true, message == VorloAudioProcessor::projectSaveStartedEvent ? "Saving project..."
+                                                                                         : "Rendering project...");
+        repaint();
+    }
     else if (message == VorloAudioProcessor::projectLoadEndedEvent
              || message == VorloAudioProcessor::projectSaveEndedEvent
              || message == VorloAudioProcessor::projectRenderEndedEvent)
     {
+        projectEventsOpen = juce::jmax(0, projectEventsOpen - 1);
         if (message == VorloAudioProcessor::projectLoadEndedEvent)
         {
             projectLoading = false;
             clearSelectionAndGestures();
         }
-        showProgress(false);
+        showProgress(false, {});
         renderOptions.setVisible(false);
         refreshAfterProject();
+        if (message == VorloAudioProcessor::projectSaveEndedEvent)
+        {
+            const auto result = processor.getLastProjectResult();
+            if (result.failed())
+                processor.getAlerts().showMessage(juce::MessageBoxIconType::WarningIcon, "Error",
+                                                  result.getErrorMessage(), "Close", this);
+        }
     }
 }

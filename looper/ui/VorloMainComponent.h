@@ -72,16 +72,25 @@ public:
     explicit VorloMainComponent(VorloAudioProcessor& processor);
     ~VorloMainComponent() override;
 
-    // Pointer, wheel, key and drop handling are the timeline editor's; here they do nothing yet.
-    void mouseMove(const juce::MouseEvent&) override {}
-    void mouseDown(const juce::MouseEvent&) override {}
-    void mouseDrag(const juce::MouseEvent&) override {}
-    void mouseUp(const juce::MouseEvent&) override {}
-    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    /** The take clipboard, one for all views of the process: copies of takes
+        and the rate their audio is at. */
+    struct Clipboard
+    {
+        std::vector<AudioTrack::TakePtr> takes;
+        double sampleRate = 0.0;
+    };
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void visibilityChanged() override;
-    juce::MouseCursor getMouseCursor() override { return juce::Component::getMouseCursor(); }
+    juce::MouseCursor getMouseCursor() override;
+    /** The cursor for the pointer where the last mouse event left it. */
+    juce::MouseCursor::StandardCursorType getCursorType() const;
     void paint(juce::Graphics& g) override;
-    void paintOverChildren(juce::Graphics&) override {}
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 
     void buttonClicked(juce::Button* button) override;
@@ -91,12 +100,12 @@ public:
     void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
     void actionListenerCallback(const juce::String& message) override;
 
-    bool keyPressed(const juce::KeyPress&, juce::Component*) override { return false; }
-    bool isInterestedInFileDrag(const juce::StringArray&) override { return false; }
-    void fileDragEnter(const juce::StringArray&, int, int) override {}
-    void fileDragMove(const juce::StringArray&, int, int) override {}
-    void fileDragExit(const juce::StringArray&) override {}
-    void filesDropped(const juce::StringArray&, int, int) override {}
+    bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     void timerCallback() override;
 
@@ -108,6 +117,19 @@ public:
     void jumpToLoopStart(bool reveal);
     void setViewLengthSeconds(float seconds, bool repaintView);
     void updateMasterLevelText();
+
+    // Project commands.
+    void openFileBrowserForProjectSave();
+    void openFileBrowserForProjectLoad();
+    /** The project menu as the menu button shows it, and where and how it shows. */
+    juce::PopupMenu createProjectMenu();
+    juce::PopupMenu::Options getProjectMenuOptions() const;
+    /** From a project operation's claim or started event to its ended event:
+        the commands and take editing are refused. */
+    bool isProjectBusy() const;
+    /** Where both project choosers of every view open next; the documents folder at first. */
+    static juce::File getLastProjectFolder();
+    static void setLastProjectFolder(const juce::File& folder);
 
     double getViewOffsetSeconds() const;
     double getViewLengthSeconds() const;
@@ -143,7 +165,48 @@ private:
     void signatureEdited();
     void setViewOffset(double seconds);
     void clearSelectionAndGestures();
-    void showProgress(bool show);
+    void showProgress(bool show, const juce::String& message);
+    void launchProjectChooser(bool save);
+
+    // Timeline geometry of the editing gestures.
+    float secondsAt(float x) const;
+    int sampleAt(float x) const;
+    int rowAt(int y) const;
+    bool inTimelineArea(juce::Point<int> p) const;
+    bool inRowsArea(juce::Point<int> p) const;
+    bool inHeaderColumn(juce::Point<int> p) const;
+    juce::Rectangle<int> getTakeRectangle(const AudioTake& take) const;
+    juce::Rectangle<int> getLoopBar() const;
+    juce::Rectangle<int> getLoopStartHandle() const;
+    juce::Rectangle<int> getLoopEndHandle() const;
+    AudioTrack::TakePtr takeAt(juce::Point<int> p) const;
+    int getMoveRowShift() const;
+    int rowUnderPointer() const;
+
+    // Take edits: each replaces records in a track's published list and the view's references with them.
+    bool isListed(const AudioTrack::TakePtr& take) const;
+    void pruneStaleReferences();
+    void replaceReferences(const AudioTake* old, const AudioTrack::TakePtr& replacement);
+    void replaceTakeRecord(const AudioTrack::TakePtr& old, std::shared_ptr<AudioTake> replacement);
+    void trimDrag(const AudioTrack::TakePtr& take, int delta, bool start);
+    void finishMove(bool copy);
+    void reorderTrack(int from, int to);
+    void repaintLoopColumns(int oldStart, int oldEnd);
+    void repaintStripsOf(const std::vector<AudioTrack::TakePtr>& takes);
+
+    // Keys, clipboard and drop.
+    void copySelectedTakes();
+    void deleteSelectedTakes();
+    void pasteTakes();
+    void dropFiles(const juce::StringArray& files, int x, int y);
+
+    // Painting over the strips.
+    void paintCutLine(juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintRuler(juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintLoopRange(juce::Graphics& g, juce::Rectangle<int> clip, float lastStripBottom);
+    void paintPlayHead(juce::Graphics& g, juce::Rectangle<int> clip, float lastStripBottom);
+    void paintMovePreview(juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintTrackDrag(juce::Graphics& g);
 
     VorloAudioProcessor& processor;
     juce::OwnedArray<AudioTrackComponent> trackComponents;
@@ -186,9 +249,16 @@ private:
     float loopDragAnchorSeconds = -1.0f;
     bool creatingLoop = false, draggingLoopStart = false, draggingLoopEnd = false;
     bool projectLoading = false;
+    // Started events seen whose ended event has not come yet.
+    int projectEventsOpen = 0;
+    // The pointer as the last mouse or drag event left it, in the view's coordinates.
+    juce::Point<int> pointer;
+    juce::SharedResourcePointer<Clipboard> clipboard;
     // Made on its first showing: an alert window measures itself against a screen.
     std::unique_ptr<juce::AlertWindow> progressWindow;
     double progressValue = 100.0;
+    bool progressShown = false;
+    juce::String progressMessage;
     juce::TooltipWindow tooltipWindow;
     std::function<double()> tapClock;
     double lastTapMs = -1.0;

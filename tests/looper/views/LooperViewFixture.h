@@ -60,6 +60,13 @@ struct VorloMainComponentTestAccess
     static AudioTrack::TakePtr& grabbed(V& v) { return v.grabbedTake; }
     static AudioTrack::TakePtr& anchor(V& v) { return v.anchorTake; }
     static AudioTrack::TakePtr& trimStart(V& v) { return v.trimStartTake; }
+    static AudioTrackComponent*& draggedTrack(V& v) { return v.draggedTrack; }
+    static int& moveOffset(V& v) { return v.moveOffsetSamples; }
+    static bool& cutMode(V& v) { return v.cutModeEnabled; }
+    static juce::Point<int>& pointer(V& v) { return v.pointer; }
+    static bool progressShown(V& v) { return v.progressShown; }
+    static const juce::String& progressMessage(V& v) { return v.progressMessage; }
+    static V::Clipboard& clipboard(V& v) { return *v.clipboard; }
 };
 
 namespace LooperViewTest
@@ -113,6 +120,35 @@ protected:
     juce::Component parent;
     std::unique_ptr<VorloMainComponent> view;
 };
+
+/** Mouse events as JUCE makes them for the view: positions in the view, the press where it was. */
+inline juce::MouseEvent mouseEvent(juce::Component& on, juce::Point<int> at, juce::Point<int> down,
+                                   juce::ModifierKeys mods = {}, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods, 1.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &on, &on, now, down.toFloat(), now, 1, dragged);
+}
+
+/** Press, drag through the given points and release, as one gesture on the view. */
+inline void gesture(VorloMainComponent& view, juce::Point<int> from, std::initializer_list<juce::Point<int>> path,
+                    juce::ModifierKeys mods = {}, juce::ModifierKeys releaseMods = {})
+{
+    view.mouseDown(mouseEvent(view, from, from, mods));
+    juce::Point<int> last = from;
+    for (auto p : path)
+    {
+        view.mouseDrag(mouseEvent(view, p, from, mods, true));
+        last = p;
+    }
+    view.mouseUp(mouseEvent(view, last, from, releaseMods, path.size() > 0 && last != from));
+}
+
+/** A click: press and release in one place. */
+inline void clickAt(VorloMainComponent& view, juce::Point<int> at, juce::ModifierKeys mods = {})
+{
+    gesture(view, at, {}, mods, mods);
+}
 
 /** A take of a decaying sine, as a played note looks. */
 inline std::shared_ptr<AudioTake> noteTake(int start, int length, float frequency, float rate = 44100.0f)
