@@ -87,6 +87,8 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void visibilityChanged() override;
     juce::MouseCursor getMouseCursor() override;
+    /** Where a take move in progress shows its takes; empty when none runs. */
+    juce::RectangleList<int> getMovePreviewArea() const;
     /** The cursor for the pointer where the last mouse event left it. */
     juce::MouseCursor::StandardCursorType getCursorType() const;
     void paint(juce::Graphics& g) override;
@@ -192,6 +194,7 @@ private:
     void finishMove(bool copy);
     void reorderTrack(int from, int to);
     void repaintLoopColumns(int oldStart, int oldEnd);
+    void repaintArea(const juce::RectangleList<int>& area);
     void repaintStripsOf(const std::vector<AudioTrack::TakePtr>& takes);
 
     // Keys, clipboard and drop.
@@ -206,6 +209,7 @@ private:
     void paintLoopRange(juce::Graphics& g, juce::Rectangle<int> clip, float lastStripBottom);
     void paintPlayHead(juce::Graphics& g, juce::Rectangle<int> clip, float lastStripBottom);
     void paintMovePreview(juce::Graphics& g, juce::Rectangle<int> clip);
+    std::vector<juce::Rectangle<int>> getMovePreviewRectangles() const;
     void paintTrackDrag(juce::Graphics& g);
 
     VorloAudioProcessor& processor;

@@ -309,6 +309,8 @@ void VorloMainComponent::mouseDrag(const juce::MouseEvent& event)
         {
             if (!recording && editable)
             {
+                // Only where the preview was and where it goes is drawn again.
+                repaintArea(getMovePreviewArea());
                 int earliest = INT_MAX;
                 for (const auto& t : selectedTakes)
                     earliest = juce::jmin(earliest, t->getVisibleStart());
@@ -318,8 +320,8 @@ void VorloMainComponent::mouseDrag(const juce::MouseEvent& event)
                     o = -static_cast<long long>(earliest);
                 moveOffsetSamples = toSamples(static_cast<double>(o));
                 grabbedTake = take;
+                repaintArea(getMovePreviewArea());
             }
-            repaint();
             return;
         }
     }
@@ -360,6 +362,12 @@ void VorloMainComponent::mouseDrag(const juce::MouseEvent& event)
     else
         return;
     repaintLoopColumns(oldStart, oldEnd);
+}
+
+void VorloMainComponent::repaintArea(const juce::RectangleList<int>& area)
+{
+    for (const auto& r : area)
+        repaint(r);
 }
 
 void VorloMainComponent::repaintLoopColumns(int oldStart, int oldEnd)

@@ -151,17 +151,17 @@ void VorloMainComponent::paintPlayHead(juce::Graphics& g, juce::Rectangle<int> c
     g.fillPath(head);
 }
 
-void VorloMainComponent::paintMovePreview(juce::Graphics& g, juce::Rectangle<int> clip)
+std::vector<juce::Rectangle<int>> VorloMainComponent::getMovePreviewRectangles() const
 {
-    juce::Graphics::ScopedSaveState state(g);
-    g.reduceClipRegion(clip);
+    std::vector<juce::Rectangle<int>> rectangles;
+    if (grabbedTake == nullptr)
+        return rectangles;
     const double l = processor.getWaveformViewSizeSeconds();
     const double dx = static_cast<int>(moveOffsetSamples / (l * processor.getSampleRate()) * layout.timelineWidth);
     const int shift = getMoveRowShift();
     const int firstHeight = trackComponents.isEmpty() ? 0 : trackComponents.getFirst()->getHeight();
     const double zeroX = layout.getTimelineX() - processor.getWaveformViewOffsetSeconds() * layout.pixelsPerSecond;
     const int hr = layout.getRowHeight();
-    g.setColour(VorloPalette::getAccentColour().withAlpha(0.5f));
     for (const auto& take : selectedTakes)
     {
         const float xa = static_cast<float>(layout.sampleToX(take->getVisibleStart()));
@@ -171,8 +171,26 @@ void VorloMainComponent::paintMovePreview(juce::Graphics& g, juce::Rectangle<int
         const int rowTop = row != nullptr ? row->getY() : layout.tracksTop + hr * take->trackIndex;
         const int x = static_cast<int>(juce::jmax(static_cast<double>(juce::roundToInt(xa)) + dx, std::ceil(zeroX)));
         const int y = rowTop + shift * firstHeight + 1;
-        g.fillRect(x, y, juce::jmax(0, juce::roundToInt(xb - xa)), juce::jmax(0, hr - 2));
+        rectangles.emplace_back(x, y, juce::jmax(0, juce::roundToInt(xb - xa)), juce::jmax(0, hr - 2));
     }
+    return rectangles;
+}
+
+juce::RectangleList<int> VorloMainComponent::getMovePreviewArea() const
+{
+    juce::RectangleList<int> area;
+    for (const auto& r : getMovePreviewRectangles())
+        area.addWithoutMerging(r.getIntersection(layout.getTimelineArea(true)));
+    return area;
+}
+
+void VorloMainComponent::paintMovePreview(juce::Graphics& g, juce::Rectangle<int> clip)
+{
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(clip);
+    g.setColour(VorloPalette::getAccentColour().withAlpha(0.5f));
+    for (const auto& r : getMovePreviewRectangles())
+        g.fillRect(r);
 }
 
 void VorloMainComponent::paintTrackDrag(juce::Graphics& g)
