@@ -5,6 +5,7 @@
 #include "editor/views/BaseRackmountContentComponent.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/controls/StockButtons.h"
+#include "views/pedalboard/PedalboardProgramSaveDialog.h"
 
 namespace
 {
@@ -117,6 +118,8 @@ template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::onIdle()
 {
     content.handleIdleTick(false);
+    // Its no-results note follows the grid.
+    programSelector.handleIdleTick(false);
     refreshArrows();
 }
 
@@ -128,6 +131,22 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::refreshArrows
     juce::ScrollBar& bar = getScrollingBar();
     backwardArrow.setVisible(! selectorOpen && bar.getCurrentRangeStart() > 0.0);
     forwardArrow.setVisible(! selectorOpen && bar.getMaximumRangeLimit() > bar.getCurrentRange().getEnd());
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::loadButtonClicked()
+{
+    if (programSelector.isVisible())
+        return;
+    programSelector.setVisible(true);
+    if (! programSelector.isCurrentlyModal())
+        programSelector.enterModalState(true, nullptr, false);
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::saveButtonClicked()
+{
+    PedalboardProgramSaveDialog::show(praxelApplication, slotType, isRack, *this);
 }
 
 template class SlotContainerComponent<BasePedalboardContentComponent, ButtonPrev, ButtonNext>;

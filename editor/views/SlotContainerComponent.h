@@ -49,9 +49,10 @@ public:
     }
 
 protected:
-    // The Load and Save buttons' clicks; pedalboard and rack presets fill them.
-    virtual void loadButtonClicked() {}
-    virtual void saveButtonClicked() {}
+    // Load opens the pedalboard-program selector, unless it is open already;
+    // Save asks for a name over the main editor and saves the section's slots.
+    virtual void loadButtonClicked();
+    virtual void saveButtonClicked();
     // Each arrow shows when there is more to see its way and no selector is open.
     void refreshArrows();
 

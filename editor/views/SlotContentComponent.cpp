@@ -269,14 +269,6 @@ void SlotContentComponent::resetSettingsToDefault(int position)
     refreshModuleEditors();
 }
 
-void SlotContentComponent::swapButtonClicked(int)
-{
-}
-
-void SlotContentComponent::removeButtonClicked(int)
-{
-}
-
 void SlotContentComponent::openModelSelector(int position)
 {
     const double scale = getResizeHelper() != nullptr ? getResizeHelper()->getScale() : 1.0;

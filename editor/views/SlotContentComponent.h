@@ -91,10 +91,27 @@ public:
     // Empties both clipboards, as a new process starts.
     static void clearClipboards();
 
+    // Dragging a hosted editor onto another slot, with the lock off; the
+    // content hears its own mouse and that of every editor and settings area.
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    // The viewport shown or hidden cancels a pending swap.
+    void componentVisibilityChanged(juce::Component& component) override;
+
+    // The position a first swap click picked, -1 when no swap is pending.
+    int getSwapSourceSlot() const noexcept { return swapSourceSlot; }
+    // The position whose editor is dragged, and the one under it; -1 when none.
+    int getDragSlot() const noexcept { return dragSlot; }
+    int getDropSlot() const noexcept { return dropSlot; }
+
 protected:
-    // The swap and remove buttons' clicks; slot rearranging fills them.
+    // A first click picks the source, a second one moves its module to the
+    // clicked slot; the source clicked again cancels.
     virtual void swapButtonClicked(int position);
     virtual void removeButtonClicked(int position);
+    // The lowest position whose drop bounds hold the point, -1 when none.
+    int findSlotAt(juce::Point<int> position) const;
 
     void copyModelAndSettings(int position);
     void pasteModelAndSettings(int position);

@@ -1,5 +1,7 @@
 #include "MainEditorFixture.h"
 
+#include "framework/descriptors/PluginProperties.h"
+#include "framework/juce_ext/JuceConversions.h"
 #include "support/UiPainting.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiSpecialFunction.h"
@@ -212,6 +214,85 @@ TEST_F(MainEditorTest, TheModelSelectorOpenOverTheAmplifierView)
         view.removeChildComponent(&stompboxes);
         e.removeFromDesktop();
     }
+}
+
+// The pedalboard-program selector open over the stompbox view with slot
+// editing unlocked, and a drag in progress with its preview.
+TEST_F(MainEditorTest, ThePedalboardSelectorAndADragOverAnUnlockedStompboxView)
+{
+    const juce::File blocks = Corvane::juce_ext::toJuce(PluginProperties::getBlockPresetsFolder());
+    const juce::File folder = blocks.getChildFile("Stompbox");
+    blocks.deleteRecursively();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto write = [&](const juce::String& name, const juce::StringArray& models) {
+        juce::String text = "{";
+        for (int i = 0; i < models.size(); ++i)
+            text << (i > 0 ? ", " : "") << "\"Stompbox " << (i + 1) << "\": { \"Model\": \"" << models[i] << "\" }";
+        ASSERT_TRUE(folder.getChildFile(name + ".block").replaceWithText(text + "}"));
+    };
+    write("Five in a row", { "Zuza", "Comp", "Scream", "Rattus", "Comp" });
+    write("Clean boost", { "Comp" });
+    write("Lead", { "Zuza", "Scream", "Comp", "Rattus" });
+    write("My rock board", { "Scream", "Rattus" });
+    write("Squash and fuzz", { "Comp", "Rattus", "Zuza" });
+
+    std::map<double, juce::Rectangle<int>> cards;
+    for (const double scale : { 1.0, 2.0 })
+    {
+        SCOPED_TRACE(scale);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+        Editor& e = openEditor();
+        e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        e.setVisible(true);
+        e.showView(Editor::stompboxView);
+        StompboxesComponent& view = e.getStompboxesView();
+        view.setSlotEditingLocked(false);
+        e.onIdle();
+        const juce::String suffix = "-" + juce::String(scale) + ".png";
+        const auto out = Corvane::test::testArtefactsFolder().getChildFile("editor");
+
+        view.getLoadButton().onClick();
+        auto& selector = view.getProgramSelector();
+        ASSERT_TRUE(selector.isVisible());
+        selector.handleIdleTick(true);
+        const juce::Image open = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(open, out.getChildFile("pedalboard-selector" + suffix)));
+        auto* card = selector.getGrid().getCellComponent(2, 0);
+        ASSERT_NE(card, nullptr);
+        cards[scale] = e.getLocalArea(card->getParentComponent(), card->getBounds());
+        EXPECT_TRUE(holdsSeveralColours(open, cards[scale]));
+        selector.close();
+        dispatchPendingMessages();
+
+        // Stompbox 1's editor on its way to the third slot.
+        SlotContentComponent& content = view.getContent();
+        auto* dragged = content.getHostedEditor(0);
+        ASSERT_NE(dragged, nullptr);
+        const auto event = [&](juce::Point<int> at, bool down) {
+            const auto local = dragged->getLocalPoint(&content, at).toFloat();
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), local,
+                                    down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                         : juce::ModifierKeys(),
+                                    1.0f, 0.0f, 0.0f, 0.0f, 0.0f, dragged, dragged, now, local, now, 1, false);
+        };
+        const auto target = content.getSlotBounds(2).getCentre() - juce::Point<int>(content.getSlotBounds(0).getWidth() / 3, 0);
+        content.mouseDown(event(dragged->getBounds().getCentre(), true));
+        content.mouseDrag(event(target, true));
+        const juce::Image dragging = Corvane::test::paintComponent(e, 1.0f);
+        ASSERT_TRUE(Corvane::test::writePng(dragging, out.getChildFile("pedalboard-drag" + suffix)));
+        checkRegions(dragging, scale, "drag");
+        content.mouseUp(event(content.getSlotBounds(0).getCentre(), false));
+        view.setSlotEditingLocked(true);
+        e.removeFromDesktop();
+    }
+    const auto one = cards[1.0], two = cards[2.0];
+    EXPECT_NEAR(two.getX(), 2 * one.getX(), 2);
+    EXPECT_NEAR(two.getY(), 2 * one.getY(), 2);
+    EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2);
+    EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2);
+    blocks.deleteRecursively();
 }
 
 // The cabinet view in both processing modes: both selectors, the two knob
