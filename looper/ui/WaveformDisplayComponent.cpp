@@ -124,9 +124,8 @@ void WaveformDisplayComponent::paint(juce::Graphics& g)
         {
             const double perPixel = (t1 - t0) / area.getWidth();
             const double a = t0 + (shown.getX() - area.getX()) * perPixel;
-            const double b = a + shown.getWidth() * perPixel;
             g.setColour(waveColour.withAlpha(0.75f));
-            thumbnail->drawChannels(g, shown, a, b, 1.0f);
+            drawWaveform(g, *thumbnail, shown, a, perPixel);
         }
 
         if (main.isTakeSelected(&take))
@@ -158,6 +157,35 @@ void WaveformDisplayComponent::paint(juce::Graphics& g)
         else
             fillSpan(a, engine.getPlayHeadPosition());
     }
+}
+
+void WaveformDisplayComponent::drawWaveform(juce::Graphics& g, const juce::AudioThumbnail& thumbnail,
+                                            juce::Rectangle<int> area, double startTime, double secondsPerPixel)
+{
+    // One whole-pixel bar per column and channel, filled in one go: a list of float
+    // rectangles, as the thumbnail draws itself, costs an edge table for every take.
+    const int channels = juce::jmax(1, thumbnail.getNumChannels());
+    const int laneHeight = area.getHeight() / channels;
+    // Only the columns being repainted are looked up.
+    const auto clip = g.getClipBounds();
+    const int from = juce::jmax(area.getX(), clip.getX()), to = juce::jmin(area.getRight(), clip.getRight());
+    juce::RectangleList<int> bars;
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto lane = juce::Rectangle<int>(area.getX(), area.getY() + c * laneHeight, area.getWidth(), laneHeight);
+        const float middle = static_cast<float>(lane.getCentreY());
+        const float scale = 0.5f * static_cast<float>(lane.getHeight());
+        for (int x = from; x < to; ++x)
+        {
+            const double t0 = startTime + (x - area.getX()) * secondsPerPixel;
+            float low = 0.0f, high = 0.0f;
+            thumbnail.getApproximateMinMax(t0, t0 + secondsPerPixel, c, low, high);
+            const int top = juce::roundToInt(middle - scale * juce::jlimit(-1.0f, 1.0f, high));
+            const int bottom = juce::roundToInt(middle - scale * juce::jlimit(-1.0f, 1.0f, low));
+            bars.addWithoutMerging({ x, top, 1, juce::jmax(1, bottom - top) });
+        }
+    }
+    g.fillRectList(bars);
 }
 
 void WaveformDisplayComponent::syncThumbnailCount(int numTakes)

@@ -41,6 +41,8 @@ public:
 
 private:
     void syncThumbnailCount(int numTakes);
+    static void drawWaveform(juce::Graphics& g, const juce::AudioThumbnail& thumbnail, juce::Rectangle<int> area,
+                             double startTime, double secondsPerPixel);
     // x of a timeline sample in the display at paint time.
     double sampleToX(double sample, double pixelsPerSecond, double rate, double offset) const;
 
