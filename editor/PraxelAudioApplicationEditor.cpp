@@ -10,6 +10,7 @@
 #include "ui/lookandfeel/Theme.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Text = Praxel::Text;
 
@@ -564,6 +565,12 @@ void PraxelAudioApplicationEditor::onIdle()
             }
         }
     }
+
+    // 16: the checker belongs to what every instance shares, so it ends with
+    // the last instance rather than at process exit.
+    if (versionChecker == nullptr)
+        versionChecker = &static_cast<PluginVersionChecker&>(app.getSharedEditorObjects().getVersionChecker(
+            [] { return std::make_unique<PluginVersionChecker>(); }));
 
     // 17
     if (isStandaloneInputMuted())

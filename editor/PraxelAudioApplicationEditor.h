@@ -136,6 +136,8 @@ public:
     MidiConfigurableControl::RequestPreparer& getPresetLearnCompletion() noexcept { return presetLearnCompletion; }
     // The next tick rewrites the tempo field with the tempo in force.
     void forgetShownTempo() noexcept { lastShownTempo = std::numeric_limits<double>::quiet_NaN(); }
+    // The editors' shared version checker; null until the first tick.
+    PluginVersionChecker* getVersionChecker() const noexcept { return versionChecker; }
 
 private:
     void restoreWindowSize();
@@ -186,6 +188,7 @@ private:
     juce::ProgressBar busyIndicator;                                  // 38
     double lastShownTempo = 0.0;                                      // 39
     TopBarActions topBar;
+    PluginVersionChecker* versionChecker = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE(PraxelAudioApplicationEditor)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/application/SharedEditorObjects.h"
 #include "app/controller/PraxelController.h"
 #include "app/processor/PraxelAudioProcessor.h"
 #include "core/messages/MessageBroadcaster.h"
@@ -79,6 +80,9 @@ public:
 
     PraxelAudioApplication();
     ~PraxelAudioApplication() override;
+
+    // What the editors of every instance in the process share; it ends with the last instance.
+    SharedEditorObjects& getSharedEditorObjects() noexcept { return *sharedEditorObjects; }
 
     // The application's own listeners (juce::AudioProcessor has listeners of its own).
     Corvane::MessageBroadcaster& getBroadcaster() noexcept { return *this; }
@@ -207,4 +211,5 @@ private:
     DeferredWorkTimer deferredWork { *this };
     // Audio thread: the chain gave non-finite samples before the looper stage.
     bool chunkWasNonFinite = false;
+    juce::SharedResourcePointer<SharedEditorObjects> sharedEditorObjects;
 };

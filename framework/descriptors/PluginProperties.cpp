@@ -1,5 +1,7 @@
 #include "framework/descriptors/PluginProperties.h"
 
+#include <cstdlib>
+
 using Corvane::File;
 using Corvane::String;
 
@@ -15,6 +17,13 @@ const char* const productFolder = "Varrowen/Brelanza Tollan OD";
 File productChild(int location, const char* relativePath)
 {
     return File::getSpecialLocation(location).getChildFile(String(productFolder) + "/" + relativePath);
+}
+
+// The environment's value of a setting, else the built-in one.
+String setting(const char* variable, const char* builtIn)
+{
+    const char* value = std::getenv(variable);
+    return String(value != nullptr ? value : builtIn);
 }
 
 int32_t fourCharacterCode(const char* text)
@@ -115,4 +124,14 @@ const String& PluginProperties::getUserManualUrl()
 {
     static const String url("https://varrowen.example.com/brelanza-tollan-od/manual");
     return url;
+}
+
+String PluginProperties::getUpdateServiceUrl()
+{
+    return setting("BRELANZA_UPDATE_SERVICE_URL", "");
+}
+
+String PluginProperties::getDownloadUrl()
+{
+    return setting("BRELANZA_DOWNLOAD_URL", "");
 }

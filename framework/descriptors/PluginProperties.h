@@ -27,6 +27,11 @@ public:
     static const Corvane::File& getFavoritePresetsFile();
     // The online manual's address; the JUCE bridge makes a URL of it.
     static const Corvane::String& getUserManualUrl();
+    // The update service's address and the download page's, empty (nothing is
+    // asked, nothing opened) unless BRELANZA_UPDATE_SERVICE_URL and
+    // BRELANZA_DOWNLOAD_URL name them; read afresh on every call.
+    static Corvane::String getUpdateServiceUrl();
+    static Corvane::String getDownloadUrl();
 
 private:
     friend class Corvane::Singleton<const PluginProperties>;
