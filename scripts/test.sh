@@ -30,6 +30,12 @@ tsan_suites=(
     editor_tests
 )
 
+# Of editor_tests, the stage runs only the tests that start threads (a regular
+# expression over test names): the others drive the editor from the message
+# thread alone, where the sanitizer finds nothing, and each takes half a
+# minute under it, one after another on the shared display.
+tsan_editor_tests='TheTempoFieldNeverShowsATornTempo'
+
 # Test executables the address-sanitizer stage with JUCE builds and runs:
 # every suite that builds, shows and tears down components belongs here, so
 # that a call into a destroyed widget or a leaked one fails the stage.
@@ -63,6 +69,7 @@ else
 fi
 
 ctest_filter=()
+ctest_second_filter=()
 case $mode in
     full)
         dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
@@ -84,8 +91,12 @@ case $mode in
             -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
         export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan.supp:print_suppressions=0}
         build "$dir" "${tsan_suites[@]}"
-        labels=$(IFS='|'; echo "${tsan_suites[*]}")
+        labels=$(IFS='|'; echo "${tsan_suites[*]/editor_tests}")
+        labels=${labels//||/|}
+        labels=${labels#|}
+        labels=${labels%|}
         ctest_filter=(-L "^($labels)\$")
+        ctest_second_filter=(-L '^editor_tests$' -R "$tsan_editor_tests")
         ;;
     asan-ui)
         dir=${BRELANZA_ASAN_UI_BUILD_DIR:-$repo_root/build-asan-ui}
@@ -105,11 +116,19 @@ case $mode in
         ;;
 esac
 
-ctest_command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "${ctest_filter[@]}")
+run_ctest() {
+    local command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "$@")
+    # Editor and hosting tests need an X display; without one they get a virtual one.
+    if [[ $mode != sanitize ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
+        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${command[@]}"
+    else
+        "${command[@]}"
+    fi
+}
 
-# Editor and hosting tests need an X display; without one they get a virtual one.
-if [[ $mode != sanitize ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${ctest_command[@]}"
-else
-    "${ctest_command[@]}"
+status=0
+run_ctest "${ctest_filter[@]}" || status=$?
+if [[ ${#ctest_second_filter[@]} -gt 0 ]]; then
+    run_ctest "${ctest_second_filter[@]}" || status=$?
 fi
+exit $status
