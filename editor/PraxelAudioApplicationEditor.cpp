@@ -4,6 +4,7 @@
 #include "app/declarations/PraxelText.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "framework/midi/MidiSpecialFunction.h"
 #include "ui/images/ImageHelper.h"
 #include "ui/lookandfeel/LookAndFeelProperties.h"
 #include "ui/lookandfeel/PraxelLookAndFeel.h"
@@ -16,24 +17,7 @@ namespace Text = Praxel::Text;
 
 namespace
 {
-// The MIDI special functions the top bar can be bound to.
-constexpr Corvane::int32 presetNextTarget = 0x10000;
-constexpr Corvane::int32 presetPreviousTarget = 0x10001;
-constexpr Corvane::int32 presetUserSelectedTarget = 0x10002;
-constexpr Corvane::int32 tunerToggleTarget = 0x10003;
-constexpr Corvane::int32 tapTempoTarget = 0x10005;
-
 constexpr const char* routingNames[] = { "MONO", "MONO/STEREO", "STEREO" };
-
-MidiLearnRequest learnRequest(Corvane::int32 target)
-{
-    MidiLearnRequest request;
-    request.target = target;
-    request.min = 0.0f;
-    request.max = 1.0f;
-    request.tap = false;
-    return request;
-}
 
 // Shows a routing name without notifying and without leaving a change pending.
 void showRouting(ComboBoxWithClickCallback& selector, const juce::String& text)
@@ -109,7 +93,8 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 
     // 5
     tunerButton.setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
-    tunerButton.setMidiLearnRequest(&application, learnRequest(tunerToggleTarget), nullptr);
+    tunerButton.setMidiLearnRequest(
+        &application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::TunerShowHide), nullptr);
 
     // 6
     logoButton.setToggleable(false);
@@ -222,10 +207,10 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
     presetSelector.setConfigurationMenuItemStatusChecker(&presetItemStatusChecker);
 
     // 28
-    tapButton.setMidiLearnRequest(&application, learnRequest(tapTempoTarget), nullptr);
-    nextButton.setMidiLearnRequest(&application, learnRequest(presetNextTarget), nullptr);
-    previousButton.setMidiLearnRequest(&application, learnRequest(presetPreviousTarget), nullptr);
-    presetSelector.setMidiLearnRequest(&application, learnRequest(presetUserSelectedTarget), &presetLearnCompletion);
+    tapButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::TapTempo), nullptr);
+    nextButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetNext), nullptr);
+    previousButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetPrevious), nullptr);
+    presetSelector.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetUserSelected), &presetLearnCompletion);
 
     // 29
     refreshPresetSelector(true);

@@ -85,12 +85,7 @@ EqualizerComponent::EqualizerComponent(PraxelAudioApplication& application, cons
     masterKnob.setValueLabelWithMapper(&masterValueLabel, gainMapper());
 
     const auto learn = [&application](MidiConfigurableControl& control, int index) {
-        MidiLearnRequest request;
-        request.target = index;
-        request.min = 0.0f;
-        request.max = 1.0f;
-        request.tap = false;
-        control.setMidiLearnRequest(&application, request, nullptr);
+        control.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(index), nullptr);
     };
     learn(powerButton, powerParameter);
     for (int i = 0; i < numBands; ++i)

@@ -11,4 +11,12 @@ struct MidiLearnRequest
     float max = 1.0f;
     Corvane::Variant data;
     bool tap = false;
+
+    // The whole range of one target, not a tap: what most controls ask.
+    static MidiLearnRequest forTarget(Corvane::int32 target)
+    {
+        MidiLearnRequest request;
+        request.target = target;
+        return request;
+    }
 };

@@ -360,12 +360,7 @@ CabinetComponent::CabinetComponent(PraxelAudioApplication& application, const ju
     installCallbacks();
 
     auto learn = [&application](MidiConfigurableControl& control, int hostIndex) {
-        MidiLearnRequest request;
-        request.target = hostIndex;
-        request.min = 0.0f;
-        request.max = 1.0f;
-        request.tap = false;
-        control.setMidiLearnRequest(&application, request, nullptr);
+        control.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(hostIndex), nullptr);
     };
     for (int i = 0; i < numSlots; ++i)
         for (int k = 0; k < numKnobs; ++k)

@@ -38,16 +38,6 @@ VectorVerticalMeter makeMeter()
     return VectorVerticalMeter(Theme::getAccentColour(), Theme::getGreyColour().withBrightness(0.2f), meterSteps, {});
 }
 
-MidiLearnRequest learnRequest(int hostIndex)
-{
-    MidiLearnRequest request;
-    request.target = hostIndex;
-    request.min = 0.0f;
-    request.max = 1.0f;
-    request.tap = false;
-    return request;
-}
-
 // "OFF" at the bottom, then the gate's threshold in dB.
 Corvane::GenericParameter<double> makeGateMapper()
 {
@@ -111,10 +101,10 @@ FooterComponent::FooterComponent(PraxelAudioApplication& application, const juce
 
     // 6
     for (int i = 0; i < numViewButtons; ++i)
-        viewButtons[static_cast<size_t>(i)].setMidiLearnRequest(&application, learnRequest(sectionStatusParameters[i]),
-                                                                nullptr);
-    outputKnob.setMidiLearnRequest(&application, learnRequest(outputLevelParameter), nullptr);
-    gateKnob.setMidiLearnRequest(&application, learnRequest(gateThresholdParameter), nullptr);
+        viewButtons[static_cast<size_t>(i)].setMidiLearnRequest(
+            &application, MidiLearnRequest::forTarget(sectionStatusParameters[i]), nullptr);
+    outputKnob.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(outputLevelParameter), nullptr);
+    gateKnob.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(gateThresholdParameter), nullptr);
 
     // 7
     gateCaption.setText("GATE", juce::dontSendNotification);

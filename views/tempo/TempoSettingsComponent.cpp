@@ -5,6 +5,7 @@
 #include "core/text/String.h"
 #include "dsp/tempo/TapTempo.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "framework/midi/MidiSpecialFunction.h"
 #include "ui/images/ImageHelper.h"
 #include "ui/lookandfeel/Theme.h"
 
@@ -14,20 +15,6 @@ namespace Text = Praxel::Text;
 
 namespace
 {
-// The MIDI special functions of the two buttons.
-constexpr Corvane::int32 metronomeToggleTarget = 0x10004;
-constexpr Corvane::int32 tapTempoTarget = 0x10005;
-
-MidiLearnRequest learnRequest(Corvane::int32 target)
-{
-    MidiLearnRequest request;
-    request.target = target;
-    request.min = 0.0f;
-    request.max = 1.0f;
-    request.tap = false;
-    return request;
-}
-
 TempoSettingsComponent::Clock& tapClock()
 {
     static TempoSettingsComponent::Clock clock = &Corvane::TapTempo::nowMs;
@@ -99,8 +86,9 @@ TempoSettingsComponent::TempoSettingsComponent(PraxelAudioApplication& applicati
     for (MidiConfigurableControl* control : { static_cast<MidiConfigurableControl*>(&tapButton),
                                               static_cast<MidiConfigurableControl*>(&metronomeButton) })
         control->setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
-    tapButton.setMidiLearnRequest(&application, learnRequest(tapTempoTarget), nullptr);
-    metronomeButton.setMidiLearnRequest(&application, learnRequest(metronomeToggleTarget), nullptr);
+    using Special = Corvane::MidiSpecialFunction;
+    tapButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Special::TapTempo), nullptr);
+    metronomeButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Special::MetronomeOnOff), nullptr);
 
     levelKnob.setTitle("Metronome Level");
     levelKnob.onValueChange = [this] {
