@@ -215,8 +215,12 @@ Corvane::Array<Praxel::Model::Value> PraxelController::getBlockPresetModels(Prax
         if (! value.isObject() || ! isSlotName(Corvane::getMemberName(members, i)))
             continue;
         const Variant* model = Corvane::getMember(value.getObjectMembers(), "Model");
-        if (model->isString())
-            models.add(Praxel::Model::fromName(Corvane::juce_ext::toJuce(model->getStringReference())));
+        // A name no model has (a damaged or newer file) shows nothing rather than
+        // another model's picture.
+        if (! model->isString())
+            continue;
+        if (const auto known = Praxel::Model::findByName(Corvane::juce_ext::toJuce(model->getStringReference())))
+            models.add(*known);
     }
     return models;
 }

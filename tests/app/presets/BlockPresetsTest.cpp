@@ -334,7 +334,8 @@ TEST_F(BlockPresetsTest, TheModelsOfAPresetComeInFileOrder)
     std::vector<int> values;
     for (const Praxel::Model::Value value : models)
         values.push_back(static_cast<int>(value));
-    EXPECT_EQ(values, (std::vector<int>{static_cast<int>(model("Zuza")), static_cast<int>(model("Comp")), 0}));
+    // "Nope" names no model: it is left out, not shown as the first model.
+    EXPECT_EQ(values, (std::vector<int>{static_cast<int>(model("Zuza")), static_cast<int>(model("Comp"))}));
     EXPECT_EQ(static_cast<int>(model("Zuza")), 0);
     EXPECT_EQ(static_cast<int>(model("Comp")), 1);
     EXPECT_TRUE(FileSnapshot(presetFile("Stompbox", "Rows")) == before);
