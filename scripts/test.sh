@@ -28,6 +28,7 @@ tsan_suites=(
     standalone_tests
     popups_tests
     editor_tests
+    version_check_tests
 )
 
 # Of editor_tests, the stage runs only the tests that start threads (a regular
