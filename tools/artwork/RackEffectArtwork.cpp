@@ -24,6 +24,12 @@ struct RackEffect
     juce::Point<float> power;
     // The dark windows behind the red read-outs and text buttons.
     std::vector<juce::Rectangle<float>> windows;
+    // Half the height of the panel's band about the design area's centre line:
+    // the effects view stacks the editors closer than their design height, so
+    // the panel covers only its controls and leaves the rest clear.
+    float halfHeight;
+    // Where the printed name sits, clear of the controls.
+    juce::Point<float> name;
 };
 
 std::vector<RackEffect> effects()
@@ -35,26 +41,33 @@ std::vector<RackEffect> effects()
          {P(447, 72), P(793, 72), P(302, 152), P(938, 152), P(447, 152), P(793, 152), P(938, 232), P(793, 232),
           P(156, 232), P(302, 232), P(447, 232)},
          P(1169, 50),
-         {R(500, 40, 240, 224)}},
+         {R(500, 40, 240, 224)},
+         126,
+         P(130, 52)},
         {"Reverb", "REVERB", juce::Colour(20, 25, 36), juce::Colour(50, 53, 62),
          {P(157, 172), P(302, 172), P(447, 172), P(793, 172), P(938, 172), P(1084, 172)},
          P(1169, 118),
-         {R(496, 150, 248, 44), R(959, 103, 100, 30)}},
+         {R(496, 150, 248, 44), R(959, 103, 100, 30)},
+         80,
+         P(130, 94)},
         {"Chorus", "CHORUS", juce::Colour(32, 22, 36), juce::Colour(58, 52, 62),
          {P(157, 172), P(302, 172), P(447, 172), P(793, 172), P(938, 172), P(1083, 172)},
          P(1169, 118),
-         {R(570, 155, 100, 34)}},
+         {R(570, 155, 100, 34)},
+         80,
+         P(130, 94)},
     };
 }
 
-juce::Rectangle<float> panelBounds()
+juce::Rectangle<float> panelBounds(const RackEffect& effect)
 {
-    return designArea.reduced(4.0f);
+    const float centre = designArea.getCentreY();
+    return designArea.reduced(4.0f, 0).withY(centre - effect.halfHeight).withHeight(2 * effect.halfHeight);
 }
 
 void drawPanel(juce::Graphics& g, const RackEffect& effect)
 {
-    const auto panel = panelBounds();
+    const auto panel = panelBounds(effect);
     g.setTiledImageFill(Shapes::makeGrainTile(64, effect.panel, 0.08f, 991), 0, 0, 1.0f);
     g.fillRoundedRectangle(panel, panelCorner);
     g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.05f), panel.getTopLeft(),
@@ -85,16 +98,20 @@ void drawPanel(juce::Graphics& g, const RackEffect& effect)
         for (float y : {panel.getY() + 16, panel.getBottom() - 16})
             Shapes::drawScrew(g, {x, y}, 4.5f, 0.6f);
 
-    Shapes::drawName(g, effect.printedName, {130, 36}, Fonts::bold(17).withExtraKerningFactor(0.2f), Palette::text());
+    Shapes::drawName(g, effect.printedName, effect.name, Fonts::bold(17).withExtraKerningFactor(0.2f), Palette::text());
     g.setColour(Palette::accent());
-    g.fillRect(juce::Rectangle<float>(60, 2.5f).withCentre({130, 52}));
+    g.fillRect(juce::Rectangle<float>(60, 2.5f).withCentre(effect.name.translated(0, 15)));
 }
 
-void drawRim(juce::Graphics& g, const Frame& f)
+void drawRim(juce::Graphics& g, const Frame& f, const RackEffect& effect)
 {
-    // In the rim's own pixels: it is drawn at 0.512, so its frame spans the design area.
+    // In the rim's own pixels: it is drawn at 0.512 about the design area's
+    // centre, so it follows the panel's outline mapped about that centre.
     const float unit = 1.0f / rimScale;
-    const auto outline = f.bounds().reduced(4.0f * unit);
+    const auto panel = panelBounds(effect);
+    const auto centre = designArea.getCentre();
+    const auto outline = juce::Rectangle<float>(panel.getWidth() * unit, panel.getHeight() * unit)
+                             .withCentre(f.bounds().getCentre() + (panel.getCentre() - centre) * unit);
     const float corner = panelCorner * unit;
     if (f.isSecond())
     {
@@ -123,7 +140,8 @@ std::vector<Entry> effectEntries(const RackEffect& effect)
                        }});
     entries.push_back({archive, "ButtonPower.png", 2, 80, 80,
                        [](juce::Graphics& g, const Frame& f) { Shapes::drawPowerButton(g, f.bounds(), f.isSecond()); }});
-    entries.push_back({archive, "BackgroundRim.png", 2, 2422, 594, drawRim});
+    entries.push_back({archive, "BackgroundRim.png", 2, 2422, 594,
+                       [effect](juce::Graphics& g, const Frame& f) { drawRim(g, f, effect); }});
     entries.push_back({archive, "Background.png", 1, 2480, 608, [effect](juce::Graphics& g, const Frame& f) {
                            drawInDesignUnits(g, f, designArea, [&](juce::Graphics& d) { drawPanel(d, effect); });
                        }});
