@@ -27,10 +27,16 @@ function(brelanza_add_library target)
     endif()
 endfunction()
 
+# Tests that need a display run on one of their own when Xvfb is there.
+find_program(BRELANZA_XVFB Xvfb)
+
 # brelanza_add_test(<target> [DISPLAY_LOCK] [DEPS <targets>...] [EXCLUDE_DIRS <folders>...])
 # One GoogleTest executable of every .cpp below the calling folder, leaving out
 # folders that build their own test executable. Its tests carry the label
-# <target>, so a stage can run chosen suites (ctest -L).
+# <target>, so a stage can run chosen suites (ctest -L). DISPLAY_LOCK: its tests
+# open windows; each runs on a virtual display of its own (scripts/own-display.sh),
+# or, without Xvfb, they take turns on the one display there is.
+
 function(brelanza_add_test target)
     cmake_parse_arguments(ARG "DISPLAY_LOCK" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -48,8 +54,14 @@ function(brelanza_add_test target)
     # in the build's test-artefacts folder.
     set(lock)
     if(ARG_DISPLAY_LOCK)
-        # Their windows share one display and one mouse pointer, so they take turns.
-        set(lock RESOURCE_LOCK x11-display)
+        if(BRELANZA_XVFB)
+            # Each test gets a virtual display of its own, so they run side by side.
+            set_target_properties(${target} PROPERTIES
+                CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/own-display.sh")
+        else()
+            # Their windows share one display and one mouse pointer, so they take turns.
+            set(lock RESOURCE_LOCK x11-display)
+        endif()
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
         PROPERTIES

@@ -34,7 +34,7 @@ tsan_suites=(
 # Of editor_tests, the stage runs only the tests that start threads (a regular
 # expression over test names): the others drive the editor from the message
 # thread alone, where the sanitizer finds nothing, and each takes half a
-# minute under it, one after another on the shared display.
+# minute under it.
 tsan_editor_tests='TheTempoFieldNeverShowsATornTempo'
 
 # Test executables the address-sanitizer stage with JUCE builds and runs:
