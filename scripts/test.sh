@@ -107,6 +107,11 @@ case $mode in
         export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         build "$dir" "${asan_ui_suites[@]}"
+        # An editor test takes over a gigabyte under the sanitizer: run no more
+        # at once than two gigabytes of free memory each allow.
+        free_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+        test_jobs=$(( free_gb / 2 < 1 ? 1 : free_gb / 2 ))
+        test_jobs=$(( test_jobs < jobs ? test_jobs : jobs ))
         labels=$(IFS='|'; echo "${asan_ui_suites[*]}")
         ctest_filter=(-L "^($labels)\$")
         ;;
@@ -118,7 +123,7 @@ case $mode in
 esac
 
 run_ctest() {
-    local command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "$@")
+    local command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"${test_jobs:-$jobs}" "$@")
     # Editor and hosting tests need an X display; without one they get a virtual one.
     if [[ $mode != sanitize ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
         xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${command[@]}"
