@@ -415,23 +415,6 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         std::make_index_sequence<numElements>());
     enum { e01, e02, e23, e34, e45, e56, e57, e67, e78, e69 };
 
-    V diag[N], edge[10];
-    for (int n = 0; n < N; ++n)
-        diag[n] = loadLanes(design.diag[n]);
-    for (int e = 0; e < 10; ++e)
-        edge[e] = loadLanes(design.edge[e]);
-    const V r88 = loadLanes(design.r88), r99 = loadLanes(design.r99);
-    const V d66 = loadLanes(design.d66), d77 = loadLanes(design.d77);
-    const V l3 = loadLanes(design.l3), l4 = loadLanes(design.l4);
-    const V rp2 = loadLanes(design.rp2), rp3 = loadLanes(design.rp3), rp4 = loadLanes(design.rp4);
-    const V w02 = loadLanes(design.w02), w03 = loadLanes(design.w03), w04 = loadLanes(design.w04);
-    const V w52 = loadLanes(design.w52), w53 = loadLanes(design.w53), w54 = loadLanes(design.w54);
-    const V s00 = loadLanes(design.s00), s05 = loadLanes(design.s05);
-    const V s50 = loadLanes(design.s50), s55 = loadLanes(design.s55);
-    auto ladderSolve = [&](V f2, V f3, V f4, V& z2, V& z3, V& z4) __attribute__((always_inline)) {
-        solveLadder(l3, l4, rp2, rp3, rp4, edge[e23], edge[e34], f2, f3, f4, z2, z3, z4);
-    };
-
     V v[N];
     for (int n = 0; n < N; ++n)
         v[n] = 2.0 * prev[n] - loadLanes(nodeBeforePrevious[n]);
@@ -448,15 +431,33 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     int total = 0;
     for (;;)
     {
+        // The design and the previous sample are read from the solver's rows where they are
+        // used: held across the loop they would be copied to the stack at every step and read
+        // back from there. The empty statement keeps the compiler from hoisting the reads.
+        const TriodePairPreampSolver* self = this;
+        asm volatile("" : "+r"(self));
+        const Design& g = self->design;
         if (i > budget)
         {
             for (int n = 0; n < N; ++n)
-                v[n] = prev[n];
+                v[n] = loadLanes(self->nodePrevious[n]);
             scale *= restartFactor[0];
             budget *= 2;
             i = 0;
         }
         ++total;
+
+        V diag[N], edge[10];
+        for (int n = 0; n < N; ++n)
+            diag[n] = loadLanes(g.diag[n]);
+        for (int e = 0; e < 10; ++e)
+            edge[e] = loadLanes(g.edge[e]);
+        const V r88 = loadLanes(g.r88), r99 = loadLanes(g.r99);
+        const V d66 = loadLanes(g.d66), d77 = loadLanes(g.d77);
+        const V w02 = loadLanes(g.w02), w03 = loadLanes(g.w03), w04 = loadLanes(g.w04);
+        const V w52 = loadLanes(g.w52), w53 = loadLanes(g.w53), w54 = loadLanes(g.w54);
+        const V s00 = loadLanes(g.s00), s05 = loadLanes(g.s05);
+        const V s50 = loadLanes(g.s50), s55 = loadLanes(g.s55);
 
         V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
         grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
@@ -494,7 +495,8 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         const V J77 = d77 - p2k - g2k;
 
         V z2, z3, z4;
-        ladderSolve(F[2], F[3], F[4], z2, z3, z4);
+        solveLadder(loadLanes(g.l3), loadLanes(g.l4), loadLanes(g.rp2), loadLanes(g.rp3), loadLanes(g.rp4), edge[e23],
+                    edge[e34], F[2], F[3], F[4], z2, z3, z4);
         const V F0r = F[0] - edge[e02] * z2;
         const V F5r = F[5] - edge[e45] * z4;
         // Nodes 0 and 1 fold into row 5 scaled by their 2x2 determinant, which keeps the
@@ -577,7 +579,7 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         std::make_index_sequence<numElements>());
     for (int n = 0; n < N; ++n)
     {
-        storeLanes(nodeBeforePrevious[n], prev[n]);
+        storeLanes(nodeBeforePrevious[n], loadLanes(nodePrevious[n]));
         storeLanes(nodePrevious[n], v[n]);
         storeLanes(nodeValues[n], v[n]);
     }
