@@ -53,7 +53,8 @@ void DigitalMonitorLookAndFeelImpl::drawButtonText(juce::Graphics& g, juce::Text
     const auto& properties = button.getProperties();
     const int style = static_cast<int>(properties.getWithDefault(LookAndFeelProperties::buttonsFontStyle, 0));
     auto font = style == 1 ? Theme::getBoldFont() : Theme::getSemiBoldFont();
-    font.setHeight(juce::jmin(14.0f, 0.72f * static_cast<float>(button.getHeight())));
+    // The text keeps its share of the box at every zoom of the editor.
+    font.setHeight(0.72f * static_cast<float>(button.getHeight()));
     applyStyleFlags(font, style);
     font.setExtraKerningFactor(0.1f);
     g.setFont(font);

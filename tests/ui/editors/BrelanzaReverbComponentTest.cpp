@@ -176,7 +176,8 @@ TEST(ReverbEditor, Screenshots)
                  {"reverb-digital", BrelanzaReverb::digitalModel, 304},
                  {"reverb-chamber", BrelanzaReverb::chamberModel, 304},
                  {"reverb-studio-small", BrelanzaReverb::studioModel, 167},
-                 {"reverb-chamber-small", BrelanzaReverb::chamberModel, 167}};
+                 {"reverb-chamber-small", BrelanzaReverb::chamberModel, 167},
+                 {"reverb-digital-large", BrelanzaReverb::digitalModel, 608}};
     for (const auto& s : shots)
     {
         ReverbEditor r;

@@ -341,7 +341,9 @@ TEST(DualDelayEditor, Screenshots)
     } shots[] = {{"dual-delay-dual-analog", 0.0f, 1.0f, "Analog", 304},
                  {"dual-delay-single-digital-sync", 1.0f, 0.0f, "Digital", 304},
                  {"dual-delay-dual-analog-small", 0.0f, 1.0f, "Analog", 167},
-                 {"dual-delay-single-digital-sync-small", 1.0f, 0.0f, "Digital", 167}};
+                 {"dual-delay-single-digital-sync-small", 1.0f, 0.0f, "Digital", 167},
+                 {"dual-delay-dual-analog-large", 0.0f, 1.0f, "Analog", 608},
+                 {"dual-delay-single-digital-sync-large", 1.0f, 0.0f, "Digital", 608}};
     for (const auto& s : shots)
     {
         DelayEditor d;

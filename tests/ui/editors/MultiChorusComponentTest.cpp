@@ -132,7 +132,8 @@ TEST(ChorusEditor, Screenshots)
         const char* name;
         float sync;
         int height;
-    } shots[] = {{"chorus", 0.0f, 304}, {"chorus-sync", 1.0f, 304}, {"chorus-small", 0.0f, 167}, {"chorus-sync-small", 1.0f, 167}};
+    } shots[] = {{"chorus", 0.0f, 304}, {"chorus-sync", 1.0f, 304}, {"chorus-small", 0.0f, 167}, {"chorus-sync-small", 1.0f, 167},
+                 {"chorus-sync-large", 1.0f, 608}};
     for (const auto& s : shots)
     {
         ChorusEditor c;

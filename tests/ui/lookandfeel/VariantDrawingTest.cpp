@@ -4,6 +4,8 @@
 #include "ui/lookandfeel/LookAndFeelProperties.h"
 #include "ui/lookandfeel/PopupLookAndFeelImpl.h"
 
+#include <map>
+
 using lookandfeel_test::differingPixels;
 using lookandfeel_test::mostOpaquePixel;
 using lookandfeel_test::rgba;
@@ -109,10 +111,10 @@ TEST_F(VariantTest, DigitalMonitorTextFaceColourAndBrightness)
             button.getProperties().set(LookAndFeelProperties::buttonTransparent, true);
         const auto drawn = lookandfeel_test::buttonText(monitor, button, row.over);
 
-        // Rubik SemiBold, height min(14, 0.72 x 40), kerning 0.1, insets
-        // round(14) = min(14, 40 / 4 = 10) -> 10 across and 8 down.
+        // Rubik SemiBold, height 0.72 x 40, kerning 0.1, insets
+        // min(round(28.8), 40 / 4 = 10) -> 10 across and 8 down.
         auto font = Theme::getSemiBoldFont();
-        font.setHeight(14.0f);
+        font.setHeight(28.8f);
         font.setExtraKerningFactor(0.1f);
         const auto expected = Corvane::test::paintInto(100, 40, [&](juce::Graphics& g) {
             g.setFont(font);
@@ -131,7 +133,7 @@ TEST_F(VariantTest, DigitalMonitorBoldStyleAndFullyRoundedCorners)
     button.setSize(100, 40);
     button.getProperties().set(LookAndFeelProperties::buttonsFontStyle, 1);
     auto font = Theme::getBoldFont();
-    font.setHeight(14.0f);
+    font.setHeight(28.8f);
     font.setExtraKerningFactor(0.1f);
     const auto expected = Corvane::test::paintInto(100, 40, [&](juce::Graphics& g) {
         g.setFont(font);
@@ -147,6 +149,62 @@ TEST_F(VariantTest, DigitalMonitorBoldStyleAndFullyRoundedCorners)
     // Corner 8 by the rule, 20 as a pill: (5, 5) is inside the first only.
     EXPECT_EQ(rgba(Corvane::test::colourAt(square, 5, 5)), rgba(salmon));
     EXPECT_LT(Corvane::test::colourAt(pill, 5, 5).getAlpha(), 128);
+}
+
+// The read-out buttons and the tempo read-out at the editor's smallest, design
+// and double zoom: the words grow with the box and stay inside it.
+TEST_F(VariantTest, DigitalMonitorTextGrowsWithTheZoomAndStaysInItsBox)
+{
+    struct Row
+    {
+        const char* text;
+        int width, height;
+        bool label;
+    };
+    const Row rows[] = {
+        { "BPM SYNC", 80, 18, false }, { "SPILLOVER", 80, 18, false }, { "CHAMBER", 68, 18, false },
+        { "DIGITAL", 72, 18, false },  { "TAP", 72, 18, false },       { "120.0", 64, 18, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        std::map<float, juce::Rectangle<int>> ink;
+        for (const float scale : { 0.55f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE(scale);
+            const int width = juce::roundToInt(static_cast<float>(row.width) * scale);
+            const int height = juce::roundToInt(static_cast<float>(row.height) * scale);
+            juce::Image drawn;
+            if (row.label)
+            {
+                // The editors scale a label's font with the zoom; the look draws what it is given.
+                juce::Label label({}, row.text);
+                label.setLookAndFeel(&monitor);
+                label.setSize(width, height);
+                label.setFont(label.getFont().withHeight(13.0f * scale));
+                drawn = Corvane::test::paintInto(width, height, [&](juce::Graphics& g) { monitor.drawLabel(g, label); });
+            }
+            else
+            {
+                juce::TextButton button(row.text);
+                button.setLookAndFeel(&monitor);
+                button.setSize(width, height);
+                drawn = lookandfeel_test::buttonText(monitor, button);
+            }
+            ink[scale] = lookandfeel_test::inkBounds(drawn);
+            ASSERT_FALSE(ink[scale].isEmpty());
+            EXPECT_TRUE(juce::Rectangle<int>(width, height).reduced(1).contains(ink[scale]))
+                << ink[scale].toString() << " in " << width << " x " << height;
+        }
+        // Neither squeezed nor cut short at any zoom: the words keep their proportions.
+        for (const float scale : { 0.55f, 2.0f })
+        {
+            SCOPED_TRACE(scale);
+            const auto one = ink[1.0f].toFloat(), other = ink[scale].toFloat();
+            EXPECT_NEAR(other.getHeight(), scale * one.getHeight(), 2.0f);
+            EXPECT_NEAR(other.getWidth(), scale * one.getWidth(), juce::jmax(2.0f, 0.06f * scale * one.getWidth()));
+        }
+    }
 }
 
 TEST_F(VariantTest, PopupButtonPillOutlineAndHoverFill)
