@@ -309,22 +309,20 @@ TEST_F(MainEditorTest, TheCabinetViewInMixAndPanModeAtThreeScales)
             return knobs;
         });
     };
-    // Twice: whether the box doubles with the scale. The pan sliders' thumb and
-    // track stop growing at the look-and-feel's caps.
     const struct
     {
         const char* name;
-        bool mix, pan, twice;
+        bool mix, pan;
         Pick parts;
     } regions[] = {
-        { "cabinet selector 1", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).internalCabinetSelector }; } },
-        { "cabinet selector 2", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).internalCabinetSelector }; } },
-        { "IR selector 1", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).externalIRSelector }; } },
-        { "IR selector 2", true, true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).externalIRSelector }; } },
-        { "knob arc 1", true, true, true, knobsOf(0) },
-        { "knob arc 2", true, true, true, knobsOf(1) },
-        { "blend slider", true, false, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getBlendSlider() }; } },
-        { "pan sliders", false, true, false, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).panSlider, &v.getSlot(1).panSlider }; } },
+        { "cabinet selector 1", true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).internalCabinetSelector }; } },
+        { "cabinet selector 2", true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).internalCabinetSelector }; } },
+        { "IR selector 1", true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).externalIRSelector }; } },
+        { "IR selector 2", true, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(1).externalIRSelector }; } },
+        { "knob arc 1", true, true, knobsOf(0) },
+        { "knob arc 2", true, true, knobsOf(1) },
+        { "blend slider", true, false, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getBlendSlider() }; } },
+        { "pan sliders", false, true, [](CabinetComponent& v) { return std::vector<juce::Component*> { &v.getSlot(0).panSlider, &v.getSlot(1).panSlider }; } },
     };
     std::map<std::string, juce::Rectangle<int>> boxes[2];
     for (const bool mix : { true, false })
@@ -376,7 +374,7 @@ TEST_F(MainEditorTest, TheCabinetViewInMixAndPanModeAtThreeScales)
                 EXPECT_TRUE(bounds.expanded(2).contains(box)) << region.name << ": " << box.toString() << " outside "
                                                               << bounds.toString();
                 EXPECT_TRUE(holdsSeveralColours(all, box)) << region.name;
-                if (scale >= 1.0 && region.twice)
+                if (scale >= 1.0)
                     boxes[scale > 1.0 ? 1 : 0][mode + " " + region.name] = box;
             }
             e.removeFromDesktop();

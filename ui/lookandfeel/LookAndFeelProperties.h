@@ -14,4 +14,7 @@ inline constexpr const char* buttonsFontStyle = "l&f_buttons_font_style";
 inline constexpr const char* progressBarsFillBackground = "l&f_progress_bars_fill_background";
 // Present: read-out buttons without pressed or hover shading.
 inline constexpr const char* buttonTransparent = "l&f_button_transparent";
+// Double, 1 when absent: the zoom a view shows the widget at. Sizes the look
+// caps at design size (a linear slider's thumb and track) grow by it.
+inline constexpr const char* viewScale = "l&f_view_scale";
 } // namespace LookAndFeelProperties

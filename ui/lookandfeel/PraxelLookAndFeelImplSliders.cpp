@@ -1,10 +1,24 @@
+#include "ui/lookandfeel/LookAndFeelProperties.h"
 #include "ui/lookandfeel/PraxelLookAndFeelImpl.h"
 #include "ui/lookandfeel/Theme.h"
+
+#include <cmath>
+
+namespace
+{
+// A tall slider's thumb and track stop growing at a size fixed at the view's
+// design size, so the caps grow with the zoom the slider is shown at.
+float viewScaleOf(const juce::Slider& slider)
+{
+    const double scale = slider.getProperties().getWithDefault(LookAndFeelProperties::viewScale, 1.0);
+    return std::isfinite(scale) && scale > 0.0 ? static_cast<float>(scale) : 1.0f;
+}
+} // namespace
 
 int PraxelLookAndFeelImpl::getSliderThumbRadius(juce::Slider& slider)
 {
     const int across = slider.isHorizontal() ? slider.getHeight() : slider.getWidth();
-    return juce::jmin(12, static_cast<int>(0.85f * static_cast<float>(across)));
+    return juce::jmin(juce::roundToInt(12.0f * viewScaleOf(slider)), static_cast<int>(0.85f * static_cast<float>(across)));
 }
 
 void PraxelLookAndFeelImpl::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -35,7 +49,7 @@ void PraxelLookAndFeelImpl::drawLinearSlider(juce::Graphics& g, int x, int y, in
     }
 
     const bool horizontal = slider.isHorizontal();
-    const float trackWidth = juce::jmin(6.0f, 0.25f * (horizontal ? fh : fw));
+    const float trackWidth = juce::jmin(6.0f * viewScaleOf(slider), 0.25f * (horizontal ? fh : fw));
     const juce::Point<float> start = horizontal ? juce::Point<float>(fx, fy + 0.5f * fh)
                                                 : juce::Point<float>(fx + 0.5f * fw, fy + fh);
     const juce::Point<float> end = horizontal ? juce::Point<float>(fx + fw, start.y) : juce::Point<float>(start.x, fy);

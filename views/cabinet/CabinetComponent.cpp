@@ -7,6 +7,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/parameters/ParameterTextToValueMapper.h"
 #include "ui/images/ImageHelper.h"
+#include "ui/lookandfeel/LookAndFeelProperties.h"
 #include "ui/lookandfeel/Theme.h"
 #include "ui/platform/FileChooserService.h"
 #include "ui/popups/AlertHelper.h"
@@ -905,6 +906,8 @@ void CabinetComponent::layout()
         place(helper, s.blendShareLabel, i, { 616, 160, 984, 160 });
         place(helper, s.panValueLabel, i, { 616, 160, 984, 160 });
         place(helper, s.panLeftLabel, i, { 636, 160, 814, 160 });
+        // Before placing: the slider lays out its thumb travel when resized.
+        s.panSlider.getProperties().set(LookAndFeelProperties::viewScale, helper.getScale());
         place(helper, s.panSlider, i, { 710, 160, 890, 160 });
         place(helper, s.panRightLabel, i, { 786, 160, 964, 160 });
     }

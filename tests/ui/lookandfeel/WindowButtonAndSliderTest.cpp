@@ -1,6 +1,9 @@
 #include "LookAndFeelFixture.h"
 
 #include "ui/lookandfeel/DigitalMonitorLookAndFeelImpl.h"
+#include "ui/lookandfeel/LookAndFeelProperties.h"
+
+#include <cmath>
 
 using lookandfeel_test::inkBounds;
 using lookandfeel_test::LookAndFeelTest;
@@ -245,4 +248,64 @@ TEST_F(LookAndFeelTest, RotarySliderRingBodyAndPointerDot)
         return c.getAlpha() > 0 && std::abs(c.getRed() - 149) <= 2 && std::abs(c.getGreen() - 149) <= 2;
     });
     EXPECT_EQ(body, juce::Rectangle<int>(8, 8, 64, 24));
+}
+
+// A slider tall enough to meet the thumb and track caps at design size, as
+// the cabinet's pan sliders are: a view that shows it zoomed tells the look
+// its zoom, and both caps grow with it.
+TEST_F(LookAndFeelTest, TallLinearSliderThumbAndTrackGrowWithTheViewScale)
+{
+    const auto drawAt = [&](float scale, bool tellScale) {
+        const int width = juce::roundToInt(140.0f * scale), height = juce::roundToInt(36.0f * scale);
+        juce::Slider slider(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        colour(slider, width, height);
+        if (tellScale)
+            slider.getProperties().set(LookAndFeelProperties::viewScale, scale);
+        const int radius = lookAndFeel.getSliderThumbRadius(slider);
+        const auto image = Corvane::test::paintInto(width, height, [&](juce::Graphics& g) {
+            lookAndFeel.drawLinearSlider(g, 0, 0, width, height, 0.25f * static_cast<float>(width), 0.0f, 0.0f,
+                                         juce::Slider::LinearHorizontal, slider);
+        });
+        return std::make_pair(radius, image);
+    };
+    const auto red = [](juce::Colour c) { return c.getAlpha() > 128 && c.getRed() > 150 && c.getGreen() < 80; };
+    const auto blue = [](juce::Colour c) { return c.getAlpha() > 128 && c.getBlue() > 150 && c.getRed() < 80; };
+
+    // At design size the caps hold, with or without the zoom told.
+    const auto [plainRadius, plain] = drawAt(1.0f, false);
+    const auto [oneRadius, one] = drawAt(1.0f, true);
+    EXPECT_EQ(plainRadius, 12);
+    EXPECT_EQ(oneRadius, 12);
+    EXPECT_EQ(lookandfeel_test::differingPixels(plain, one), 0);
+    const auto thumbOne = Corvane::test::boundsOfPixels(one, red);
+    const auto trackOne = Corvane::test::boundsOfPixels(one, blue);
+    ASSERT_FALSE(thumbOne.isEmpty());
+    EXPECT_NEAR(trackOne.getHeight(), 6, 1);
+
+    const struct
+    {
+        float scale;
+        int radius;
+    } rows[] = { { 0.55f, 7 }, { 2.0f, 24 }, { 1.5f, 18 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.scale);
+        const auto [radius, image] = drawAt(row.scale, true);
+        EXPECT_EQ(radius, row.radius);
+        const auto thumb = Corvane::test::boundsOfPixels(image, red);
+        const auto track = Corvane::test::boundsOfPixels(image, blue);
+        // The ring over the thumb's edge rounds the red part by up to a pixel each side.
+        EXPECT_NEAR(thumb.getHeight(), row.scale * static_cast<float>(thumbOne.getHeight()), 2.5f);
+        EXPECT_NEAR(thumb.getWidth(), row.scale * static_cast<float>(thumbOne.getWidth()), 2.5f);
+        EXPECT_NEAR(track.getHeight(), row.scale * static_cast<float>(trackOne.getHeight()), 1.5f);
+    }
+
+    // A zoom that makes no sense leaves the caps as at design size.
+    for (const double bad : { 0.0, -2.0, std::nan("") })
+    {
+        juce::Slider slider(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        slider.setSize(140, 36);
+        slider.getProperties().set(LookAndFeelProperties::viewScale, bad);
+        EXPECT_EQ(lookAndFeel.getSliderThumbRadius(slider), 12) << bad;
+    }
 }
