@@ -271,9 +271,6 @@ void PresetMetafieldsEditorComponent::loadFromPreset()
     selectText(pickupComboBox, textOf(metafields, Praxel::Text::pickup));
 
     saveButton.setButtonText("Save");
-    genreLabel.setText("Genre", juce::dontSendNotification);
-    styleLabel.setText("Style", juce::dontSendNotification);
-    instrumentLabel.setText("Instrument", juce::dontSendNotification);
 }
 
 // Saving ---------------------------------------------------------------------------------

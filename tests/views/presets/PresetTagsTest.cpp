@@ -438,3 +438,27 @@ TEST_F(PresetTagsTest, ItOpensOnlyWhenClosedAndOnlyForAStoredPreset)
     EXPECT_FALSE(popup().isVisible());
     EXPECT_EQ(*Corvane::getMember(tags(1).getObjectMembers(), "Style"), Corvane::Variant("Clean"));
 }
+
+TEST_F(PresetTagsTest, EveryOpeningKeepsTheMandatoryCaptionsStarred)
+{
+    const auto captionOf = [this](const juce::String& name) {
+        for (auto* child : popup().getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getName() == name)
+                return label->getText();
+        ADD_FAILURE() << "no label " << name;
+        return juce::String();
+    };
+    const std::pair<const char*, const char*> captions[] = {
+        { "labelGenre", "Genre *" }, { "labelStyle", "Style *" }, { "labelInstrument", "Instrument *" },
+        { "labelPickup", "Pickup" }, { "labelNotes", "Notes" },   { "labelMandatory", "* Mandatory field" },
+    };
+    preset(2).setMetadataValue("Metafields", parse(R"({ "Genre" : ["Pop"], "Style" : "Clean" })"));
+    for (const int index : { 1, 2, 1 })
+    {
+        showFor(index);
+        ASSERT_TRUE(popup().isVisible());
+        for (const auto& [name, text] : captions)
+            EXPECT_EQ(captionOf(name), text) << name << " at the opening for preset " << index;
+        popup().setVisible(false);
+    }
+}
