@@ -111,11 +111,7 @@ void TopBarActions::comboBoxChanged(juce::ComboBox* box)
 {
     if (box == &editor.getPresetSelector())
     {
-        // JUCE calls the listeners last-added first, so the selector's own
-        // bookkeeping has not seen this delivery yet.
-        ComboBoxWithClickCallback& selector = editor.getPresetSelector();
-        selector.setSelectedIdQuietly(selector.getSelectedId());
-        presetMenu.choose(selector);
+        presetMenu.choose(editor.getPresetSelector());
         editor.refreshPresetSelector(true);
     }
     else if (box == &editor.getRoutingSelector())

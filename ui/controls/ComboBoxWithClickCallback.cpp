@@ -1,15 +1,6 @@
 #include "ui/controls/ComboBoxWithClickCallback.h"
 
-ComboBoxWithClickCallback::ComboBoxWithClickCallback(const juce::String& name) : juce::ComboBox(name)
-{
-    // First among the listeners, so the owners see the choice as delivered.
-    addListener(this);
-}
-
-ComboBoxWithClickCallback::~ComboBoxWithClickCallback()
-{
-    removeListener(this);
-}
+ComboBoxWithClickCallback::ComboBoxWithClickCallback(const juce::String& name) : juce::ComboBox(name) {}
 
 void ComboBoxWithClickCallback::setSelectedIdQuietly(int id)
 {
@@ -17,10 +8,12 @@ void ComboBoxWithClickCallback::setSelectedIdQuietly(int id)
     lastDeliveredId = getSelectedId();
 }
 
-void ComboBoxWithClickCallback::comboBoxChanged(juce::ComboBox* box)
+void ComboBoxWithClickCallback::handleAsyncUpdate()
 {
-    if (box == this)
-        lastDeliveredId = getSelectedId();
+    // Recorded before the delivery: JUCE calls the listeners newest first, so
+    // as one listener among them this would run after the owners' listeners.
+    lastDeliveredId = getSelectedId();
+    juce::ComboBox::handleAsyncUpdate();
 }
 
 void ComboBoxWithClickCallback::mouseDown(const juce::MouseEvent& e)

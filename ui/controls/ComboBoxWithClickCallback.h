@@ -8,14 +8,13 @@
 
 // A combo box with the kit's right-click configuration menu and a callback
 // that runs just before its list opens, so the owner can rebuild the items.
-// It also tells whether a choice still waits for its change notification.
-class ComboBoxWithClickCallback : public juce::ComboBox,
-                                  public MidiConfigurableControl,
-                                  private juce::ComboBox::Listener
+// It also tells whether a choice still waits for its change notification: it
+// counts a choice as delivered before any listener or onChange hears of it,
+// whatever order the listeners were added in.
+class ComboBoxWithClickCallback : public juce::ComboBox, public MidiConfigurableControl
 {
 public:
     explicit ComboBoxWithClickCallback(const juce::String& name);
-    ~ComboBoxWithClickCallback() override;
 
     std::function<void()> onClick;
 
@@ -29,10 +28,10 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void showPopup() override;
+    // Every change notification, synchronous or not, passes through here.
+    void handleAsyncUpdate() override;
 
 private:
-    void comboBoxChanged(juce::ComboBox* box) override;
-
     int lastDeliveredId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ComboBoxWithClickCallback)

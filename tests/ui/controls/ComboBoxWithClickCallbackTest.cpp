@@ -77,6 +77,42 @@ TEST_F(ComboBoxWithClickCallbackTest, ChoiceIsPendingUntilItsChangeIsDelivered)
     EXPECT_TRUE(box.isChangePending());
 }
 
+namespace
+{
+// What the box tells a listener about its choice while the listener hears it.
+struct PendingRecorder : juce::ComboBox::Listener
+{
+    explicit PendingRecorder(ComboBoxWithClickCallback& boxToWatch) : box(boxToWatch) {}
+    void comboBoxChanged(juce::ComboBox* changed) override
+    {
+        if (changed == &box)
+            pending.push_back(box.isChangePending());
+    }
+    ComboBoxWithClickCallback& box;
+    std::vector<bool> pending;
+};
+} // namespace
+
+TEST_F(ComboBoxWithClickCallbackTest, ListenersSeeTheChoiceDeliveredWhicheverOrderTheyWereAddedIn)
+{
+    // JUCE calls its listeners newest first; both must find nothing pending.
+    ComboBoxWithClickCallback box("routing");
+    box.addItemList({ "MONO", "MONO/STEREO", "STEREO" }, 1);
+    PendingRecorder first(box), second(box);
+    box.addListener(&first);
+    box.addListener(&second);
+
+    box.setSelectedId(2);
+    ASSERT_TRUE(box.isChangePending());
+    deliverMessages();
+    box.setSelectedId(3, juce::sendNotificationSync);
+    for (const auto* recorder : { &first, &second })
+        EXPECT_EQ(recorder->pending, (std::vector<bool> { false, false }))
+            << (recorder == &first ? "added first" : "added second");
+    box.removeListener(&second);
+    box.removeListener(&first);
+}
+
 TEST_F(ComboBoxWithClickCallbackTest, LeftClickRebuildsTheItemsBeforeTheListOpens)
 {
     if (! Corvane::test::displayReadyForWindows)
