@@ -57,10 +57,14 @@ SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::SlotContainerCompo
     addAndMakeVisible(backwardArrow);
     addAndMakeVisible(forwardArrow);
     addChildComponent(programSelector);
+    programSelector.addComponentListener(this);
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
-SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::~SlotContainerComponent() = default;
+SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::~SlotContainerComponent()
+{
+    programSelector.removeComponentListener(this);
+}
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::setBaseSize(int w, int h)
@@ -81,8 +85,23 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::setSlotEditin
         content.getSwapButton(i).setVisible(! locked);
         content.getRemoveButton(i).setVisible(! locked);
     }
-    loadButton.setVisible(! locked);
-    saveButton.setVisible(! locked);
+    refreshLoadAndSaveButtons();
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::refreshLoadAndSaveButtons()
+{
+    const bool shown = ! content.isSlotEditingLocked() && ! programSelector.isVisible();
+    loadButton.setVisible(shown);
+    saveButton.setVisible(shown);
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::componentVisibilityChanged(
+    juce::Component& component)
+{
+    if (&component == &programSelector)
+        refreshLoadAndSaveButtons();
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
@@ -95,7 +114,7 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
     const int H = helper->getBaseHeight();
     helper->setTopLeftPosition(viewport, 0, 0);
     helper->setTopLeftPosition(content, 0, 0);
-    helper->setTopLeftPosition(programSelector, 0, 0);
+    placeProgramSelector();
     if (isRack)
     {
         helper->setCentrePosition(loadButton, W - 80, H / 2 - 20);
@@ -112,6 +131,24 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
     }
     // No arrow shows where nothing lies until the first tick.
     refreshArrows();
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::placeProgramSelector()
+{
+    auto* helper = getResizeHelper();
+    const int selectorWidth = programSelector.getBaseWidth();
+    const int selectorHeight = programSelector.getBaseHeight();
+    if (helper == nullptr || selectorWidth <= 0 || selectorHeight <= 0)
+        return;
+    // Wider than the view, it shrinks as a whole to the view's width, so its
+    // close button and every card's buttons stay in reach; it lays itself out
+    // by its height, so its width follows the same factor.
+    const double fit = juce::jmin(1.0, static_cast<double>(helper->getBaseWidth()) / selectorWidth);
+    const double scale = helper->getScale() * fit;
+    const int w = juce::jmin(getWidth(), Corvane::juce_ext::ComponentResizeHelper::roundScaled(selectorWidth * scale));
+    const int h = Corvane::juce_ext::ComponentResizeHelper::roundScaled(selectorHeight * scale);
+    programSelector.setBounds((getWidth() - w) / 2, 0, w, h);
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>

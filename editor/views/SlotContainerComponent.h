@@ -14,7 +14,7 @@ class PraxelAudioApplication;
 // time (held, they repeat), Load and Save buttons and the pedalboard-program
 // selector. The pedalboard scrolls horizontally, the rack vertically.
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
-class SlotContainerComponent : public Corvane::juce_ext::AudioApplicationEditor
+class SlotContainerComponent : public Corvane::juce_ext::AudioApplicationEditor, private juce::ComponentListener
 {
 public:
     static constexpr bool isRack = Content::family == Content::Family::rack;
@@ -55,6 +55,12 @@ protected:
     virtual void saveButtonClicked();
     // Each arrow shows when there is more to see its way and no selector is open.
     void refreshArrows();
+    // At the top, centred, no wider than the view.
+    void placeProgramSelector();
+    // Load and Save show while slot editing is unlocked and the selector is
+    // closed: the shrunk selector no longer covers them.
+    void refreshLoadAndSaveButtons();
+    void componentVisibilityChanged(juce::Component& component) override;
 
     PraxelAudioApplication& praxelApplication;
     const Praxel::Slot::Type::Value slotType;

@@ -6,6 +6,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiSpecialFunction.h"
 #include "ui/editors/PraxelModuleEditor.h"
+#include "views/pedalboard/PedalboardProgramSelectorTableItem.h"
 
 #include <cmath>
 #include <functional>
@@ -292,6 +293,109 @@ TEST_F(MainEditorTest, ThePedalboardSelectorAndADragOverAnUnlockedStompboxView)
     EXPECT_NEAR(two.getY(), 2 * one.getY(), 2);
     EXPECT_NEAR(two.getWidth(), 2 * one.getWidth(), 2);
     EXPECT_NEAR(two.getHeight(), 2 * one.getHeight(), 2);
+    blocks.deleteRecursively();
+}
+
+// The pedalboard and rack selectors are designed 1600 wide, wider than the
+// stompbox and effects views they open over: each shrinks as a whole to its
+// view's width, so its close button and every card's buttons can be clicked.
+TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
+{
+    const juce::File blocks = Corvane::juce_ext::toJuce(PluginProperties::getBlockPresetsFolder());
+    blocks.deleteRecursively();
+    for (const auto type : { Praxel::Slot::Type::Stompbox, Praxel::Slot::Type::Effect })
+        for (const char* name : { "Clean boost", "Five in a row", "Lead", "My rock board", "Squash and fuzz" })
+            ASSERT_TRUE(app().controller.saveBlockPreset(type, name).ok) << name;
+
+    const struct
+    {
+        int view;
+        const char* name;
+        bool rack;
+    } shown[] = { { Editor::stompboxView, "pedalboard-selector-fit", false },
+                  { Editor::effectsView, "rack-selector-fit", true } };
+    // Both views' Load buttons, with slot editing unlocked.
+    const auto open = [](auto& v) {
+        v.setSlotEditingLocked(false);
+        v.getLoadButton().onClick();
+        return &v.getProgramSelector();
+    };
+    std::map<double, float> searchFontHeights;
+    for (const double scale : { 0.55, 1.0, 2.0 })
+        for (const auto& s : shown)
+        {
+            SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(scale));
+            closeEditor();
+            setSession(Text::guiScalingFactor, Corvane::Variant(scale));
+            Editor& e = openEditor();
+            e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            e.setVisible(true);
+            e.showView(s.view);
+            juce::Component* view = s.rack ? static_cast<juce::Component*>(&e.getEffectsView())
+                                           : static_cast<juce::Component*>(&e.getStompboxesView());
+            PedalboardProgramSelectorComponent* selector =
+                s.rack ? open(e.getEffectsView()) : open(e.getStompboxesView());
+            juce::Button& load = s.rack ? e.getEffectsView().getLoadButton() : e.getStompboxesView().getLoadButton();
+            juce::Button& save = s.rack ? e.getEffectsView().getSaveButton() : e.getStompboxesView().getSaveButton();
+            e.onIdle();
+            dispatchPendingMessages();
+            ASSERT_TRUE(selector->isVisible());
+            selector->handleIdleTick(true);
+
+            const auto area = view->getLocalBounds();
+            const auto inView = [&](juce::Component& c) { return view->getLocalArea(&c, c.getLocalBounds()); };
+            // Reached by a click: the editor finds it under its own centre.
+            const auto clickable = [&](juce::Component& c) {
+                return e.getComponentAt(e.getLocalPoint(&c, c.getLocalBounds().getCentre())) == &c;
+            };
+            const auto bounds = selector->getBounds();
+            EXPECT_TRUE(area.contains(bounds)) << bounds.toString() << " in " << area.toString();
+            EXPECT_EQ(bounds.getWidth(), area.getWidth()) << "no narrower than it must be";
+            EXPECT_NEAR(bounds.getCentreX(), area.getCentreX(), 1);
+            EXPECT_NEAR(static_cast<double>(bounds.getWidth()) / bounds.getHeight(),
+                        static_cast<double>(selector->getBaseWidth()) / selector->getBaseHeight(), 0.01)
+                << "shrunk as a whole";
+            EXPECT_TRUE(bounds.contains(inView(selector->getCloseButton())));
+            EXPECT_TRUE(clickable(selector->getCloseButton())) << "close button";
+            // They would peek out under the shrunk selector.
+            EXPECT_FALSE(load.isVisible());
+            EXPECT_FALSE(save.isVisible());
+
+            auto& grid = selector->getGrid();
+            int cards = 0;
+            for (int column = 1; column <= grid.getLayout().columns; ++column)
+            {
+                auto* card = dynamic_cast<PedalboardProgramSelectorTableItem*>(grid.getCellComponent(column, 0));
+                ASSERT_NE(card, nullptr) << "card " << column;
+                ++cards;
+                for (juce::Button* button : { &card->getRenameButton(), &card->getDeleteButton() })
+                {
+                    ASSERT_TRUE(button->isShowing()) << "card " << column;
+                    EXPECT_TRUE(area.contains(inView(*button))) << "card " << column << ": " << inView(*button).toString();
+                    EXPECT_TRUE(clickable(*button)) << "card " << column;
+                }
+            }
+            EXPECT_EQ(cards, 4);
+            if (! s.rack)
+                searchFontHeights[scale] = selector->getSearchBar().getFont().getHeight();
+
+            if (scale != 0.55)
+            {
+                const juce::Image shot = Corvane::test::paintComponent(e, 1.0f);
+                ASSERT_TRUE(Corvane::test::writePng(shot, Corvane::test::testArtefactsFolder()
+                                                              .getChildFile("editor")
+                                                              .getChildFile(juce::String(s.name) + "-"
+                                                                            + juce::String(scale) + ".png")));
+            }
+            selector->close();
+            dispatchPendingMessages();
+            EXPECT_TRUE(load.isVisible());
+            EXPECT_TRUE(save.isVisible());
+            e.removeFromDesktop();
+        }
+    // The search text shrinks and grows with the popup, as its caption does.
+    EXPECT_NEAR(searchFontHeights[2.0], 2.0f * searchFontHeights[1.0], 0.5f);
+    EXPECT_NEAR(searchFontHeights[0.55], 0.55f * searchFontHeights[1.0], 0.5f);
     blocks.deleteRecursively();
 }
 

@@ -69,6 +69,14 @@ void IconTextEditor::setAlwaysShowClearButton(bool shouldAlwaysShow)
     updateClearButtonVisibility();
 }
 
+void IconTextEditor::setMaximumFontHeight(float height)
+{
+    if (! std::isfinite(height) || height <= 0.0f || height == maximumFontHeight)
+        return;
+    maximumFontHeight = height;
+    updateLayout();
+}
+
 void IconTextEditor::clearText()
 {
     if (onClearButtonClicked)
@@ -105,7 +113,7 @@ void IconTextEditor::updateLayout()
     {
         rightIndent = 0;
     }
-    applyFontToAllText(getFont().withHeight(juce::jmin(0.6f * h, 18.0f)), true);
+    applyFontToAllText(getFont().withHeight(juce::jmin(0.6f * h, maximumFontHeight)), true);
     if (! updatingBorder)
     {
         const juce::ScopedValueSetter<bool> guard(updatingBorder, true);

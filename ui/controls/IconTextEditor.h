@@ -31,6 +31,10 @@ public:
     // When false the clear button shows only while the field has focus.
     void setAlwaysShowClearButton(bool shouldAlwaysShow);
 
+    // The text is 0.6 of the field's height, at most this many pixels; an owner
+    // that scales the field scales the limit with it.
+    void setMaximumFontHeight(float height);
+
     juce::Rectangle<float> getIconBounds() const noexcept { return iconBounds; }
     juce::DrawableButton* getClearButton() const noexcept { return clearButton.get(); }
     int getLeftIndent() const noexcept { return leftIndent; }
@@ -63,6 +67,7 @@ private:
     float iconScale = 0.5f;
     float clearButtonScale = 0.5f;
     float marginProportion = 0.025f;
+    float maximumFontHeight = 18.0f;
     bool alwaysShowClearButton = true;
     bool updatingBorder = false;
     juce::String placeholderText;

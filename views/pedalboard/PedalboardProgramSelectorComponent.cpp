@@ -149,6 +149,8 @@ void PedalboardProgramSelectorComponent::layout()
 
     closeButton.setSize(28, 28);
     helper->setCentrePosition(closeButton, baseWidth - 24, 24);
+    // Its text grows and shrinks with the popup, as every caption does.
+    searchBar.setMaximumFontHeight(18.0f * static_cast<float>(helper->getScale()));
     helper->setCentrePosition(searchBar, 216, 50);
     helper->setCentrePosition(searchLabel, 216, 20);
     helper->setCentrePosition(sortButton, baseWidth - 216, 50);

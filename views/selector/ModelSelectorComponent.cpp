@@ -178,6 +178,8 @@ void ModelSelectorComponent::layout()
 
     closeButton.setSize(28, 28);
     helper->setCentrePosition(closeButton, baseWidth - 24, 24);
+    // Its text grows and shrinks with the popup, as every caption does.
+    searchBar.setMaximumFontHeight(18.0f * static_cast<float>(helper->getScale()));
     helper->setCentrePosition(searchBar, 216, 50);
     helper->setCentrePosition(quickPickList, 216, 50);
     const int count = categoryButtons.size();
