@@ -9,9 +9,18 @@
 
 namespace LooperTest
 {
-/** A message manager for the engine's broadcasters, made once per test process. */
+/** A message manager for the engine's broadcasters, made once per test process,
+    after JUCE's list of objects it deletes at shutdown: that list is a
+    function-local static too, and made later (as the first look-and-feel or
+    painting on a display does) it would be gone when the manager shuts down at
+    exit. */
 inline void ensureMessageManager()
 {
+    struct ListFirst : juce::DeletedAtShutdown
+    {
+    };
+    static auto* first = new ListFirst();
+    juce::ignoreUnused(first);
     static juce::ScopedJuceInitialiser_GUI init;
 }
 

@@ -98,12 +98,6 @@ TEST(FileDropOnScreenTest, AFileDraggedFromTheDesktopBecomesATake)
 {
     if (!Corvane::test::displayReadyForWindows)
         GTEST_SKIP() << "a desktop drag needs a display";
-    // JUCE's shutdown list first, so it outlives the process-wide message manager made next.
-    struct ListFirst : juce::DeletedAtShutdown
-    {
-    };
-    static auto* first = new ListFirst();
-    juce::ignoreUnused(first);
     LooperTest::ensureMessageManager();
     PraxelLookAndFeelImpl lookAndFeel;
     Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };

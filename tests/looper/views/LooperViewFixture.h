@@ -71,17 +71,9 @@ struct VorloMainComponentTestAccess
 
 namespace LooperViewTest
 {
-/** The process-wide message manager, made after JUCE's list of objects it
-    deletes at shutdown: that list is a function-local static too, and made
-    later (as painting on a display does) it would be gone when the manager
-    shuts down at exit. */
+/** The process-wide message manager. */
 inline void prepareGuiForTheProcess()
 {
-    struct ListFirst : juce::DeletedAtShutdown
-    {
-    };
-    static auto* first = new ListFirst();
-    juce::ignoreUnused(first);
     LooperTest::ensureMessageManager();
 }
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -174,22 +172,3 @@ TEST_F(LevelMeterTest, OpaqueOnlyWhenBothColoursAre)
     meter.setBackgroundColour(background);
     EXPECT_FALSE(meter.isOpaque());
 }
-
-namespace
-{
-// The views leave JUCE's GUI, its typefaces and the look-and-feel's statics
-// to be torn down at exit in an order no test controls, which now and then
-// crashes after every test has passed; the process ends with its verdict first.
-class EndWithTheVerdict : public testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        const bool passed = testing::UnitTest::GetInstance()->Passed();
-        std::fflush(nullptr);
-        std::_Exit(passed ? 0 : 1);
-    }
-};
-
-[[maybe_unused]] testing::Environment* const endWithTheVerdict = testing::AddGlobalTestEnvironment(new EndWithTheVerdict);
-} // namespace
