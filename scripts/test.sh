@@ -51,6 +51,8 @@ asan_ui_suites=(
     editor_tests
     presets_tests
     views_tests
+    looper_tests
+    looper_display_tests
 )
 
 mode=full
