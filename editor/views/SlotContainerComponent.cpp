@@ -58,11 +58,13 @@ SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::SlotContainerCompo
     addAndMakeVisible(forwardArrow);
     addChildComponent(programSelector);
     programSelector.addComponentListener(this);
+    content.getModelSelector().addComponentListener(this);
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
 SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::~SlotContainerComponent()
 {
+    content.getModelSelector().removeComponentListener(this);
     programSelector.removeComponentListener(this);
 }
 
@@ -91,7 +93,8 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::setSlotEditin
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::refreshLoadAndSaveButtons()
 {
-    const bool shown = ! content.isSlotEditingLocked() && ! programSelector.isVisible();
+    const bool shown = ! content.isSlotEditingLocked() && ! programSelector.isVisible()
+                       && ! content.getModelSelector().isVisible();
     loadButton.setVisible(shown);
     saveButton.setVisible(shown);
 }
@@ -100,7 +103,7 @@ template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::componentVisibilityChanged(
     juce::Component& component)
 {
-    if (&component == &programSelector)
+    if (&component == &programSelector || &component == &content.getModelSelector())
         refreshLoadAndSaveButtons();
 }
 

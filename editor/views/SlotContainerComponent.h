@@ -57,8 +57,8 @@ protected:
     void refreshArrows();
     // At the top, centred, no wider than the view.
     void placeProgramSelector();
-    // Load and Save show while slot editing is unlocked and the selector is
-    // closed: the shrunk selector no longer covers them.
+    // Load and Save show while slot editing is unlocked and both selectors are
+    // closed: they would show over the model selector or under either one.
     void refreshLoadAndSaveButtons();
     void componentVisibilityChanged(juce::Component& component) override;
 

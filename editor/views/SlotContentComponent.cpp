@@ -277,6 +277,7 @@ void SlotContentComponent::openModelSelector(int position)
     {
         const juce::Point<int> view = v->getViewPosition();
         getResizeHelper()->setTopLeftPosition(modelSelector, truncated(view.x / scale), truncated(view.y / scale));
+        fitModelSelector(*v);
     }
     modelSelector.toFront(true);
     modelSelector.setVisible(true);
@@ -288,6 +289,22 @@ void SlotContentComponent::openModelSelector(int position)
         v->setScrollBarsShown(false, false, false, false);
         v->setScrollOnDragMode(juce::Viewport::ScrollOnDragMode::never);
     }
+}
+
+void SlotContentComponent::fitModelSelector(const juce::Viewport& shownThrough)
+{
+    // The part of the content on show: the viewport, within the view that holds it.
+    int visible = shownThrough.getWidth();
+    if (const auto* holder = shownThrough.getParentComponent())
+        visible = juce::jmin(visible, holder->getWidth());
+    const int width = modelSelector.getWidth();
+    if (visible <= 0 || width <= visible)
+        return;
+    // Wider than that, it shrinks as a whole to its width, so its close button
+    // and every card stay in reach; it lays itself out by its height.
+    const double fit = static_cast<double>(visible) / width;
+    modelSelector.setBounds(modelSelector.getX(), modelSelector.getY(), visible,
+                            Corvane::juce_ext::ComponentResizeHelper::roundScaled(modelSelector.getHeight() * fit));
 }
 
 void SlotContentComponent::changeListenerCallback(juce::ChangeBroadcaster* source)

@@ -106,6 +106,8 @@ public:
     int getDropSlot() const noexcept { return dropSlot; }
 
 protected:
+    // No wider than the part of the content the viewport shows.
+    void fitModelSelector(const juce::Viewport& shownThrough);
     // A first click picks the source, a second one moves its module to the
     // clicked slot; the source clicked again cancels.
     virtual void swapButtonClicked(int position);

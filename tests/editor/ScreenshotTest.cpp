@@ -391,6 +391,36 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
             dispatchPendingMessages();
             EXPECT_TRUE(load.isVisible());
             EXPECT_TRUE(save.isVisible());
+
+            // The model selector, 1600 wide as well, over the first slot.
+            SlotContentComponent& content = s.rack ? static_cast<SlotContentComponent&>(e.getEffectsView().getContent())
+                                                   : e.getStompboxesView().getContent();
+            content.getSlotNameButton(0).triggerClick();
+            dispatchPendingMessages();
+            ModelSelectorComponent& models = content.getModelSelector();
+            ASSERT_TRUE(models.isVisible());
+            models.handleIdleTick(true);
+            const auto modelBounds = inView(models);
+            EXPECT_TRUE(area.contains(modelBounds)) << modelBounds.toString() << " in " << area.toString();
+            EXPECT_NEAR(static_cast<double>(modelBounds.getWidth()) / modelBounds.getHeight(),
+                        static_cast<double>(models.getBaseWidth()) / models.getBaseHeight(), 0.01)
+                << "the model selector shrunk as a whole";
+            EXPECT_TRUE(clickable(models.getCloseButton())) << "the model selector's close button";
+            EXPECT_TRUE(clickable(models.getSortButton())) << "the model selector's sort button";
+            EXPECT_FALSE(load.isVisible()) << "over the model selector";
+            EXPECT_FALSE(save.isVisible()) << "over the model selector";
+            for (int column = 1; column <= models.getGrid().getLayout().columns; ++column)
+                if (auto* card = models.getGrid().getCellComponent(column, 0))
+                    EXPECT_TRUE(area.contains(inView(*card))) << "model card " << column;
+            if (scale != 0.55)
+                ASSERT_TRUE(Corvane::test::writePng(Corvane::test::paintComponent(e, 1.0f),
+                                                    Corvane::test::testArtefactsFolder()
+                                                        .getChildFile("editor")
+                                                        .getChildFile(juce::String(s.name).replace("-selector", "-model-selector")
+                                                                      + "-" + juce::String(scale) + ".png")));
+            models.close();
+            dispatchPendingMessages();
+            EXPECT_TRUE(load.isVisible());
             e.removeFromDesktop();
         }
     // The search text shrinks and grows with the popup, as its caption does.
