@@ -419,10 +419,6 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     for (int n = 0; n < N; ++n)
         v[n] = 2.0 * prev[n] - loadLanes(nodeBeforePrevious[n]);
 
-    const auto& grid1 = first.gridModel;
-    const auto& plate1 = first.plateModel;
-    const auto& grid2 = second.gridModel;
-    const auto& plate2 = second.plateModel;
     const V tol = splatLanes(double(tolerance));
 
     double scale = 1.0;
@@ -431,12 +427,17 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     int total = 0;
     for (;;)
     {
-        // The design and the previous sample are read from the solver's rows where they are
-        // used: held across the loop they would be copied to the stack at every step and read
-        // back from there. The empty statement keeps the compiler from hoisting the reads.
+        // The design, the triode models and the previous sample are read from the solver's
+        // rows where they are used: held across the loop they would be copied to the stack at
+        // every step and read back from there. The empty statement keeps the compiler from
+        // hoisting the reads.
         const TriodePairPreampSolver* self = this;
         asm volatile("" : "+r"(self));
         const Design& g = self->design;
+        const auto& grid1 = self->first.gridModel;
+        const auto& plate1 = self->first.plateModel;
+        const auto& grid2 = self->second.gridModel;
+        const auto& plate2 = self->second.plateModel;
         if (i > budget)
         {
             for (int n = 0; n < N; ++n)
@@ -459,31 +460,38 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         const V s00 = loadLanes(g.s00), s05 = loadLanes(g.s05);
         const V s50 = loadLanes(g.s50), s55 = loadLanes(g.s55);
 
-        V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
-        grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
-        plate1.template evaluateRows<Wide>(in, v[1], v[0], Ip1, p1g, p1k, p1p);
-        V Ig2, g2g, g2k, Ip2, p2g, p2k, p2p;
-        grid2.evaluateRows(v[5], v[7], Ig2, g2g, g2k);
-        plate2.template evaluateRows<Wide>(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
-
+        // In the order that keeps the fewest values alive at once: the ladder and the leaves
+        // need no device, the first triode's block needs the ladder, the second triode's
+        // block comes last.
         V F[N];
-        F[0] = diag[0] * v[0] + edge[e01] * v[1] + edge[e02] * v[2] + c[0] + Ip1;
-        F[1] = diag[1] * v[1] + edge[e01] * v[0] + c[1] - Ip1 - Ig1;
         F[2] = diag[2] * v[2] + edge[e02] * v[0] + edge[e23] * v[3] + c[2];
         F[3] = diag[3] * v[3] + edge[e23] * v[2] + edge[e34] * v[4] + c[3];
         F[4] = diag[4] * v[4] + edge[e34] * v[3] + edge[e45] * v[5] + c[4];
-        F[5] = diag[5] * v[5] + edge[e45] * v[4] + edge[e56] * v[6] + edge[e57] * v[7] + c[5] + Ig2;
-        F[6] = diag[6] * v[6] + edge[e56] * v[5] + edge[e67] * v[7] + edge[e69] * v[9] + c[6] + Ip2;
-        F[7] = diag[7] * v[7] + edge[e57] * v[5] + edge[e67] * v[6] + edge[e78] * v[8] + c[7] - Ip2 - Ig2;
+        V z2, z3, z4;
+        solveLadder(loadLanes(g.l3), loadLanes(g.l4), loadLanes(g.rp2), loadLanes(g.rp3), loadLanes(g.rp4), edge[e23],
+                    edge[e34], F[2], F[3], F[4], z2, z3, z4);
         F[8] = diag[8] * v[8] + edge[e78] * v[7] + c[8];
         F[9] = diag[9] * v[9] + edge[e69] * v[6] + c[9];
 
         // First triode block (nodes 0, 1).
+        V Ig1, g1g, g1k, Ip1, p1g, p1k, p1p;
+        grid1.evaluateRows(in, v[1], Ig1, g1g, g1k);
+        plate1.template evaluateRows<Wide>(in, v[1], v[0], Ip1, p1g, p1k, p1p);
+        F[0] = diag[0] * v[0] + edge[e01] * v[1] + edge[e02] * v[2] + c[0] + Ip1;
+        F[1] = diag[1] * v[1] + edge[e01] * v[0] + c[1] - Ip1 - Ig1;
         const V J00 = diag[0] + p1p - s00;
         const V J01 = edge[e01] + p1k;
         const V J10 = edge[e01] - p1p;
         const V J11 = diag[1] - p1k - g1k;
+        const V F0r = F[0] - edge[e02] * z2;
+
         // Second triode block (nodes 5, 6, 7), leaves already condensed.
+        V Ig2, g2g, g2k, Ip2, p2g, p2k, p2p;
+        grid2.evaluateRows(v[5], v[7], Ig2, g2g, g2k);
+        plate2.template evaluateRows<Wide>(v[5], v[7], v[6], Ip2, p2g, p2k, p2p);
+        F[5] = diag[5] * v[5] + edge[e45] * v[4] + edge[e56] * v[6] + edge[e57] * v[7] + c[5] + Ig2;
+        F[6] = diag[6] * v[6] + edge[e56] * v[5] + edge[e67] * v[7] + edge[e69] * v[9] + c[6] + Ip2;
+        F[7] = diag[7] * v[7] + edge[e57] * v[5] + edge[e67] * v[6] + edge[e78] * v[8] + c[7] - Ip2 - Ig2;
         const V J55 = diag[5] + g2g - s55;
         const V J56 = edge[e56];
         const V J57 = edge[e57] + g2k;
@@ -493,11 +501,6 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
         const V J75 = edge[e57] - p2g - g2g;
         const V J76 = edge[e67] - p2p;
         const V J77 = d77 - p2k - g2k;
-
-        V z2, z3, z4;
-        solveLadder(loadLanes(g.l3), loadLanes(g.l4), loadLanes(g.rp2), loadLanes(g.rp3), loadLanes(g.rp4), edge[e23],
-                    edge[e34], F[2], F[3], F[4], z2, z3, z4);
-        const V F0r = F[0] - edge[e02] * z2;
         const V F5r = F[5] - edge[e45] * z4;
         // Nodes 0 and 1 fold into row 5 scaled by their 2x2 determinant, which keeps the
         // division for that block off the path to the 3x3 solve.
@@ -577,10 +580,13 @@ __attribute__((always_inline)) inline void TriodePairPreampSolver<Template>::ste
     };
     [&]<size_t... I>(std::index_sequence<I...>) { (updateHistory.template operator()<I>(), ...); }(
         std::make_index_sequence<numElements>());
+    // Read again rather than kept from the start of the step, as in the loop.
+    TriodePairPreampSolver* self = this;
+    asm volatile("" : "+r"(self));
     for (int n = 0; n < N; ++n)
     {
-        storeLanes(nodeBeforePrevious[n], loadLanes(nodePrevious[n]));
-        storeLanes(nodePrevious[n], v[n]);
+        storeLanes(self->nodeBeforePrevious[n], loadLanes(self->nodePrevious[n]));
+        storeLanes(self->nodePrevious[n], v[n]);
         storeLanes(nodeValues[n], v[n]);
     }
     storeLanes(previousInput, in);
