@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -172,3 +174,22 @@ TEST_F(LevelMeterTest, OpaqueOnlyWhenBothColoursAre)
     meter.setBackgroundColour(background);
     EXPECT_FALSE(meter.isOpaque());
 }
+
+namespace
+{
+// JUCE's GUI, its typefaces and the look-and-feel's statics are torn down at
+// exit while JUCE's own threads may still run; under load that has crashed
+// after every test had passed. The process ends with its verdict first.
+class EndWithTheVerdict : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        const bool passed = testing::UnitTest::GetInstance()->Passed();
+        std::fflush(nullptr);
+        std::_Exit(passed ? 0 : 1);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const endWithTheVerdict = testing::AddGlobalTestEnvironment(new EndWithTheVerdict);
+} // namespace
