@@ -71,12 +71,6 @@ struct VorloMainComponentTestAccess
 
 namespace LooperViewTest
 {
-/** The process-wide message manager. */
-inline void prepareGuiForTheProcess()
-{
-    LooperTest::ensureMessageManager();
-}
-
 /** An engine and a main view in a plain 1600 x 820 parent, drawn by the
     product's look-and-feel as the application installs it. */
 class ViewFixture : public testing::Test
@@ -84,7 +78,6 @@ class ViewFixture : public testing::Test
 protected:
     ViewFixture()
     {
-        prepareGuiForTheProcess();
         parent.setSize(1600, 820);
         view = std::make_unique<VorloMainComponent>(*engine);
         parent.addAndMakeVisible(*view);
@@ -106,7 +99,8 @@ protected:
             blocks.run(*engine, juce::jmin(512, samples - done));
     }
 
-    std::unique_ptr<VorloAudioProcessor> engine = (prepareGuiForTheProcess(), LooperTest::makeEngine(44100.0f));
+    // First: making it makes the process-wide message manager the look-and-feel needs.
+    std::unique_ptr<VorloAudioProcessor> engine = LooperTest::makeEngine(44100.0f);
     PraxelLookAndFeelImpl lookAndFeel;
     Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };
     juce::Component parent;

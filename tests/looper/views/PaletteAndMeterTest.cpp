@@ -30,7 +30,7 @@ const juce::Colour level(0xffc95c7d), background(0xff222222);
 class LevelMeterTest : public testing::Test
 {
 protected:
-    LevelMeterTest() { LooperViewTest::prepareGuiForTheProcess(); }
+    LevelMeterTest() { LooperTest::ensureMessageManager(); }
 };
 } // namespace
 
