@@ -21,11 +21,18 @@ std::vector<juce::Component*> menuWindows(const juce::Component& besides)
     return windows;
 }
 
-// The newest menu window at 1x and 2x (the snapshot's scale factor 2).
+// The newest menu window at 1x and 2x (the snapshot's scale factor 2). The
+// window is taken before any message is dispatched where it is already up: a
+// menu's timer dismisses it once the X server reports the process unfocused,
+// which under load can happen between its opening and the picture.
 juce::Image saveMenu(const juce::Component& editor, const juce::String& name)
 {
-    dispatchPendingMessages();
-    const std::vector<juce::Component*> windows = menuWindows(editor);
+    std::vector<juce::Component*> windows = menuWindows(editor);
+    if (windows.empty())
+    {
+        dispatchPendingMessages();
+        windows = menuWindows(editor);
+    }
     if (windows.empty())
         return {};
     juce::Component& menu = *windows.back();
