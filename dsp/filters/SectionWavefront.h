@@ -18,8 +18,9 @@ class SectionWavefront
 public:
     static constexpr int maxSections = 8;
 
-    /** False, having done nothing, for cascades of other sizes or section orders, or for
-        single precision. */
+    /** False, having done nothing, for a single section, sections of other orders, or single
+        precision. A cascade longer than maxSections runs as consecutive wavefronts of near
+        equal length, each over the whole block, which keeps the plain cascade's order. */
     template <typename T>
     static bool process(TBaseFilter<T>* const* sections, int count, const T* src, T* dst, int32 n) noexcept
     {
@@ -29,20 +30,19 @@ public:
         }
         else
         {
-            if (count < 2 || count > maxSections)
+            if (count < 2)
                 return false;
             for (int k = 0; k < count; ++k)
                 if (sections[k]->getOrder() != 1 && sections[k]->getOrder() != 2)
                     return false;
-            switch (count)
+            const int pieces = (count + maxSections - 1) / maxSections;
+            int first = 0;
+            for (int p = 0; p < pieces; ++p)
             {
-                case 2: run<1, 2>(sections, count, src, dst, n); break;
-                case 3: run<2, 3>(sections, count, src, dst, n); break;
-                case 4: run<2, 4>(sections, count, src, dst, n); break;
-                case 5: run<3, 5>(sections, count, src, dst, n); break;
-                case 6: run<3, 6>(sections, count, src, dst, n); break;
-                case 7: run<4, 7>(sections, count, src, dst, n); break;
-                default: run<4, 8>(sections, count, src, dst, n); break;
+                // Every piece has at least two sections: count > maxSections (pieces - 1).
+                const int length = (count - first) / (pieces - p);
+                runPiece(sections + first, length, p == 0 ? src : dst, dst, n);
+                first += length;
             }
             return true;
         }
@@ -123,9 +123,24 @@ private:
             l.x1[j] = x1[j], l.x2[j] = x2[j], l.y1[j] = y1[j], l.y2[j] = y2[j];
     }
 
-    template <int P, int K>
-    static void run(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
+    static void runPiece(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
     {
+        switch (count)
+        {
+            case 2: run<1, 2>(sections, src, dst, n); break;
+            case 3: run<2, 3>(sections, src, dst, n); break;
+            case 4: run<2, 4>(sections, src, dst, n); break;
+            case 5: run<3, 5>(sections, src, dst, n); break;
+            case 6: run<3, 6>(sections, src, dst, n); break;
+            case 7: run<4, 7>(sections, src, dst, n); break;
+            default: run<4, 8>(sections, src, dst, n); break;
+        }
+    }
+
+    template <int P, int K>
+    static void run(TBaseFilter<double>* const* sections, const double* src, double* dst, int32 n) noexcept
+    {
+        constexpr int count = K;
         Lanes<P> l {};
         for (int k = 0; k < 2 * P; ++k)
         {
@@ -146,7 +161,7 @@ private:
             l.x1[j][i] = h[0], l.x2[j][i] = h[1], l.y1[j][i] = h[2], l.y2[j][i] = h[3];
         }
 
-        const int last = count - 1;
+        constexpr int last = count - 1;
         const int32 steps = n + last;
         int32 t = 0;
         for (; t < steps && t < last; ++t)

@@ -452,6 +452,11 @@ TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
         { { -30.0, -900.0 + 400.0 * i, -900.0 - 400.0 * i }, { -200.0, -4000.0, -1500.0 + 8000.0 * i, -1500.0 - 8000.0 * i, -25.0 }, 1e4, 3 },
         { { -100.0 }, { -600.0 + 700.0 * i, -600.0 - 700.0 * i, -5000.0 }, 2e6, 2 },
         { { 0.0, 0.0 }, { -20.0, -90.0, -400.0, -1500.0, -6000.0, -2.0e4, -5.0e4, -9.0e4, -1.5e5, -2.0e5 }, 1e40, 10 },
+        // The power amplifier's shape: eight first-order sections and one second-order.
+        { { 0.0, 0.0 },
+          { -20.0, -90.0, -400.0, -1500.0, -6000.0, -2.0e4, -5.0e4, -9.0e4, -1.5e5 + 1.0e5 * i, -1.5e5 - 1.0e5 * i },
+          1e40,
+          9 },
     };
     for (const Design& d : designs)
     {
