@@ -16,7 +16,7 @@ namespace Corvane
 class SectionWavefront
 {
 public:
-    static constexpr int maxSections = 8;
+    static constexpr int maxSections = 10;
 
     /** False, having done nothing, for a single section, sections of other orders, or single
         precision. A cascade longer than maxSections runs as consecutive wavefronts of near
@@ -92,7 +92,7 @@ private:
     static void fullSteps(Lanes<P>& l, const double* src, double* dst, int32 from, int32 n) noexcept
     {
         Pair b0[P], b1[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
-#pragma GCC unroll 4
+#pragma GCC unroll 5
         for (int j = 0; j < P; ++j)
         {
             b0[j] = l.b0[j], b1[j] = l.b1[j], b2[j] = l.b2[j], a1[j] = l.a1[j], a2[j] = l.a2[j];
@@ -102,7 +102,7 @@ private:
         for (int32 t = from; t < n; ++t)
         {
             Pair y[P];
-    #pragma GCC unroll 4
+    #pragma GCC unroll 5
         for (int j = 0; j < P; ++j)
             {
                 const Pair x = j == 0 ? Pair { src[t], y1[0][0] } : __builtin_shufflevector(y1[j - 1], y1[j], 1, 2);
@@ -110,7 +110,7 @@ private:
                 x2[j] = x1[j];
                 x1[j] = x;
             }
-    #pragma GCC unroll 4
+    #pragma GCC unroll 5
         for (int j = 0; j < P; ++j)
             {
                 y2[j] = y1[j];
@@ -118,7 +118,7 @@ private:
             }
             dst[t - last] = y[last / 2][last % 2];
         }
-#pragma GCC unroll 4
+#pragma GCC unroll 5
         for (int j = 0; j < P; ++j)
             l.x1[j] = x1[j], l.x2[j] = x2[j], l.y1[j] = y1[j], l.y2[j] = y2[j];
     }
@@ -133,7 +133,9 @@ private:
             case 5: run<3, 5>(sections, src, dst, n); break;
             case 6: run<3, 6>(sections, src, dst, n); break;
             case 7: run<4, 7>(sections, src, dst, n); break;
-            default: run<4, 8>(sections, src, dst, n); break;
+            case 8: run<4, 8>(sections, src, dst, n); break;
+            case 9: run<5, 9>(sections, src, dst, n); break;
+            default: run<5, 10>(sections, src, dst, n); break;
         }
     }
 
