@@ -8,8 +8,9 @@
 namespace Corvane
 {
 /** Runs a cascade of first- and second-order sections as a wavefront: at step t section k
-    works on sample t - k, two sections to a vector register, so the sections' recursions
-    advance together instead of each sample waiting for the section before it. Each section
+    works on sample t - k, two sections to a vector register (four where the processor has
+    AVX), so the sections' recursions advance together instead of each sample waiting for
+    the section before it. Each section
     evaluates y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in that order (a first-order one with
     b2 = a2 = 0, which adds exact zeros), so the output is the plain cascade's bit for bit but
     for the sign of an exact zero. The pipeline fills and drains within the block. */
@@ -17,6 +18,9 @@ class SectionWavefront
 {
 public:
     static constexpr int maxSections = 10;
+
+    /** Tests turn the four-lane steps off to compare them with the two-lane ones. */
+    static void allowWideVectors(bool allowed) noexcept { wideVectorsAllowed = allowed; }
 
     /** False, having done nothing, for a single section, sections of other orders, or single
         precision. A cascade longer than maxSections runs as consecutive wavefronts of near
@@ -50,6 +54,13 @@ public:
 
 private:
     using Pair = double __attribute__((vector_size(16)));
+    using Quad = double __attribute__((vector_size(32)));
+
+    static inline bool wideVectorsAllowed = true;
+    static inline const bool cpuRunsAvx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
 
     template <int P>
     struct Lanes
@@ -123,6 +134,56 @@ private:
             l.x1[j] = x1[j], l.x2[j] = x2[j], l.y1[j] = y1[j], l.y2[j] = y2[j];
     }
 
+    // The same steps four sections to a register. AVX without FMA: the products and sums
+    // round one by one, as in the two-lane steps and the sections' own code.
+    template <int P, int K>
+    __attribute__((target("avx"))) static void wideFullSteps(Lanes<P>& l, const double* src, double* dst, int32 from,
+                                                             int32 n) noexcept
+    {
+        constexpr int Q = (K + 3) / 4;
+        Quad b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q];
+        for (int j = 0; j < Q; ++j)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                // Lanes past the pairs pass their input through, as the pairs' spare lane does.
+                const int k = 4 * j + i, p = k / 2, h = k % 2;
+                const bool held = p < P;
+                b0[j][i] = held ? l.b0[p][h] : 1.0, b1[j][i] = held ? l.b1[p][h] : 0.0;
+                b2[j][i] = held ? l.b2[p][h] : 0.0, a1[j][i] = held ? l.a1[p][h] : 0.0;
+                a2[j][i] = held ? l.a2[p][h] : 0.0, x1[j][i] = held ? l.x1[p][h] : 0.0;
+                x2[j][i] = held ? l.x2[p][h] : 0.0, y1[j][i] = held ? l.y1[p][h] : 0.0;
+                y2[j][i] = held ? l.y2[p][h] : 0.0;
+            }
+        }
+        constexpr int last = K - 1;
+        for (int32 t = from; t < n; ++t)
+        {
+            Quad y[Q];
+#pragma GCC unroll 4
+            for (int j = 0; j < Q; ++j)
+            {
+                const Quad x = j == 0 ? __builtin_shufflevector(Quad { src[t], 0.0, 0.0, 0.0 }, y1[0], 0, 4, 5, 6)
+                                      : __builtin_shufflevector(y1[j - 1], y1[j], 3, 4, 5, 6);
+                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
+                x2[j] = x1[j];
+                x1[j] = x;
+            }
+#pragma GCC unroll 4
+            for (int j = 0; j < Q; ++j)
+            {
+                y2[j] = y1[j];
+                y1[j] = y[j];
+            }
+            dst[t - last] = y[last / 4][last % 4];
+        }
+        for (int k = 0; k < 2 * P; ++k)
+        {
+            const int j = k / 4, i = k % 4, p = k / 2, h = k % 2;
+            l.x1[p][h] = x1[j][i], l.x2[p][h] = x2[j][i], l.y1[p][h] = y1[j][i], l.y2[p][h] = y2[j][i];
+        }
+    }
+
     static void runPiece(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
     {
         switch (count)
@@ -169,7 +230,20 @@ private:
         for (; t < steps && t < last; ++t)
             edgeStep(l, t < n ? 0 : t - n + 1, t, src, t);
         if (t < n)
-            fullSteps<P, K>(l, src, dst, t, n);
+        {
+            // A step waits on the one before through the sections' inputs. Up to four sections
+            // the pairs' work fits in that wait, and the wide registers' slower shuffle would
+            // only lengthen it; beyond, the work is what counts.
+            bool wide = false;
+            if constexpr (K > 4)
+            {
+                wide = wideVectorsAllowed && cpuRunsAvx;
+                if (wide)
+                    wideFullSteps<P, K>(l, src, dst, t, n);
+            }
+            if (!wide)
+                fullSteps<P, K>(l, src, dst, t, n);
+        }
         t = t < n ? n : t;
         for (; t < steps; ++t)
             dst[t - last] = edgeStep(l, t - n + 1, last, src, t);

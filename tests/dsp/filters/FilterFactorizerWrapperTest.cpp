@@ -1,5 +1,6 @@
 #include "dsp/filters/FactorizerFixtures.h"
 #include "dsp/filters/ParametricIIRFilter.h"
+#include "dsp/filters/SectionWavefront.h"
 
 #include <gtest/gtest.h>
 
@@ -437,7 +438,8 @@ TEST(FilterFactorizerWrapper, ParameterAndRateChangesReachTheCascade)
 
 // A block runs the sections as a wavefront; each section must still compute its own
 // difference equation, so the block output is the sample-by-sample cascade's bit for bit,
-// in place or not, whatever the block length and however many sections there are.
+// in place or not, whatever the block length and however many sections there are, in
+// two-lane and in four-lane registers.
 TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
 {
     const Complex i(0.0, 1.0);
@@ -458,13 +460,20 @@ TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
           1e40,
           9 },
     };
+    struct RestoreWide
+    {
+        ~RestoreWide() { SectionWavefront::allowWideVectors(true); }
+    } restoreWide;
+    for (const bool wide : { false, true })
     for (const Design& d : designs)
     {
+        SectionWavefront::allowWideVectors(wide);
         for (int block : { 1, 2, 3, 7, 64, 513 })
         {
             for (bool inPlace : { false, true })
             {
-                SCOPED_TRACE(testing::Message() << d.sections << " sections, block " << block << (inPlace ? " in place" : ""));
+                SCOPED_TRACE(testing::Message() << d.sections << " sections, block " << block << (inPlace ? " in place" : "")
+                                                << (wide ? ", four lanes" : ", two lanes"));
                 std::unique_ptr<Wrapper<double, 10>> blocks(makeWrapper<double, 10>(48000.0f, d.zeros, d.poles, d.gain));
                 std::unique_ptr<Wrapper<double, 10>> samples(makeWrapper<double, 10>(48000.0f, d.zeros, d.poles, d.gain));
                 ASSERT_EQ(blocks->getNumSections(), d.sections);
