@@ -322,17 +322,13 @@ void BrelanzaTollanOverdrive::processActivePair(BrelanzaTollanOverdrive& other, 
     }
     if (m == Mode::powerAmp)
     {
-        processPowerAmp(input0, output0, n);
-        other.processPowerAmp(input1, output1, n);
+        processPowerAmpPair(other, input0, input1, output0, output1, n);
     }
     else
     {
         processPreampPair(other, c, input0, input1, output0, output1, n);
         if (m == Mode::fullAmp)
-        {
-            processPowerAmp(output0, output0, n);
-            other.processPowerAmp(output1, output1, n);
-        }
+            processPowerAmpPair(other, output0, output1, output0, output1, n);
     }
     const double gain0 = getModeGain(m), gain1 = other.getModeGain(m);
     for (int i = 0; i < n; ++i)
@@ -377,8 +373,30 @@ void BrelanzaTollanOverdrive::processPreampPair(BrelanzaTollanOverdrive& other, 
     {
         return;
     }
-    finishPreamp(c, output0, n);
-    other.finishPreamp(c, output1, n);
+    TonestackWrapper& tonestack = c == 0 ? *tonestackA : *tonestackB;
+    tonestack.processBlockPair(c == 0 ? *other.tonestackA : *other.tonestackB, output0, output0, output1, output1, n);
+    stage2->processBlock(output0, output0, n);
+    other.stage2->processBlock(output1, output1, n);
+}
+
+void BrelanzaTollanOverdrive::processPowerAmpPair(BrelanzaTollanOverdrive& other, const double* input0,
+                                                  const double* input1, double* output0, double* output1, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    // Each channel's stages in the order processPowerAmp takes; the cascades of both run
+    // together.
+    for (int i = 0; i < n; ++i)
+    {
+        output0[i] = std::isfinite(input0[i]) ? input0[i] : 0.0;
+        output1[i] = std::isfinite(input1[i]) ? input1[i] : 0.0;
+    }
+    stage3->processBlock(output0, output0, n);
+    other.stage3->processBlock(output1, output1, n);
+    powerAmp1->processBlockPair(*other.powerAmp1, output0, output0, output1, output1, n);
+    pentodes->process(output0, output0, n);
+    other.pentodes->process(output1, output1, n);
+    powerAmp2->processBlockPair(*other.powerAmp2, output0, output0, output1, output1, n);
 }
 
 void BrelanzaTollanOverdrive::processPowerAmp(const double* input, double* output, int n)

@@ -102,6 +102,8 @@ private:
         stage2->processBlock(output, output, n);
     }
     void applySolverSettings() noexcept;
+    void processPowerAmpPair(BrelanzaTollanOverdrive& other, const double* input0, const double* input1, double* output0,
+                             double* output1, int n) noexcept;
 
     // The solvers' circuit constants belong to the audio thread: the parameter thread only
     // stores the switch and pot positions, and each block starts by rebuilding the

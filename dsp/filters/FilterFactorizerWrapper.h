@@ -121,6 +121,22 @@ public:
             endCrossfade();
     }
 
+    /** This wrapper on channel a and other on channel b in one pass where their cascades
+        have one shape and neither is crossfading; otherwise one after the other. Either way
+        each channel gets what its own processBlock gives. */
+    void processBlockPair(FilterFactorizerWrapper& other, const T* srcA, T* dstA, const T* srcB, T* dstB,
+                          int32 n) noexcept
+    {
+        takePublishedSet();
+        other.takePublishedSet();
+        if (!crossfading && !other.crossfading && activeCount == other.activeCount
+            && SectionWavefront::processPairOf<T>(activeCascade(), other.activeCascade(), activeCount, srcA, dstA, srcB,
+                                                  dstB, n))
+            return;
+        processBlock(srcA, dstA, n);
+        other.processBlock(srcB, dstB, n);
+    }
+
     T processSample(T x) noexcept
     {
         takePublishedSet();

@@ -39,6 +39,9 @@ public:
             for (int k = 0; k < count; ++k)
                 if (sections[k]->getOrder() != 1 && sections[k]->getOrder() != 2)
                     return false;
+            // The filling edge would feed src[0] to the first section of an empty block.
+            if (n <= 0)
+                return true;
             const int pieces = (count + maxSections - 1) / maxSections;
             int first = 0;
             for (int p = 0; p < pieces; ++p)
@@ -50,6 +53,49 @@ public:
             }
             return true;
         }
+    }
+
+    /** Two cascades of one shape (the same count and order section by section), one a
+        channel, as one wavefront: each four-lane register holds the same two sections of both,
+        so two channels cost about what one does. Each channel's output is what process gives
+        it alone, bit for bit. False, having done nothing, for other shapes, more than
+        maxSections sections, or a processor without AVX. */
+    template <typename T>
+    static bool processPairOf(TBaseFilter<T>* const* a, TBaseFilter<T>* const* b, int count, const T* srcA, T* dstA,
+                              const T* srcB, T* dstB, int32 n) noexcept
+    {
+        if constexpr (std::is_same_v<T, double>)
+            return processPair(a, b, count, srcA, dstA, srcB, dstB, n);
+        else
+            return false;
+    }
+
+    static bool processPair(TBaseFilter<double>* const* a, TBaseFilter<double>* const* b, int count, const double* srcA,
+                            double* dstA, const double* srcB, double* dstB, int32 n) noexcept
+    {
+        if (count < 2 || count > maxSections || !wideVectorsAllowed || !cpuRunsAvx)
+            return false;
+        for (int k = 0; k < count; ++k)
+        {
+            const int order = a[k]->getOrder();
+            if ((order != 1 && order != 2) || b[k]->getOrder() != order)
+                return false;
+        }
+        if (n <= 0)
+            return true;
+        switch (count)
+        {
+            case 2: runPair<1, 2>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 3: runPair<2, 3>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 4: runPair<2, 4>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 5: runPair<3, 5>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 6: runPair<3, 6>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 7: runPair<4, 7>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 8: runPair<4, 8>(a, b, srcA, dstA, srcB, dstB, n); break;
+            case 9: runPair<5, 9>(a, b, srcA, dstA, srcB, dstB, n); break;
+            default: runPair<5, 10>(a, b, srcA, dstA, srcB, dstB, n); break;
+        }
+        return true;
     }
 
 private:
@@ -201,29 +247,132 @@ private:
     }
 
     template <int P, int K>
-    static void run(TBaseFilter<double>* const* sections, const double* src, double* dst, int32 n) noexcept
+    static void readSections(Lanes<P>& l, TBaseFilter<double>* const* sections) noexcept
     {
-        constexpr int count = K;
-        Lanes<P> l {};
-        for (int k = 0; k < 2 * P; ++k)
+        // Coefficients b0 b1 b2 a1 a2 and histories x1 x2 y1 y2 of section k; a lane past the
+        // last section passes its input through, and nothing reads it.
+        auto section = [&](int k, double (&c)[9]) {
+            c[0] = 1.0;
+            for (int i = 1; i < 9; ++i)
+                c[i] = 0.0;
+            if (k >= K)
+                return;
+            const TBaseFilter<double>& s = *sections[k];
+            const double* b = s.getDigitalNumerator();
+            const double* a = s.getDigitalDenominator();
+            const bool second = s.getOrder() == 2;
+            c[0] = b[0], c[1] = b[1], c[2] = second ? b[2] : 0.0, c[3] = a[1], c[4] = second ? a[2] : 0.0;
+            c[5] = s.getInputHistory()[1], c[6] = s.getInputHistory()[2];
+            c[7] = s.getOutputHistory()[1], c[8] = s.getOutputHistory()[2];
+        };
+        for (int j = 0; j < P; ++j)
+        {
+            double u[9], v[9];
+            section(2 * j, u);
+            section(2 * j + 1, v);
+            l.b0[j] = Pair { u[0], v[0] }, l.b1[j] = Pair { u[1], v[1] }, l.b2[j] = Pair { u[2], v[2] };
+            l.a1[j] = Pair { u[3], v[3] }, l.a2[j] = Pair { u[4], v[4] };
+            l.x1[j] = Pair { u[5], v[5] }, l.x2[j] = Pair { u[6], v[6] };
+            l.y1[j] = Pair { u[7], v[7] }, l.y2[j] = Pair { u[8], v[8] };
+        }
+    }
+
+    template <int P, int K>
+    static void writeSections(const Lanes<P>& l, TBaseFilter<double>* const* sections) noexcept
+    {
+        for (int k = 0; k < K; ++k)
         {
             const int j = k / 2, i = k % 2;
-            // A lane past the last section passes its input through; nothing reads it.
-            double c[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 }, h[4] = { 0.0, 0.0, 0.0, 0.0 };
-            if (k < count)
-            {
-                const TBaseFilter<double>& s = *sections[k];
-                const double* b = s.getDigitalNumerator();
-                const double* a = s.getDigitalDenominator();
-                const bool second = s.getOrder() == 2;
-                c[0] = b[0], c[1] = b[1], c[2] = second ? b[2] : 0.0, c[3] = a[1], c[4] = second ? a[2] : 0.0;
-                h[0] = s.getInputHistory()[1], h[1] = s.getInputHistory()[2];
-                h[2] = s.getOutputHistory()[1], h[3] = s.getOutputHistory()[2];
-            }
-            l.b0[j][i] = c[0], l.b1[j][i] = c[1], l.b2[j][i] = c[2], l.a1[j][i] = c[3], l.a2[j][i] = c[4];
-            l.x1[j][i] = h[0], l.x2[j][i] = h[1], l.y1[j][i] = h[2], l.y2[j][i] = h[3];
+            double* in = sections[k]->getInputHistory();
+            double* out = sections[k]->getOutputHistory();
+            in[1] = l.x1[j][i], in[2] = l.x2[j][i], out[1] = l.y1[j][i], out[2] = l.y2[j][i];
         }
+    }
 
+    // Two channels' pairs in the two halves of four-lane registers; each half steps exactly as
+    // fullSteps does.
+    template <int P, int K>
+    __attribute__((target("avx"))) static void pairFullSteps(Lanes<P>& la, Lanes<P>& lb, const double* srcA, double* dstA,
+                                                             const double* srcB, double* dstB, int32 from,
+                                                             int32 n) noexcept
+    {
+        Quad b0[P], b1[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
+        for (int j = 0; j < P; ++j)
+        {
+            b0[j] = __builtin_shufflevector(la.b0[j], lb.b0[j], 0, 1, 2, 3);
+            b1[j] = __builtin_shufflevector(la.b1[j], lb.b1[j], 0, 1, 2, 3);
+            b2[j] = __builtin_shufflevector(la.b2[j], lb.b2[j], 0, 1, 2, 3);
+            a1[j] = __builtin_shufflevector(la.a1[j], lb.a1[j], 0, 1, 2, 3);
+            a2[j] = __builtin_shufflevector(la.a2[j], lb.a2[j], 0, 1, 2, 3);
+            x1[j] = __builtin_shufflevector(la.x1[j], lb.x1[j], 0, 1, 2, 3);
+            x2[j] = __builtin_shufflevector(la.x2[j], lb.x2[j], 0, 1, 2, 3);
+            y1[j] = __builtin_shufflevector(la.y1[j], lb.y1[j], 0, 1, 2, 3);
+            y2[j] = __builtin_shufflevector(la.y2[j], lb.y2[j], 0, 1, 2, 3);
+        }
+        constexpr int last = K - 1;
+        for (int32 t = from; t < n; ++t)
+        {
+            Quad y[P];
+#pragma GCC unroll 5
+            for (int j = 0; j < P; ++j)
+            {
+                const Quad x = j == 0 ? Quad { srcA[t], y1[0][0], srcB[t], y1[0][2] }
+                                      : __builtin_shufflevector(y1[j - 1], y1[j], 1, 4, 3, 6);
+                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
+                x2[j] = x1[j];
+                x1[j] = x;
+            }
+#pragma GCC unroll 5
+            for (int j = 0; j < P; ++j)
+            {
+                y2[j] = y1[j];
+                y1[j] = y[j];
+            }
+            dstA[t - last] = y[last / 2][last % 2];
+            dstB[t - last] = y[last / 2][2 + last % 2];
+        }
+        for (int j = 0; j < P; ++j)
+        {
+            la.x1[j] = Pair { x1[j][0], x1[j][1] }, lb.x1[j] = Pair { x1[j][2], x1[j][3] };
+            la.x2[j] = Pair { x2[j][0], x2[j][1] }, lb.x2[j] = Pair { x2[j][2], x2[j][3] };
+            la.y1[j] = Pair { y1[j][0], y1[j][1] }, lb.y1[j] = Pair { y1[j][2], y1[j][3] };
+            la.y2[j] = Pair { y2[j][0], y2[j][1] }, lb.y2[j] = Pair { y2[j][2], y2[j][3] };
+        }
+    }
+
+    template <int P, int K>
+    static void runPair(TBaseFilter<double>* const* a, TBaseFilter<double>* const* b, const double* srcA, double* dstA,
+                        const double* srcB, double* dstB, int32 n) noexcept
+    {
+        Lanes<P> la {}, lb {};
+        readSections<P, K>(la, a);
+        readSections<P, K>(lb, b);
+        constexpr int last = K - 1;
+        const int32 steps = n + last;
+        int32 t = 0;
+        for (; t < steps && t < last; ++t)
+        {
+            edgeStep(la, t < n ? 0 : t - n + 1, t, srcA, t);
+            edgeStep(lb, t < n ? 0 : t - n + 1, t, srcB, t);
+        }
+        if (t < n)
+            pairFullSteps<P, K>(la, lb, srcA, dstA, srcB, dstB, t, n);
+        t = t < n ? n : t;
+        for (; t < steps; ++t)
+        {
+            dstA[t - last] = edgeStep(la, t - n + 1, last, srcA, t);
+            dstB[t - last] = edgeStep(lb, t - n + 1, last, srcB, t);
+        }
+        writeSections<P, K>(la, a);
+        writeSections<P, K>(lb, b);
+    }
+
+    template <int P, int K>
+    static void run(TBaseFilter<double>* const* sections, const double* src, double* dst, int32 n) noexcept
+    {
+        Lanes<P> l {};
+        readSections<P, K>(l, sections);
+        constexpr int count = K;
         constexpr int last = count - 1;
         const int32 steps = n + last;
         int32 t = 0;
@@ -247,14 +396,7 @@ private:
         t = t < n ? n : t;
         for (; t < steps; ++t)
             dst[t - last] = edgeStep(l, t - n + 1, last, src, t);
-
-        for (int k = 0; k < count; ++k)
-        {
-            const int j = k / 2, i = k % 2;
-            double* in = sections[k]->getInputHistory();
-            double* out = sections[k]->getOutputHistory();
-            in[1] = l.x1[j][i], in[2] = l.x2[j][i], out[1] = l.y1[j][i], out[2] = l.y2[j][i];
-        }
+        writeSections<P, K>(l, sections);
     }
 };
 } // namespace Corvane

@@ -483,6 +483,8 @@ TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
                 for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block))
                 {
                     const int32 count = static_cast<int32>(std::min(x.size() - at, static_cast<size_t>(block)));
+                    // An empty block between them changes nothing.
+                    blocks->processBlock(x.data() + at, y.data() + at, 0);
                     if (inPlace)
                         blocks->processBlock(work.data() + at, work.data() + at, count);
                     else
@@ -491,6 +493,101 @@ TEST(FilterFactorizerWrapper, BlocksGiveExactlyTheSampleBySampleCascade)
                 const std::vector<double>& got = inPlace ? work : y;
                 for (size_t k = 0; k < x.size(); ++k)
                     ASSERT_EQ(got[k], expected[k]) << k;
+            }
+        }
+    }
+}
+
+// Two channels' cascades in one pass: each channel's output is its own cascade's sample by
+// sample, bit for bit, whether the two share a shape (one pass, other coefficients and
+// signals) or not (one after the other), and with the four-lane steps turned off.
+TEST(FilterFactorizerWrapper, ChannelPairsGiveEachChannelItsOwnCascade)
+{
+    const Complex i(0.0, 1.0);
+    struct Design
+    {
+        std::vector<Complex> zeros, poles;
+        double gain;
+    };
+    const auto scaled = [](Design d, double by) {
+        for (Complex& p : d.poles)
+            p *= by;
+        for (Complex& z : d.zeros)
+            z *= by;
+        return d;
+    };
+    const Design powerAmp { { 0.0, 0.0 },
+                            { -20.0, -90.0, -400.0, -1500.0, -6000.0, -2.0e4, -5.0e4, -9.0e4, -1.5e5 + 1.0e5 * i,
+                              -1.5e5 - 1.0e5 * i },
+                            1e40 };
+    const Design toneStack { { -30.0, -900.0 + 400.0 * i, -900.0 - 400.0 * i },
+                             { -200.0, -4000.0, -1500.0 + 8000.0 * i, -1500.0 - 8000.0 * i, -25.0 },
+                             1e4 };
+    struct Case
+    {
+        const char* name;
+        Design a, b;
+        bool wide, onePass;
+    };
+    const Case cases[] = {
+        { "same shape", powerAmp, scaled(powerAmp, 1.07), true, true },
+        { "same shape, tone stack", toneStack, scaled(toneStack, 0.93), true, true },
+        { "same shape, two lanes", powerAmp, scaled(powerAmp, 1.07), false, false },
+        { "other shapes", powerAmp, toneStack, true, false },
+    };
+    struct RestoreWide
+    {
+        ~RestoreWide() { SectionWavefront::allowWideVectors(true); }
+    } restoreWide;
+    for (const Case& c : cases)
+    {
+        SectionWavefront::allowWideVectors(c.wide);
+        for (int block : { 1, 3, 64, 513 })
+        {
+            for (bool inPlace : { false, true })
+            {
+                SCOPED_TRACE(testing::Message() << c.name << ", block " << block << (inPlace ? " in place" : ""));
+                using W = Wrapper<double, 10>;
+                std::unique_ptr<W> a(makeWrapper<double, 10>(48000.0f, c.a.zeros, c.a.poles, c.a.gain));
+                std::unique_ptr<W> b(makeWrapper<double, 10>(48000.0f, c.b.zeros, c.b.poles, c.b.gain));
+                std::unique_ptr<W> aAlone(makeWrapper<double, 10>(48000.0f, c.a.zeros, c.a.poles, c.a.gain));
+                std::unique_ptr<W> bAlone(makeWrapper<double, 10>(48000.0f, c.b.zeros, c.b.poles, c.b.gain));
+                {
+                    // Fresh twins, thrown away: does the pair run as one pass?
+                    std::unique_ptr<W> pa(makeWrapper<double, 10>(48000.0f, c.a.zeros, c.a.poles, c.a.gain));
+                    std::unique_ptr<W> pb(makeWrapper<double, 10>(48000.0f, c.b.zeros, c.b.poles, c.b.gain));
+                    std::vector<TBaseFilter<double>*> sa, sb;
+                    for (int32 k = 0; k < pa->getNumSections(); ++k)
+                        sa.push_back(const_cast<TBaseFilter<double>*>(&pa->getSection(k)));
+                    for (int32 k = 0; k < pb->getNumSections(); ++k)
+                        sb.push_back(const_cast<TBaseFilter<double>*>(&pb->getSection(k)));
+                    const std::vector<double> in = testSignal(64);
+                    std::vector<double> out(64);
+                    EXPECT_EQ(sa.size() == sb.size()
+                                  && SectionWavefront::processPair(sa.data(), sb.data(), static_cast<int>(sa.size()),
+                                                                   in.data(), out.data(), in.data(), out.data(), 64),
+                              c.onePass);
+                }
+                const std::vector<double> xa = testSignal(2000), xb = testSignal(2000, 1.3);
+                const std::vector<double> expectedA = runSamples(*aAlone, xa), expectedB = runSamples(*bAlone, xb);
+                std::vector<double> ya(xa.size()), yb(xb.size()), workA = xa, workB = xb;
+                for (size_t at = 0; at < xa.size(); at += static_cast<size_t>(block))
+                {
+                    const int32 count = static_cast<int32>(std::min(xa.size() - at, static_cast<size_t>(block)));
+                    a->processBlockPair(*b, xa.data() + at, ya.data() + at, xb.data() + at, yb.data() + at, 0);
+                    if (inPlace)
+                        a->processBlockPair(*b, workA.data() + at, workA.data() + at, workB.data() + at,
+                                            workB.data() + at, count);
+                    else
+                        a->processBlockPair(*b, xa.data() + at, ya.data() + at, xb.data() + at, yb.data() + at, count);
+                }
+                const std::vector<double>& gotA = inPlace ? workA : ya;
+                const std::vector<double>& gotB = inPlace ? workB : yb;
+                for (size_t k = 0; k < xa.size(); ++k)
+                {
+                    ASSERT_EQ(gotA[k], expectedA[k]) << "channel a, " << k;
+                    ASSERT_EQ(gotB[k], expectedB[k]) << "channel b, " << k;
+                }
             }
         }
     }
