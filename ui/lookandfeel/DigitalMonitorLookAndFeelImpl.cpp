@@ -6,6 +6,10 @@
 namespace
 {
 const juce::Colour salmon(245, 137, 137);
+
+// The read-out buttons are this tall at the editor's design size, where the
+// outline is one pixel; it keeps that share of the box at every zoom.
+constexpr float designButtonHeight = 18.0f;
 } // namespace
 
 DigitalMonitorLookAndFeelImpl::DigitalMonitorLookAndFeelImpl()
@@ -27,7 +31,8 @@ void DigitalMonitorLookAndFeelImpl::drawButtonBackground(juce::Graphics& g, juce
 {
     const auto& properties = button.getProperties();
     const float cornerSize = getButtonCornerSize(button);
-    const auto bounds = button.getLocalBounds().toFloat().reduced(0.5f);
+    const float thickness = static_cast<float>(button.getHeight()) / designButtonHeight;
+    const auto bounds = button.getLocalBounds().toFloat().reduced(0.5f * thickness);
 
     auto base = button.findColour(button.getToggleState() ? juce::TextButton::buttonOnColourId
                                                           : juce::TextButton::buttonColourId);
@@ -40,11 +45,12 @@ void DigitalMonitorLookAndFeelImpl::drawButtonBackground(juce::Graphics& g, juce
     g.fillPath(shape);
     const auto outline = button.findColour(juce::ComboBox::outlineColourId);
     g.setColour(outline);
-    g.strokePath(shape, juce::PathStrokeType(1.0f));
+    g.strokePath(shape, juce::PathStrokeType(thickness));
 
     g.setColour(shouldDrawButtonAsHighlighted && ! transparent ? outline.darker(1.0f) : base);
-    g.fillRoundedRectangle(1.0f, 1.0f, static_cast<float>(juce::jmax(0, button.getWidth() - 2)),
-                           static_cast<float>(juce::jmax(0, button.getHeight() - 2)), cornerSize);
+    const auto inside = button.getLocalBounds().toFloat().reduced(thickness);
+    if (! inside.isEmpty())
+        g.fillRoundedRectangle(inside, cornerSize);
 }
 
 void DigitalMonitorLookAndFeelImpl::drawButtonText(juce::Graphics& g, juce::TextButton& button,

@@ -207,6 +207,99 @@ TEST_F(VariantTest, DigitalMonitorTextGrowsWithTheZoomAndStaysInItsBox)
     }
 }
 
+// The read-out buttons' outline at the editor's smallest, design and double
+// zoom: one pixel at the design height of 18, and as thick as the box is tall
+// beside it at every other zoom, so it never turns hairline next to the words.
+TEST_F(VariantTest, DigitalMonitorOutlineGrowsWithTheZoom)
+{
+    struct Row
+    {
+        const char* text;
+        int width;
+    };
+    const Row rows[] = { { "BPM SYNC", 80 }, { "CHAMBER", 68 }, { "DIGITAL", 72 }, { "TAP", 72 } };
+    // The ink a stroke leaves across one edge, in pixels: its coverage summed
+    // from the edge inwards until the first clear pixel.
+    const auto inkAcross = [](const juce::Image& image, juce::Point<int> from, juce::Point<int> step) {
+        float sum = 0.0f;
+        for (auto p = from; image.getBounds().contains(p); p += step)
+        {
+            const auto alpha = Corvane::test::colourAt(image, p.x, p.y).getAlpha();
+            if (alpha == 0)
+                break;
+            sum += static_cast<float>(alpha) / 255.0f;
+        }
+        return sum;
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        for (const float scale : { 0.55f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE(scale);
+            const int width = juce::roundToInt(static_cast<float>(row.width) * scale);
+            const int height = juce::roundToInt(18.0f * scale);
+            juce::TextButton button(row.text);
+            button.setLookAndFeel(&monitor);
+            button.setSize(width, height);
+            const auto drawn = lookandfeel_test::buttonBackground(monitor, button, false, false);
+
+            // The box's own zoom, from its rounded height: 10 / 18 at the smallest.
+            const float expected = static_cast<float>(height) / 18.0f;
+            const int midX = width / 2, midY = height / 2;
+            EXPECT_NEAR(inkAcross(drawn, { midX, 0 }, { 0, 1 }), expected, 0.05f) << "top";
+            EXPECT_NEAR(inkAcross(drawn, { midX, height - 1 }, { 0, -1 }), expected, 0.05f) << "bottom";
+            EXPECT_NEAR(inkAcross(drawn, { 0, midY }, { 1, 0 }), expected, 0.05f) << "left";
+            EXPECT_NEAR(inkAcross(drawn, { width - 1, midY }, { -1, 0 }), expected, 0.05f) << "right";
+            // Salmon all the way, and the middle of the box left clear.
+            EXPECT_EQ(rgba(mostOpaquePixel(drawn).withAlpha((juce::uint8) 255)), rgba(salmon));
+            EXPECT_TRUE(Corvane::test::colourAt(drawn, midX, midY).isTransparent());
+
+            if (scale == 1.0f)
+            {
+                // At the design size, the one-pixel line of the editors' pictures,
+                // round at the theme's corner for the box.
+                const float corner = Theme::getCornerSize(width, height);
+                const auto reference = Corvane::test::paintInto(width, height, [&](juce::Graphics& g) {
+                    juce::Path shape;
+                    shape.addRoundedRectangle(0.5f, 0.5f, static_cast<float>(width) - 1.0f, 17.0f, corner, corner,
+                                              true, true, true, true);
+                    g.setColour(salmon);
+                    g.strokePath(shape, juce::PathStrokeType(1.0f));
+                });
+                EXPECT_EQ(differingPixels(drawn, reference), 0);
+            }
+            if (scale == 2.0f)
+            {
+                // The hover fill starts where the doubled line ends, not over it.
+                const auto hovered = lookandfeel_test::buttonBackground(monitor, button, true, false);
+                EXPECT_EQ(rgba(Corvane::test::colourAt(hovered, midX, 1)), rgba(salmon));
+                EXPECT_EQ(rgba(Corvane::test::colourAt(hovered, midX, 2)), rgba(juce::Colour(122, 68, 68)));
+
+                // Line, corners and hover fill alike: the design-size button seen
+                // through a doubling lens, as the editors' 2x pictures show it.
+                juce::TextButton design(row.text);
+                design.setLookAndFeel(&monitor);
+                design.setSize(row.width, 18);
+                for (const bool over : { false, true })
+                {
+                    SCOPED_TRACE(over ? "hovered" : "idle");
+                    const auto lens = Corvane::test::paintInto(width, height, [&](juce::Graphics& g) {
+                        g.addTransform(juce::AffineTransform::scale(2.0f));
+                        monitor.drawButtonBackground(g, design, juce::Colours::yellow, over, false);
+                    });
+                    const auto doubled = over ? hovered : drawn;
+                    int far = 0;
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                            far += Corvane::test::coloursMatch(doubled.getPixelAt(x, y), lens.getPixelAt(x, y), 2) ? 0 : 1;
+                    EXPECT_EQ(far, 0);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(VariantTest, PopupButtonPillOutlineAndHoverFill)
 {
     struct Row
