@@ -319,7 +319,9 @@ TEST_F(PresetTagsTest, AFourthGenreIsUncheckedAgainWithAnAlert)
         if (auto* label = dynamic_cast<juce::Label*>(child))
             texts.add(label->getText());
         if (auto* button = dynamic_cast<juce::TextButton*>(child))
+        {
             EXPECT_EQ(button->getButtonText(), "Close");
+        }
     }
     EXPECT_TRUE(texts.joinIntoString("|").contains("You can select up to 3 values for Genre"));
 }
