@@ -143,6 +143,30 @@ private:
         return y;
     }
 
+    // One step of every register of sections held in locals, register j on inputs x[j]: the
+    // difference equation, then the histories move on.
+    template <typename Vec, int R>
+    __attribute__((always_inline)) static inline void registerStep(const Vec (&x)[R], const Vec (&b0)[R],
+                                                                   const Vec (&b1)[R], const Vec (&b2)[R],
+                                                                   const Vec (&a1)[R], const Vec (&a2)[R], Vec (&x1)[R],
+                                                                   Vec (&x2)[R], Vec (&y1)[R], Vec (&y2)[R]) noexcept
+    {
+        Vec y[R];
+#pragma GCC unroll 5
+        for (int j = 0; j < R; ++j)
+        {
+            y[j] = b0[j] * x[j] + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
+            x2[j] = x1[j];
+            x1[j] = x[j];
+        }
+#pragma GCC unroll 5
+        for (int j = 0; j < R; ++j)
+        {
+            y2[j] = y1[j];
+            y1[j] = y[j];
+        }
+    }
+
     // Every section busy: each pair takes its inputs from the outputs of the step before. The
     // lanes are held in locals for the loop, so that they stay in registers.
     template <int P, int K>
@@ -158,22 +182,12 @@ private:
         constexpr int last = K - 1;
         for (int32 t = from; t < n; ++t)
         {
-            Pair y[P];
-    #pragma GCC unroll 5
-        for (int j = 0; j < P; ++j)
-            {
-                const Pair x = j == 0 ? Pair { src[t], y1[0][0] } : __builtin_shufflevector(y1[j - 1], y1[j], 1, 2);
-                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
-                x2[j] = x1[j];
-                x1[j] = x;
-            }
-    #pragma GCC unroll 5
-        for (int j = 0; j < P; ++j)
-            {
-                y2[j] = y1[j];
-                y1[j] = y[j];
-            }
-            dst[t - last] = y[last / 2][last % 2];
+            Pair x[P];
+#pragma GCC unroll 5
+            for (int j = 0; j < P; ++j)
+                x[j] = j == 0 ? Pair { src[t], y1[0][0] } : __builtin_shufflevector(y1[j - 1], y1[j], 1, 2);
+            registerStep(x, b0, b1, b2, a1, a2, x1, x2, y1, y2);
+            dst[t - last] = y1[last / 2][last % 2];
         }
 #pragma GCC unroll 5
         for (int j = 0; j < P; ++j)
@@ -205,23 +219,13 @@ private:
         constexpr int last = K - 1;
         for (int32 t = from; t < n; ++t)
         {
-            Quad y[Q];
+            Quad x[Q];
 #pragma GCC unroll 4
             for (int j = 0; j < Q; ++j)
-            {
-                const Quad x = j == 0 ? __builtin_shufflevector(Quad { src[t], 0.0, 0.0, 0.0 }, y1[0], 0, 4, 5, 6)
-                                      : __builtin_shufflevector(y1[j - 1], y1[j], 3, 4, 5, 6);
-                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
-                x2[j] = x1[j];
-                x1[j] = x;
-            }
-#pragma GCC unroll 4
-            for (int j = 0; j < Q; ++j)
-            {
-                y2[j] = y1[j];
-                y1[j] = y[j];
-            }
-            dst[t - last] = y[last / 4][last % 4];
+                x[j] = j == 0 ? __builtin_shufflevector(Quad { src[t], 0.0, 0.0, 0.0 }, y1[0], 0, 4, 5, 6)
+                              : __builtin_shufflevector(y1[j - 1], y1[j], 3, 4, 5, 6);
+            registerStep(x, b0, b1, b2, a1, a2, x1, x2, y1, y2);
+            dst[t - last] = y1[last / 4][last % 4];
         }
         for (int k = 0; k < 2 * P; ++k)
         {
@@ -312,24 +316,14 @@ private:
         constexpr int last = K - 1;
         for (int32 t = from; t < n; ++t)
         {
-            Quad y[P];
+            Quad x[P];
 #pragma GCC unroll 5
             for (int j = 0; j < P; ++j)
-            {
-                const Quad x = j == 0 ? Quad { srcA[t], y1[0][0], srcB[t], y1[0][2] }
-                                      : __builtin_shufflevector(y1[j - 1], y1[j], 1, 4, 3, 6);
-                y[j] = b0[j] * x + b1[j] * x1[j] + b2[j] * x2[j] - a1[j] * y1[j] - a2[j] * y2[j];
-                x2[j] = x1[j];
-                x1[j] = x;
-            }
-#pragma GCC unroll 5
-            for (int j = 0; j < P; ++j)
-            {
-                y2[j] = y1[j];
-                y1[j] = y[j];
-            }
-            dstA[t - last] = y[last / 2][last % 2];
-            dstB[t - last] = y[last / 2][2 + last % 2];
+                x[j] = j == 0 ? Quad { srcA[t], y1[0][0], srcB[t], y1[0][2] }
+                              : __builtin_shufflevector(y1[j - 1], y1[j], 1, 4, 3, 6);
+            registerStep(x, b0, b1, b2, a1, a2, x1, x2, y1, y2);
+            dstA[t - last] = y1[last / 2][last % 2];
+            dstB[t - last] = y1[last / 2][2 + last % 2];
         }
         for (int j = 0; j < P; ++j)
         {
