@@ -5,6 +5,8 @@
 #include "editor/views/BaseRackmountContentComponent.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/controls/StockButtons.h"
+#include "ui/lookandfeel/Theme.h"
+#include "views/footer/FooterComponent.h"
 #include "views/pedalboard/PedalboardProgramSaveDialog.h"
 
 namespace
@@ -15,7 +17,34 @@ ModelSelectorLayout programSelectorLayout()
     layout.columns = 4;
     return layout;
 }
+
+// Over every view, the footer lays the level meters along the editor's outer
+// 100 design units at each side, and the editor's bottom band, whose artwork
+// runs across the whole window under the footer's labels, starts 840 down.
+constexpr int meterBand = 100;
+constexpr int bottomBandTop = FooterComponent::designHeight - 60;
 } // namespace
+
+void SelectorBackdrop::setOpening(juce::Rectangle<int> area)
+{
+    if (area == opening)
+        return;
+    opening = area;
+    repaint();
+}
+
+void SelectorBackdrop::paint(juce::Graphics& g)
+{
+    juce::RectangleList<int> covered(getLocalBounds());
+    covered.subtract(opening);
+    g.setColour(Theme::getBlackColour());
+    g.fillRectList(covered);
+}
+
+bool SelectorBackdrop::hitTest(int x, int y)
+{
+    return ! opening.contains(x, y);
+}
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
 SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::SlotContainerComponent(
@@ -56,6 +85,7 @@ SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::SlotContainerCompo
     addAndMakeVisible(saveButton);
     addAndMakeVisible(backwardArrow);
     addAndMakeVisible(forwardArrow);
+    addChildComponent(selectorBackdrop);
     addChildComponent(programSelector);
     programSelector.addComponentListener(this);
     content.getModelSelector().addComponentListener(this);
@@ -103,8 +133,10 @@ template <typename Content, typename BackwardArrow, typename ForwardArrow>
 void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::componentVisibilityChanged(
     juce::Component& component)
 {
-    if (&component == &programSelector || &component == &content.getModelSelector())
-        refreshLoadAndSaveButtons();
+    if (&component != &programSelector && &component != &content.getModelSelector())
+        return;
+    refreshLoadAndSaveButtons();
+    placeSelectors();
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
@@ -117,7 +149,7 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
     const int H = helper->getBaseHeight();
     helper->setTopLeftPosition(viewport, 0, 0);
     helper->setTopLeftPosition(content, 0, 0);
-    placeProgramSelector();
+    placeSelectors();
     if (isRack)
     {
         helper->setCentrePosition(loadButton, W - 80, H / 2 - 20);
@@ -137,21 +169,60 @@ void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::layout()
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>
-void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::placeProgramSelector()
+juce::Rectangle<int> SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::getAreaClearOfTheFooter() const
 {
+    const auto area = getLocalBounds();
+    auto* editor = getParentComponent();
     auto* helper = getResizeHelper();
-    const int selectorWidth = programSelector.getBaseWidth();
-    const int selectorHeight = programSelector.getBaseHeight();
-    if (helper == nullptr || selectorWidth <= 0 || selectorHeight <= 0)
-        return;
-    // Wider than the view, it shrinks as a whole to the view's width, so its
-    // close button and every card's buttons stay in reach; it lays itself out
-    // by its height, so its width follows the same factor.
-    const double fit = juce::jmin(1.0, static_cast<double>(helper->getBaseWidth()) / selectorWidth);
-    const double scale = helper->getScale() * fit;
-    const int w = juce::jmin(getWidth(), Corvane::juce_ext::ComponentResizeHelper::roundScaled(selectorWidth * scale));
-    const int h = Corvane::juce_ext::ComponentResizeHelper::roundScaled(selectorHeight * scale);
-    programSelector.setBounds((getWidth() - w) / 2, 0, w, h);
+    // The editor that hosts the footer's views is the one the footer covers.
+    if (dynamic_cast<const FooterViewHost*>(editor) == nullptr || helper == nullptr)
+        return area;
+    using Corvane::juce_ext::ComponentResizeHelper;
+    const double scale = helper->getScale();
+    const int side = ComponentResizeHelper::roundScaled(meterBand * scale);
+    const auto clear = juce::Rectangle<int>::leftTopRightBottom(
+        side, 0, editor->getWidth() - side, ComponentResizeHelper::roundScaled(bottomBandTop * scale));
+    return area.getIntersection(getLocalArea(editor, clear));
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+juce::Rectangle<int> SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::fitSelector(
+    const Corvane::juce_ext::AudioApplicationEditor& selector, juce::Rectangle<int> clear) const
+{
+    const int selectorWidth = selector.getBaseWidth();
+    const int selectorHeight = selector.getBaseHeight();
+    jassert(getResizeHelper() != nullptr && selectorWidth > 0 && selectorHeight > 0);
+    // Larger than the part of the view clear of the footer, it shrinks as a
+    // whole, so its close button and every card's buttons stay in reach; it
+    // lays itself out by its height, so its width follows.
+    const double scale = juce::jmin(getResizeHelper()->getScale(), static_cast<double>(clear.getWidth()) / selectorWidth,
+                                    static_cast<double>(clear.getHeight()) / selectorHeight);
+    using Corvane::juce_ext::ComponentResizeHelper;
+    const int w = juce::jmin(clear.getWidth(), ComponentResizeHelper::roundScaled(selectorWidth * scale));
+    const int h = juce::jmin(clear.getHeight(), ComponentResizeHelper::roundScaled(selectorHeight * scale));
+    return { clear.getX() + (clear.getWidth() - w) / 2, clear.getY(), w, h };
+}
+
+template <typename Content, typename BackwardArrow, typename ForwardArrow>
+void SlotContainerComponent<Content, BackwardArrow, ForwardArrow>::placeSelectors()
+{
+    auto& models = content.getModelSelector();
+    const auto clear = getAreaClearOfTheFooter();
+    if (getResizeHelper() != nullptr && ! clear.isEmpty())
+    {
+        programSelector.setBounds(fitSelector(programSelector, clear));
+        juce::Rectangle<int> opening;
+        if (models.isVisible())
+        {
+            // It lies in the content, which scrolls: over the part on show.
+            models.setBounds(fitSelector(models, clear) + viewport.getViewPosition() - viewport.getPosition());
+            opening = getLocalArea(&models, models.getLocalBounds());
+        }
+        // Under the meters too, as over the other views; not over the bottom band.
+        selectorBackdrop.setBounds(getLocalBounds().withBottom(clear.getBottom()));
+        selectorBackdrop.setOpening(opening);
+    }
+    selectorBackdrop.setVisible(programSelector.isVisible() || models.isVisible());
 }
 
 template <typename Content, typename BackwardArrow, typename ForwardArrow>

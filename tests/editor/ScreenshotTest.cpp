@@ -8,10 +8,12 @@
 #include "ui/editors/PraxelModuleEditor.h"
 #include "views/pedalboard/PedalboardProgramSelectorTableItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
 #include <map>
+#include <vector>
 
 using namespace EditorTest;
 
@@ -49,6 +51,115 @@ void checkRegions(const juce::Image& shot, double scale, const std::string& what
     EXPECT_TRUE(holdsSeveralColours(shot, { 0, 0, s(1600), s(80) })) << what << ": top bar";
     EXPECT_TRUE(holdsSeveralColours(shot, { 0, s(80), s(1600), s(760) })) << what << ": view";
     EXPECT_TRUE(holdsSeveralColours(shot, { 0, s(840), s(1600), s(60) })) << what << ": footer";
+}
+
+juce::Rectangle<int> inEditor(Editor& e, const juce::Component& c)
+{
+    return e.getLocalArea(&c, c.getLocalBounds());
+}
+
+// The parts of a slot view, in the editor, that show beside and below an open
+// selector where none of the footer's controls or meters lie.
+std::vector<juce::Rectangle<int>> stripsAroundTheSelector(Editor& e, const juce::Component& view,
+                                                          const juce::Component& selector)
+{
+    const auto area = inEditor(e, view);
+    const auto bounds = inEditor(e, selector);
+    const int footerTop = inEditor(e, e.getFooter().getViewButton(0)).getY();
+    const int meterTop = inEditor(e, e.getFooter().getMeter(FooterComponent::input1Meter)).getY();
+    std::vector<juce::Rectangle<int>> around;
+    if (bounds.getBottom() < std::min(area.getBottom(), footerTop))
+        around.push_back(juce::Rectangle<int>::leftTopRightBottom(area.getX(), bounds.getBottom(), area.getRight(),
+                                                                  std::min(area.getBottom(), footerTop)));
+    if (bounds.getX() > area.getX())
+    {
+        around.push_back(juce::Rectangle<int>::leftTopRightBottom(area.getX(), area.getY(), bounds.getX(), meterTop));
+        around.push_back(juce::Rectangle<int>::leftTopRightBottom(bounds.getRight(), area.getY(), area.getRight(),
+                                                                  meterTop));
+    }
+    return around;
+}
+
+// An open pedalboard, rack or model selector over the stompbox or effects
+// view: shrunk as a whole to the part of the view the footer's level meters
+// leave clear, at the top, centred, its edges and close button reached by a
+// click, and the rest of the view above the editor's bottom band covered by
+// the backdrop, painted in one colour and taking the clicks that would reach
+// the controls beneath.
+void checkOpenSelector(Editor& e, juce::Component& view, Corvane::juce_ext::AudioApplicationEditor& selector,
+                       juce::Component& closeButton, const SelectorBackdrop& backdrop)
+{
+    const auto reaches = [&](juce::Point<int> at, juce::Component& target) {
+        juce::Component* hit = e.getComponentAt(at);
+        return hit == &target || target.isParentOf(hit);
+    };
+    ASSERT_TRUE(selector.isShowing());
+    const auto area = inEditor(e, view);
+    const auto bounds = inEditor(e, selector);
+    EXPECT_TRUE(area.contains(bounds)) << bounds.toString() << " in " << area.toString();
+    EXPECT_EQ(bounds.getY(), area.getY()) << "at the top";
+    EXPECT_NEAR(bounds.getCentreX(), area.getCentreX(), 1);
+    EXPECT_NEAR(static_cast<double>(bounds.getWidth()) / bounds.getHeight(),
+                static_cast<double>(selector.getBaseWidth()) / selector.getBaseHeight(), 0.01)
+        << "shrunk as a whole";
+
+    // The meters stand over the editor's sides, above every view.
+    int clearLeft = area.getX(), clearRight = area.getRight();
+    for (int m = 0; m < FooterComponent::numMeters; ++m)
+    {
+        const auto meter = inEditor(e, e.getFooter().getMeter(static_cast<FooterComponent::Meter>(m)));
+        EXPECT_FALSE(meter.intersects(bounds)) << "meter " << m << " at " << meter.toString() << " over "
+                                               << bounds.toString();
+        if (meter.getCentreX() < area.getCentreX())
+            clearLeft = std::max(clearLeft, meter.getRight());
+        else
+            clearRight = std::min(clearRight, meter.getX());
+    }
+    EXPECT_LE(bounds.getWidth(), clearRight - clearLeft);
+    EXPECT_GE(bounds.getWidth(), 0.98 * (clearRight - clearLeft)) << "no narrower than it must be";
+    const int middle = bounds.getCentreY();
+    EXPECT_TRUE(reaches({ bounds.getX() + 1, middle }, selector)) << "its left edge";
+    EXPECT_TRUE(reaches({ bounds.getRight() - 2, middle }, selector)) << "its right edge";
+    EXPECT_TRUE(reaches(inEditor(e, closeButton).getCentre(), closeButton)) << "its close button";
+
+    // The editor's bottom band runs on under the footer's labels as it does
+    // beside the view; above it the backdrop covers all of the view.
+    ASSERT_TRUE(backdrop.isVisible());
+    const auto covered = inEditor(e, backdrop);
+    const int bandTop = static_cast<int>(std::lround(840.0 * e.getHeight() / 900));
+    EXPECT_EQ(covered.withBottom(area.getBottom()), area) << covered.toString();
+    EXPECT_NEAR(covered.getBottom(), std::min(area.getBottom(), bandTop), 1) << "over the editor's bottom band";
+    const auto around = stripsAroundTheSelector(e, view, selector);
+    EXPECT_FALSE(around.empty()) << "some of the view shows beside the selector";
+    const juce::Image shot = Corvane::test::paintComponent(e, 1.0f);
+    for (const auto& strip : around)
+    {
+        EXPECT_TRUE(Corvane::test::isOneColour(shot.getClippedImage(strip))) << strip.toString() << " shows the view";
+        EXPECT_EQ(e.getComponentAt(strip.getCentre()), &backdrop) << "a click at " << strip.getCentre().toString();
+    }
+}
+
+// Counts the presses that reach a component or any component inside it.
+struct PressCounter : juce::MouseListener
+{
+    void mouseDown(const juce::MouseEvent&) override { ++presses; }
+    int presses = 0;
+};
+
+// A left click at a point of the editor, through its window as the user gives
+// it, so that the modal state of a selector has its say.
+void clickThroughWindow(Editor& e, juce::Point<int> at)
+{
+    auto* peer = e.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto where = peer->getComponent().getLocalPoint(&e, at).toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
+                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           time + 10);
 }
 } // namespace
 
@@ -298,7 +409,8 @@ TEST_F(MainEditorTest, ThePedalboardSelectorAndADragOverAnUnlockedStompboxView)
 
 // The pedalboard and rack selectors are designed 1600 wide, wider than the
 // stompbox and effects views they open over: each shrinks as a whole to its
-// view's width, so its close button and every card's buttons can be clicked.
+// view's part clear of the level meters, so its close button and every card's
+// buttons can be clicked, and the rest of the view goes black.
 TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
 {
     const juce::File blocks = Corvane::juce_ext::toJuce(PluginProperties::getBlockPresetsFolder());
@@ -348,15 +460,10 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
             const auto clickable = [&](juce::Component& c) {
                 return e.getComponentAt(e.getLocalPoint(&c, c.getLocalBounds().getCentre())) == &c;
             };
-            const auto bounds = selector->getBounds();
-            EXPECT_TRUE(area.contains(bounds)) << bounds.toString() << " in " << area.toString();
-            EXPECT_EQ(bounds.getWidth(), area.getWidth()) << "no narrower than it must be";
-            EXPECT_NEAR(bounds.getCentreX(), area.getCentreX(), 1);
-            EXPECT_NEAR(static_cast<double>(bounds.getWidth()) / bounds.getHeight(),
-                        static_cast<double>(selector->getBaseWidth()) / selector->getBaseHeight(), 0.01)
-                << "shrunk as a whole";
-            EXPECT_TRUE(bounds.contains(inView(selector->getCloseButton())));
-            EXPECT_TRUE(clickable(selector->getCloseButton())) << "close button";
+            const SelectorBackdrop& backdrop =
+                s.rack ? e.getEffectsView().getSelectorBackdrop() : e.getStompboxesView().getSelectorBackdrop();
+            checkOpenSelector(e, *view, *selector, selector->getCloseButton(), backdrop);
+            EXPECT_TRUE(selector->getBounds().contains(inView(selector->getCloseButton())));
             // They would peek out under the shrunk selector.
             EXPECT_FALSE(load.isVisible());
             EXPECT_FALSE(save.isVisible());
@@ -400,24 +507,28 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
             ModelSelectorComponent& models = content.getModelSelector();
             ASSERT_TRUE(models.isVisible());
             models.handleIdleTick(true);
-            const auto modelBounds = inView(models);
-            EXPECT_TRUE(area.contains(modelBounds)) << modelBounds.toString() << " in " << area.toString();
-            EXPECT_NEAR(static_cast<double>(modelBounds.getWidth()) / modelBounds.getHeight(),
-                        static_cast<double>(models.getBaseWidth()) / models.getBaseHeight(), 0.01)
-                << "the model selector shrunk as a whole";
-            EXPECT_TRUE(clickable(models.getCloseButton())) << "the model selector's close button";
+            {
+                SCOPED_TRACE("the model selector");
+                checkOpenSelector(e, *view, models, models.getCloseButton(), backdrop);
+            }
             EXPECT_TRUE(clickable(models.getSortButton())) << "the model selector's sort button";
             EXPECT_FALSE(load.isVisible()) << "over the model selector";
             EXPECT_FALSE(save.isVisible()) << "over the model selector";
             for (int column = 1; column <= models.getGrid().getLayout().columns; ++column)
+            {
                 if (auto* card = models.getGrid().getCellComponent(column, 0))
+                {
                     EXPECT_TRUE(area.contains(inView(*card))) << "model card " << column;
+                }
+            }
             if (scale != 0.55)
+            {
                 ASSERT_TRUE(Corvane::test::writePng(Corvane::test::paintComponent(e, 1.0f),
                                                     Corvane::test::testArtefactsFolder()
                                                         .getChildFile("editor")
                                                         .getChildFile(juce::String(s.name).replace("-selector", "-model-selector")
                                                                       + "-" + juce::String(scale) + ".png")));
+            }
             models.close();
             dispatchPendingMessages();
             EXPECT_TRUE(load.isVisible());
@@ -426,6 +537,105 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
     // The search text shrinks and grows with the popup, as its caption does.
     EXPECT_NEAR(searchFontHeights[2.0], 2.0f * searchFontHeights[1.0], 0.5f);
     EXPECT_NEAR(searchFontHeights[0.55], 0.55f * searchFontHeights[1.0], 0.5f);
+    blocks.deleteRecursively();
+}
+
+// A zoom change while a selector is open lays it out again at the new size,
+// still fitted to its view clear of the meters, with the backdrop over the
+// rest: both selectors over both views, from one time to twice and to the
+// smallest size. A click on the backdrop then closes the selector and reaches
+// nothing beneath it.
+TEST_F(MainEditorTest, AnOpenSelectorFitsItsViewAgainWhenTheZoomChanges)
+{
+    const juce::File blocks = Corvane::juce_ext::toJuce(PluginProperties::getBlockPresetsFolder());
+    blocks.deleteRecursively();
+    for (const auto type : { Praxel::Slot::Type::Stompbox, Praxel::Slot::Type::Effect })
+        for (const char* name : { "Clean boost", "Lead", "My rock board" })
+            ASSERT_TRUE(app().controller.saveBlockPreset(type, name).ok) << name;
+
+    const struct
+    {
+        int view;
+        const char* name;
+        bool rack;
+        bool models;
+    } cases[] = { { Editor::stompboxView, "pedalboard-selector-zoomed", false, false },
+                  { Editor::stompboxView, "pedalboard-model-selector-zoomed", false, true },
+                  { Editor::effectsView, "rack-selector-zoomed", true, false },
+                  { Editor::effectsView, "rack-model-selector-zoomed", true, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        closeEditor();
+        setSession(Text::guiScalingFactor, Corvane::Variant(1.0));
+        Editor& e = openEditor();
+        e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        e.setVisible(true);
+        e.showView(c.view);
+        StompboxesComponent& stomps = e.getStompboxesView();
+        EffectsComponent& rack = e.getEffectsView();
+        juce::Component& view = c.rack ? static_cast<juce::Component&>(rack) : stomps;
+        SlotContentComponent& content =
+            c.rack ? static_cast<SlotContentComponent&>(rack.getContent()) : stomps.getContent();
+        PedalboardProgramSelectorComponent& programs = c.rack ? rack.getProgramSelector() : stomps.getProgramSelector();
+        const SelectorBackdrop& backdrop = c.rack ? rack.getSelectorBackdrop() : stomps.getSelectorBackdrop();
+        ModelSelectorComponent& models = content.getModelSelector();
+        Corvane::juce_ext::AudioApplicationEditor& selector =
+            c.models ? static_cast<Corvane::juce_ext::AudioApplicationEditor&>(models) : programs;
+        juce::Component& closeButton =
+            c.models ? static_cast<juce::Component&>(models.getCloseButton()) : programs.getCloseButton();
+        if (c.models)
+            content.getSlotNameButton(0).triggerClick();
+        else if (c.rack)
+            rack.getLoadButton().onClick();
+        else
+            stomps.getLoadButton().onClick();
+        dispatchPendingMessages();
+        ASSERT_TRUE(selector.isVisible());
+
+        for (const double scale : { 2.0, 0.55 })
+        {
+            SCOPED_TRACE(scale);
+            e.setSize(static_cast<int>(1600 * scale), static_cast<int>(900 * scale));
+            e.onIdle();
+            dispatchPendingMessages();
+            ASSERT_TRUE(selector.isVisible());
+            selector.handleIdleTick(true);
+            checkOpenSelector(e, view, selector, closeButton, backdrop);
+            if (! c.models)
+                for (int column = 1; column <= 3; ++column)
+                {
+                    auto* card = dynamic_cast<PedalboardProgramSelectorTableItem*>(
+                        programs.getGrid().getCellComponent(column, 0));
+                    ASSERT_NE(card, nullptr) << "card " << column;
+                    const auto rename = inEditor(e, card->getRenameButton());
+                    EXPECT_TRUE(inEditor(e, programs).contains(rename)) << "card " << column << ": " << rename.toString();
+                    EXPECT_EQ(e.getComponentAt(rename.getCentre()), &card->getRenameButton()) << "card " << column;
+                }
+            ASSERT_TRUE(Corvane::test::writePng(Corvane::test::paintComponent(e, 1.0f),
+                                                Corvane::test::testArtefactsFolder()
+                                                    .getChildFile("editor")
+                                                    .getChildFile(juce::String(c.name) + "-" + juce::String(scale)
+                                                                  + ".png")));
+        }
+
+        // Without the backdrop, the press that closes the selector would go
+        // on to the module editors beneath it.
+        const auto around = stripsAroundTheSelector(e, view, selector);
+        ASSERT_FALSE(around.empty());
+        const juce::Point<int> at = around.front().getCentre();
+        ASSERT_EQ(e.getComponentAt(at), &backdrop) << at.toString();
+        PressCounter beneath;
+        content.addMouseListener(&beneath, true);
+        clickThroughWindow(e, at);
+        dispatchPendingMessages();
+        content.removeMouseListener(&beneath);
+        EXPECT_FALSE(selector.isVisible()) << "a click on the backdrop closes it";
+        EXPECT_FALSE(selector.isCurrentlyModal());
+        EXPECT_FALSE(backdrop.isVisible()) << "it goes with the selector";
+        EXPECT_EQ(beneath.presses, 0) << "the click at " << at.toString() << " went on to the view";
+        e.removeFromDesktop();
+    }
     blocks.deleteRecursively();
 }
 
