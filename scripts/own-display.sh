@@ -28,6 +28,13 @@ fi
 
 DISPLAY=":$number" "$@"
 status=$?
-kill "$server" 2>/dev/null
+# Xvfb now and then misses the first TERM (seen under a full parallel test
+# run: the test had passed and the run waited on the server until ctest's
+# timeout), so it gets a few more and then KILL, never an unbounded wait.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    kill "$server" 2>/dev/null || break
+    sleep 0.2
+done
+kill -KILL "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status
