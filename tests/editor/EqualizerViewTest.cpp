@@ -90,8 +90,12 @@ TEST_F(EqualizerView, EachControlIsBoundToItsHostParameterAndNamedAfterIt)
             slider->setValue(targets.back(), juce::sendNotificationSync);
     }
     for (size_t k = 0; k < bindings.size(); ++k)
+    {
         if (dynamic_cast<juce::Slider*>(bindings[k].control) != nullptr)
+        {
             EXPECT_NEAR(parameter(bindings[k].index).getValue(), targets[k], 1e-6) << bindings[k].name;
+        }
+    }
     v.onIdle();
     auto& power = parameter(981);
     const bool wasOn = power.getValue() >= 0.5f;

@@ -432,7 +432,7 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
         v.getLoadButton().onClick();
         return &v.getProgramSelector();
     };
-    std::map<double, float> searchFontHeights;
+    std::map<double, float> searchFontHeights, noResultsFontHeights, modelNoResultsFontHeights;
     for (const double scale : { 0.55, 1.0, 2.0 })
         for (const auto& s : shown)
         {
@@ -484,7 +484,10 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
             }
             EXPECT_EQ(cards, 4);
             if (! s.rack)
+            {
                 searchFontHeights[scale] = selector->getSearchBar().getFont().getHeight();
+                noResultsFontHeights[scale] = selector->getNoResultsLabel().getFont().getHeight();
+            }
 
             if (scale != 0.55)
             {
@@ -512,6 +515,8 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
                 checkOpenSelector(e, *view, models, models.getCloseButton(), backdrop);
             }
             EXPECT_TRUE(clickable(models.getSortButton())) << "the model selector's sort button";
+            if (! s.rack)
+                modelNoResultsFontHeights[scale] = models.getNoResultsLabel().getFont().getHeight();
             EXPECT_FALSE(load.isVisible()) << "over the model selector";
             EXPECT_FALSE(save.isVisible()) << "over the model selector";
             for (int column = 1; column <= models.getGrid().getLayout().columns; ++column)
@@ -537,6 +542,12 @@ TEST_F(MainEditorTest, ThePedalboardAndRackSelectorsFitTheirViewsAtThreeScales)
     // The search text shrinks and grows with the popup, as its caption does.
     EXPECT_NEAR(searchFontHeights[2.0], 2.0f * searchFontHeights[1.0], 0.5f);
     EXPECT_NEAR(searchFontHeights[0.55], 0.55f * searchFontHeights[1.0], 0.5f);
+    // So does the note that nothing matches, in either selector.
+    for (auto* heights : { &noResultsFontHeights, &modelNoResultsFontHeights })
+    {
+        EXPECT_NEAR((*heights)[2.0], 2.0f * (*heights)[1.0], 0.5f);
+        EXPECT_NEAR((*heights)[0.55], 0.55f * (*heights)[1.0], 0.5f);
+    }
     blocks.deleteRecursively();
 }
 

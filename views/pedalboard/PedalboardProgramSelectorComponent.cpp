@@ -162,6 +162,7 @@ void PedalboardProgramSelectorComponent::layout()
     helper->setCentrePosition(noResultsLabel, gridWidth / 2, 140);
     helper->setTopLeftPosition(grid, 0, selectorLayout.headerHeight);
 
+    helper->setLabelFontHeight(noResultsLabel, 14.0f);
     helper->setLabelFontHeight(searchLabel, 11.0f);
     helper->setLabelFontHeight(sortLabel, 11.0f);
 }

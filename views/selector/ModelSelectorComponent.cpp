@@ -193,6 +193,7 @@ void ModelSelectorComponent::layout()
     helper->setTopLeftPosition(grid, 0, selectorLayout.headerHeight);
 
     helper->setLabelFontHeight(disclaimerLabel, 14.0f);
+    helper->setLabelFontHeight(noResultsLabel, 14.0f);
     helper->setLabelFontHeight(searchLabel, 11.0f);
     helper->setLabelFontHeight(sortLabel, 11.0f);
 }
