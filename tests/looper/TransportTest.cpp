@@ -114,7 +114,9 @@ TEST(Transport, CountInClicksThenTracksStartWhereItEnds)
         b.run(*e, 512);
         out.insert(out.end(), b.outL.begin(), b.outL.end());
         if (done + 512 <= countIn)
+        {
             ASSERT_EQ(e->getPlayHeadPosition(), 1000) << "the play head waits for the count-in";
+        }
     }
     // Two bars of clicks, the accent on each bar's first beat.
     for (int i = 0; i < countIn; ++i)
@@ -346,7 +348,9 @@ TEST(Transport, OutputStaysFiniteWhateverComesIn)
     {
         ASSERT_TRUE(std::isfinite(takes[0]->audio->getSample(0, i))) << i;
         if (i % 4 != 3)
+        {
             ASSERT_EQ(takes[0]->audio->getSample(0, i), 0.0f) << "a non-finite sample is stored as 0";
+        }
     }
     // Played back at +12 dB beside the finite extreme: still finite.
     t.setLevel(1.0f);

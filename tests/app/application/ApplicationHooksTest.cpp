@@ -23,13 +23,6 @@ protected:
     juce::ScopedJuceInitialiser_GUI gui;
     PraxelAudioApplication app;
 };
-
-Variant parse(const char* json)
-{
-    Variant value;
-    EXPECT_TRUE(Corvane::JSON::parse(json, value).ok) << json;
-    return value;
-}
 } // namespace
 
 TEST_F(HooksTest, ConstructionLeavesTheDeclaredStart)
@@ -309,7 +302,9 @@ TEST_F(HooksTest, ProgramMetadataValidation)
         const Corvane::Result result = app.setProgramMetadata(c.key, c.value);
         EXPECT_EQ(result.ok, c.failure == nullptr) << c.key;
         if (c.failure != nullptr)
+        {
             EXPECT_TRUE(result.message == String(c.failure)) << c.key << ": " << result.message.toUTF8();
+        }
     }
 
     ASSERT_TRUE(app.setSessionMetadata("RoutingLocked", Variant("STEREO")).ok);

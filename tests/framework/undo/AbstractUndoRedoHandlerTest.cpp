@@ -17,8 +17,16 @@ public:
     std::vector<std::string> applied;
 
 protected:
-    void applyUndo(const Action& a) override { applied.push_back("u" + std::to_string(a.getTarget().getInt())); }
-    void applyRedo(const Action& a) override { applied.push_back("r" + std::to_string(a.getTarget().getInt())); }
+    void applyUndo(const Action& a) override { applied.push_back(named('u', a)); }
+    void applyRedo(const Action& a) override { applied.push_back(named('r', a)); }
+
+private:
+    static std::string named(char what, const Action& a)
+    {
+        std::string name(1, what);
+        name += std::to_string(a.getTarget().getInt());
+        return name;
+    }
 };
 
 TEST(AbstractUndoRedoHandler, EmptyHistoryUndoesAndRedoesNothing)

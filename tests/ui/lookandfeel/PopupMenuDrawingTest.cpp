@@ -10,6 +10,8 @@ namespace
 {
 struct Item
 {
+    Item(juce::String itemText = {}) : text(std::move(itemText)) {}
+
     juce::String text;
     bool separator = false, active = true, highlighted = false, ticked = false, subMenu = false;
     juce::String shortcut;
