@@ -226,8 +226,15 @@ private:
 };
 
 // The per-step arrays are a few vectors each: clearing them with stores beats a memset call.
+// Clang has no such pass to turn off.
+#if defined(__clang__)
+#define CORVANE_STORES_NOT_MEMSET
+#else
+#define CORVANE_STORES_NOT_MEMSET optimize("no-tree-loop-distribute-patterns")
+#endif
+
 template <typename Template>
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+__attribute__((CORVANE_STORES_NOT_MEMSET)) void
 TriodePairPreampSolver<Template>::stepBaseline(double x) noexcept
 {
     stepBody<false>(x);
@@ -235,7 +242,7 @@ TriodePairPreampSolver<Template>::stepBaseline(double x) noexcept
 
 // The same step with four-lane registers and fused multiply-adds, chosen at run time.
 template <typename Template>
-__attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
+__attribute__((target("avx2,fma"), CORVANE_STORES_NOT_MEMSET)) void
 TriodePairPreampSolver<Template>::stepAvx2(double x) noexcept
 {
     stepBody<true>(x);
@@ -244,14 +251,14 @@ TriodePairPreampSolver<Template>::stepAvx2(double x) noexcept
 // The design is built in the same instruction set as the step that reads it, so its
 // values round exactly as they did when the step built them itself.
 template <typename Template>
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void
+__attribute__((CORVANE_STORES_NOT_MEMSET)) void
 TriodePairPreampSolver<Template>::redesignBaseline() noexcept
 {
     designBody<false>();
 }
 
 template <typename Template>
-__attribute__((target("avx2,fma"), optimize("no-tree-loop-distribute-patterns"))) void
+__attribute__((target("avx2,fma"), CORVANE_STORES_NOT_MEMSET)) void
 TriodePairPreampSolver<Template>::redesignAvx2() noexcept
 {
     designBody<true>();
