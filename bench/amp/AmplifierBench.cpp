@@ -1,8 +1,10 @@
 #include "amp/model/BrelanzaTollanOverdrive.h"
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
+#include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -26,6 +28,18 @@ std::vector<double> guitar(double rate, double amplitude)
     return x;
 }
 
+/** A plucked open A string at the same peak: its attack is what makes the solver work. */
+std::vector<double> pluckedGuitar(double rate, double amplitude)
+{
+    std::vector<double> x = test::pluckedString(110.0, rate, kBlock * 64);
+    double peak = 0.0;
+    for (double v : x)
+        peak = std::max(peak, std::abs(v));
+    for (double& v : x)
+        v *= amplitude / peak;
+    return x;
+}
+
 BrelanzaTollanOverdrive* makeAmp(float rate, bool highDrive)
 {
     auto* amp = new BrelanzaTollanOverdrive("Amp", rate);
@@ -44,19 +58,22 @@ BrelanzaTollanOverdrive* makeAmp(float rate, bool highDrive)
     return amp;
 }
 
-// Args: base rate, channels, high drive. Reports seconds of audio per second of CPU.
+// Args: base rate, channels, high drive, signal (0: two sines, 1: a plucked string). Reports
+// seconds of audio per second of CPU.
 void BM_AmplifierOversampled(benchmark::State& state)
 {
     const float rate = static_cast<float>(state.range(0));
     const int channels = static_cast<int>(state.range(1));
     const bool highDrive = state.range(2) != 0;
+    const bool plucked = state.range(3) != 0;
     PolyphaseIIROversamplerWrapper<double, 1> oversampler(createOversamplerPrototypes(), rate);
     for (int c = 0; c < channels; ++c)
         oversampler.getInnerProcessors().add(makeAmp(rate * kFactor, highDrive));
     oversampler.setOversamplingFactor(kFactor);
     oversampler.setBlockSize(kBlock);
 
-    const std::vector<double> x = guitar(rate, highDrive ? 0.5 : 0.1);
+    const double amplitude = highDrive ? 0.5 : 0.1;
+    const std::vector<double> x = plucked ? pluckedGuitar(rate, amplitude) : guitar(rate, amplitude);
     std::vector<double> left(kBlock), right(kBlock);
     size_t pos = 0;
     for (auto _ : state)
@@ -141,8 +158,8 @@ void BM_PowerAmpRefactorisation(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AmplifierOversampled)
-    ->ArgNames({ "rate", "channels", "high" })
-    ->ArgsProduct({ { 44100, 48000 }, { 1, 2 }, { 0, 1 } })
+    ->ArgNames({ "rate", "channels", "high", "plucked" })
+    ->ArgsProduct({ { 44100, 48000 }, { 1, 2 }, { 0, 1 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AmplifierPart)
     ->ArgNames({ "part", "high" })
