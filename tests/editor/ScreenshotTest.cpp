@@ -2,8 +2,8 @@
 
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "support/PeerInput.h"
 #include "support/UiPainting.h"
-#include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiSpecialFunction.h"
 #include "ui/editors/PraxelModuleEditor.h"
 #include "views/pedalboard/PedalboardProgramSelectorTableItem.h"
@@ -146,21 +146,6 @@ struct PressCounter : juce::MouseListener
     int presses = 0;
 };
 
-// A left click at a point of the editor, through its window as the user gives
-// it, so that the modal state of a selector has its say.
-void clickThroughWindow(Editor& e, juce::Point<int> at)
-{
-    auto* peer = e.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto where = peer->getComponent().getLocalPoint(&e, at).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
-                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           time + 10);
-}
 } // namespace
 
 TEST_F(MainEditorTest, EachModuleViewAtTheDesignSize)
@@ -638,7 +623,7 @@ TEST_F(MainEditorTest, AnOpenSelectorFitsItsViewAgainWhenTheZoomChanges)
         ASSERT_EQ(e.getComponentAt(at), &backdrop) << at.toString();
         PressCounter beneath;
         content.addMouseListener(&beneath, true);
-        clickThroughWindow(e, at);
+        Corvane::test::clickThroughPeer(e, at);
         dispatchPendingMessages();
         content.removeMouseListener(&beneath);
         EXPECT_FALSE(selector.isVisible()) << "a click on the backdrop closes it";

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/PeerInput.h"
+
 // Last: Xlib defines names (KeyPress) that clash with JUCE's; include this
 // header after the others.
 #include "support/TestDisplay.h"
@@ -13,21 +15,6 @@
 namespace Corvane::test
 {
 // Input through a component's window, as the user gives it.
-
-// A left click at a point of the component.
-inline void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition)
-{
-    auto* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto where = peer->getComponent().getLocalPoint(&component, localPosition).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
-                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           time + 10);
-}
 
 // Escape pressed and released through the display server, so that what reads
 // the keyboard's state (button shortcuts) sees it too; the message loop runs

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "support/PeerInput.h"
 #include "ui/controls/MidiLearnAlertWindow.h"
 
 #include <functional>
@@ -31,19 +32,10 @@ juce::Button* cancelButton(juce::Component& alert)
     return nullptr;
 }
 
-// A left click on a component through its window, as the user makes it.
+// A left click on a component's centre through its window, as the user makes it.
 void clickOn(juce::Component& component)
 {
-    auto* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto where = component.getLocalBounds().getCentre().toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
-                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           time + 10);
+    Corvane::test::clickThroughPeer(component, component.getLocalBounds().getCentre());
 }
 } // namespace
 
