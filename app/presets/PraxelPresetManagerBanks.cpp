@@ -159,7 +159,7 @@ void PraxelPresetManager::renameBank(int bankIndex)
     fields->addCustomComponent(nameField, "Bank name", true);
 
     dialogs->showForm(juce::MessageBoxIconType::QuestionIcon, "Rename Bank", "", "Rename", "Cancel", std::move(fields),
-                      whileEditorExists([this, nameField, oldName, bankIndex](int answer) {
+                      whileEditorExists([this, nameField, oldName](int answer) {
                           if (answer != 1)
                               return;
                           const int index = application.getProgramBankAggregator().indexOfBank(fromJuce(oldName));

@@ -102,6 +102,8 @@ public:
     void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
     void actionListenerCallback(const juce::String& message) override;
 
+    // The key-listener overload, beside the component's own one.
+    using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;

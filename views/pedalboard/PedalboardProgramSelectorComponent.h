@@ -38,6 +38,9 @@ public:
     void layout() override;
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // The key-listener overloads, beside the component's own ones.
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
     bool keyPressed(const juce::KeyPress&, juce::Component*) override { return false; }
     bool keyStateChanged(bool, juce::Component*) override { return false; }
 

@@ -43,6 +43,9 @@ public:
 
     void comboBoxChanged(juce::ComboBox* box) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // The key-listener overloads, beside the component's own ones.
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged(bool, juce::Component*) override { return false; }
 

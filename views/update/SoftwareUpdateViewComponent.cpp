@@ -160,7 +160,7 @@ void SoftwareUpdateViewComponent::resized()
     const auto placeCentred = [this](juce::Component& child, int cx, int cy, int cw, int ch) {
         place(child, cx - cw / 2, cy - ch / 2, cw, ch);
     };
-    const auto placeTop = [this, w](juce::Component& child, int top, int cw, int ch) {
+    const auto placeTop = [this](juce::Component& child, int top, int cw, int ch) {
         place(child, w / 2 - cw / 2, top, cw, ch);
     };
     placeCentred(progressBar, w / 2, h / 2, 64, 64);

@@ -3,7 +3,9 @@
 // Fused multiply-adds only where the lane code asks for them: the input filters then compute
 // exactly what they compute sample by sample, and every build of the wave agrees with itself
 // whichever lanes a channel runs in.
+#if !defined(__clang__)
 #pragma GCC optimize("fp-contract=off")
+#endif
 
 #include "effects/pedals/common/OneDiodeLanes.h"
 #include "effects/pedals/zuza/ZuzaOverdrive.h"

@@ -273,7 +273,8 @@ TEST(ArrayCopy, CopiesAreIndependent)
     assigned = source;
     EXPECT_EQ(assigned.getCapacity(), 4);
     EXPECT_TRUE(assigned.equals(source));
-    assigned = assigned;
+    const auto& sameArray = assigned;
+    assigned = sameArray;
     EXPECT_TRUE(assigned.equals(source));
 }
 

@@ -18,7 +18,8 @@ TEST(Result, CopiesShareTheMessageText)
     EXPECT_EQ(copy.code, 0);
     EXPECT_EQ(copy.message.toUTF8(), failure.message.toUTF8());
     EXPECT_EQ(assigned.message.toUTF8(), failure.message.toUTF8());
-    assigned = assigned;
+    const auto& sameResult = assigned;
+    assigned = sameResult;
     EXPECT_STREQ(assigned.message.toUTF8(), "Not a valid JSON root.");
 }
 

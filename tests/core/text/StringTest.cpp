@@ -61,7 +61,8 @@ TEST(StringSharing, CopiesShareOneBufferAndReleaseIt)
         c = b;
         EXPECT_EQ(a.toUTF8(), b.toUTF8());
         EXPECT_EQ(a.toUTF8(), c.toUTF8());
-        c = c;
+        const String& sameString = c;
+        c = sameString;
         EXPECT_STREQ(c.toUTF8(), "shared text");
     }
     EXPECT_STREQ(a.toUTF8(), "shared text");

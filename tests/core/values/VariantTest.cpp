@@ -229,7 +229,8 @@ TEST(Variant, AssigningAValueThatLivesInsideItself)
     EXPECT_EQ(textOwner, Variant("kept"));
 
     Variant self = makeArray({ 1 });
-    self = self;
+    const Variant& sameObject = self;
+    self = sameObject;
     EXPECT_EQ(self, makeArray({ 1 }));
 }
 
