@@ -83,18 +83,7 @@ public:
         }
         if (n <= 0)
             return true;
-        switch (count)
-        {
-            case 2: runPair<1, 2>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 3: runPair<2, 3>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 4: runPair<2, 4>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 5: runPair<3, 5>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 6: runPair<3, 6>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 7: runPair<4, 7>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 8: runPair<4, 8>(a, b, srcA, dstA, srcB, dstB, n); break;
-            case 9: runPair<5, 9>(a, b, srcA, dstA, srcB, dstB, n); break;
-            default: runPair<5, 10>(a, b, srcA, dstA, srcB, dstB, n); break;
-        }
+        withShape(count, [&]<int P, int K>() { runPair<P, K>(a, b, srcA, dstA, srcB, dstB, n); });
         return true;
     }
 
@@ -234,20 +223,28 @@ private:
         }
     }
 
-    static void runPiece(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
+    /** Calls run.template operator()<P, K>() for K sections (2 to maxSections, more taken as
+        maxSections) held in P register pairs. */
+    template <typename Run>
+    static void withShape(int count, Run&& run) noexcept
     {
         switch (count)
         {
-            case 2: run<1, 2>(sections, src, dst, n); break;
-            case 3: run<2, 3>(sections, src, dst, n); break;
-            case 4: run<2, 4>(sections, src, dst, n); break;
-            case 5: run<3, 5>(sections, src, dst, n); break;
-            case 6: run<3, 6>(sections, src, dst, n); break;
-            case 7: run<4, 7>(sections, src, dst, n); break;
-            case 8: run<4, 8>(sections, src, dst, n); break;
-            case 9: run<5, 9>(sections, src, dst, n); break;
-            default: run<5, 10>(sections, src, dst, n); break;
+            case 2: run.template operator()<1, 2>(); break;
+            case 3: run.template operator()<2, 3>(); break;
+            case 4: run.template operator()<2, 4>(); break;
+            case 5: run.template operator()<3, 5>(); break;
+            case 6: run.template operator()<3, 6>(); break;
+            case 7: run.template operator()<4, 7>(); break;
+            case 8: run.template operator()<4, 8>(); break;
+            case 9: run.template operator()<5, 9>(); break;
+            default: run.template operator()<5, 10>(); break;
         }
+    }
+
+    static void runPiece(TBaseFilter<double>* const* sections, int count, const double* src, double* dst, int32 n) noexcept
+    {
+        withShape(count, [&]<int P, int K>() { run<P, K>(sections, src, dst, n); });
     }
 
     template <int P, int K>

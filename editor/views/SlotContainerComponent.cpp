@@ -18,10 +18,8 @@ ModelSelectorLayout programSelectorLayout()
     return layout;
 }
 
-// Over every view, the footer lays the level meters along the editor's outer
-// 100 design units at each side, and the editor's bottom band, whose artwork
-// runs across the whole window under the footer's labels, starts 840 down.
-constexpr int meterBand = 100;
+// The editor's bottom band, whose artwork runs across the whole window under
+// the footer's labels, starts 840 down.
 constexpr int bottomBandTop = FooterComponent::designHeight - 60;
 } // namespace
 
@@ -179,7 +177,7 @@ juce::Rectangle<int> SlotContainerComponent<Content, BackwardArrow, ForwardArrow
         return area;
     using Corvane::juce_ext::ComponentResizeHelper;
     const double scale = helper->getScale();
-    const int side = ComponentResizeHelper::roundScaled(meterBand * scale);
+    const int side = ComponentResizeHelper::roundScaled(FooterComponent::meterBandWidth * scale);
     const auto clear = juce::Rectangle<int>::leftTopRightBottom(
         side, 0, editor->getWidth() - side, ComponentResizeHelper::roundScaled(bottomBandTop * scale));
     return area.getIntersection(getLocalArea(editor, clear));

@@ -212,9 +212,11 @@ void FooterComponent::layout()
     // 2: sizes are design sizes, so they are set only before the helper records them.
     if (! helper->isRegistered(gateCaption))
         gateCaption.setSize(120, 16);
+    constexpr int meterWidth = 8, innerMeterCentre = 94;
+    static_assert(innerMeterCentre + meterWidth / 2 <= meterBandWidth, "meters leave their band");
     for (auto& meter : meters)
         if (! helper->isRegistered(meter))
-            meter.setSize(8, 360);
+            meter.setSize(meterWidth, 360);
 
     // 3
     helper->setCentrePosition(learnButton, 142, 820);
@@ -225,8 +227,8 @@ void FooterComponent::layout()
     helper->setCentrePosition(gateKnob, 480, 820);
     helper->setCentrePosition(gateCaption, 480, 844);
     helper->setCentrePosition(meters[input1Meter], 84, H / 2);
-    helper->setCentrePosition(meters[input2Meter], 94, H / 2);
-    helper->setCentrePosition(meters[output1Meter], W - 94, H / 2);
+    helper->setCentrePosition(meters[input2Meter], innerMeterCentre, H / 2);
+    helper->setCentrePosition(meters[output1Meter], W - innerMeterCentre, H / 2);
     helper->setCentrePosition(meters[output2Meter], W - 84, H / 2);
     helper->setCentrePosition(inputCalibrationPopup, W / 2, H / 2);
 

@@ -36,6 +36,9 @@ public:
     static constexpr int designWidth = 1600;
     static constexpr int designHeight = 900;
     static constexpr int numViewButtons = 5;
+    // The level meters lie within this many design units of each side of the
+    // window; views keep what must stay reachable clear of them.
+    static constexpr int meterBandWidth = 100;
 
     // The host parameters the footer shows and sets.
     static constexpr int outputLevelParameter = 263;
