@@ -428,8 +428,12 @@ void PraxelAudioApplication::sessionMetadataChanged(const String& key, const Var
     }
     else if (is(key, Text::transposerShift))
     {
-        inputTransposer.setParameterValue(Corvane::Transposer::shiftParameter, v);
-        outputTransposer.setParameterValue(Corvane::Transposer::shiftParameter, v);
+        // Read as 0 a value of another type would pitch the guitar an octave down.
+        if (number)
+        {
+            inputTransposer.setParameterValue(Corvane::Transposer::shiftParameter, v);
+            outputTransposer.setParameterValue(Corvane::Transposer::shiftParameter, v);
+        }
     }
     else if (is(key, Text::transposerSemitoneMode))
     {
