@@ -180,7 +180,7 @@ private:
     };
     FileUpdate updateBankFile(int bank, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change);
     // The bank file read into a copy of the in-memory bank; false when an
-    // existing file does not read back.
+    // existing file does not read back or comes from a later release.
     bool readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file, Corvane::ProgramBank& copy);
     void storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file);
 

@@ -46,8 +46,10 @@ bool PraxelPresetManager::readBankFile(const Corvane::ProgramBank& bank, const C
         if (! file.existsAsFile() || file.getSize() > 0)
             return false;
         copy = bank;
+        return true;
     }
-    return true;
+    // A later release's file may hold what this one dropped on reading it.
+    return compatibilityHandler == nullptr || copy.getVersion() <= compatibilityHandler->getLatestVersion();
 }
 
 void PraxelPresetManager::storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file)

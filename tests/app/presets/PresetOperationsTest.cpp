@@ -384,12 +384,25 @@ TEST_F(PresetOperationsTest, TheOnlyPresetTakesItsBankAlongUnlessTheFileHoldsOth
     EXPECT_EQ(presetNames(readBankFile("Duo")), std::vector<std::string>{"Theirs"});
 }
 
-TEST_F(PresetOperationsTest, ADamagedBankFileFailsTheOperationAndStaysAsItIs)
+TEST_F(PresetOperationsTest, ADamagedOrNewerBankFileFailsTheOperationAndStaysAsItIs)
 {
-    for (const char* damaged : {"{ \"Name\": \"User\", \"Programs\": [", "not json at all"})
+    // A later release's bank may hold what this one drops on reading it.
+    const int later = app.getBackwardCompatibilityHandler()->getLatestVersion() + 1;
+    elsewhere("User", [later](Corvane::ProgramBank& bank) { bank.setVersion(later); });
+    const std::string newer = readBytes(bankFile("User"));
+    ASSERT_NE(newer.find("\"Version\" : " + std::to_string(later) + " }"), std::string::npos);
+
+    struct Case
     {
-        SCOPED_TRACE(damaged);
-        writeBytes(bankFile("User"), damaged);
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& damaged : std::vector<Case>{{"truncated", "{ \"Name\": \"User\", \"Programs\": ["},
+                                                 {"not JSON", "not json at all"},
+                                                 {"from a later release", newer}})
+    {
+        SCOPED_TRACE(damaged.what);
+        writeBytes(bankFile("User"), damaged.bytes);
         const FileSnapshot before(bankFile("User"));
         AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
 
@@ -406,6 +419,15 @@ TEST_F(PresetOperationsTest, ADamagedBankFileFailsTheOperationAndStaysAsItIs)
         dialogs->answer(0);
         EXPECT_EQ(dialogs->front().title, "Delete Preset"); // the retry asks again
         dialogs->dismissAll();
+
+        manager->renameBank(1);
+        dialogs->front().field("Bank name")->setText("Rock");
+        dialogs->answer(1);
+        ASSERT_EQ(dialogs->size(), 1u);
+        EXPECT_EQ(dialogs->front().title, "Error");
+        dialogs->dismissAll();
+        EXPECT_FALSE(bankFile("Rock").exists());
+
         EXPECT_EQ(presetNames(banks.getBank(1)), (std::vector<std::string>{"A", "B", "C"}));
         EXPECT_TRUE(FileSnapshot(bankFile("User")) == before);
     }
