@@ -219,9 +219,11 @@ bool AudioApplication::applyStateText(const String& text)
     if (isTracing())
         trace(loadName, "Program::fromJSON ok bankVersion=" + String(program.getVersion(), "%d"));
 
+    // A state written by a later release may hold what this one cannot read back. The
+    // version is the one written: bringing the program up to date may stamp it with ours.
+    const auto writtenVersion = program.getVersion();
     Result updated = compatibilityHandler->updateProgramToLatestVersion(program);
-    // A state written by a later release may hold what this one cannot read back.
-    if (updated.ok && program.getVersion() > descriptor->getVersionNumber())
+    if (updated.ok && writtenVersion > descriptor->getVersionNumber())
         updated = Result(false, "The state comes from a newer version");
     if (updated.ok)
     {

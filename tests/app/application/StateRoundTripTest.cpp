@@ -226,3 +226,32 @@ TEST_F(StateRoundTrip, SessionValuesOfAnotherTypeLeaveTheSoundAsItIs)
         restore(app, Corvane::JSON::toString(good).toStdString() + '\0');
     }
 }
+
+TEST_F(StateRoundTrip, AStateFromALaterReleaseLeavesTheCurrentProgramAsItIs)
+{
+    PraxelAudioApplication app;
+    juce::AudioProcessorParameter& level = hostParameter(app, PraxelHostParameters::outputLevelParameter);
+    level.setValueNotifyingHost(0.3f);
+    Variant saved;
+    ASSERT_TRUE(Corvane::JSON::parse(String(stateOf(app).c_str()), saved).ok);
+    const Variant attributes = *Corvane::getMember(saved.getObjectMembers(), "Attributes");
+    const Variant* written = Corvane::getMember(attributes.getObjectMembers(), "Version");
+    ASSERT_TRUE(written->isInt()) << "the state carries the version that wrote it";
+    auto writtenBy = [&](int version) {
+        Variant state(saved), stamped(attributes);
+        Corvane::setMember(stamped.getObjectMembers(), "Version", Variant(version));
+        Corvane::setMember(state.getObjectMembers(), "Attributes", stamped);
+        return Corvane::JSON::toString(state).toStdString() + '\0';
+    };
+    level.setValueNotifyingHost(0.8f);
+
+    // The product brings every older program up to its own version; a later one may hold
+    // what this release would drop, so it is refused whole.
+    restore(app, writtenBy(written->getInt() + 1));
+    EXPECT_FLOAT_EQ(level.getValue(), 0.8f);
+
+    restore(app, writtenBy(written->getInt()));
+    EXPECT_FLOAT_EQ(level.getValue(), 0.3f);
+    restore(app, writtenBy(0));
+    EXPECT_FLOAT_EQ(level.getValue(), 0.3f);
+}
