@@ -2,8 +2,10 @@
 
 #include "core/audio/Resample.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 std::shared_ptr<AudioTake> AudioTake::finishedAt(std::shared_ptr<const Audio> audio, int start)
 {
@@ -21,8 +23,19 @@ Corvane::Result AudioTake::resampleAudio(const Audio& source, double fromRate, d
 {
     const int length = source.getNumSamples();
     // In double: single precision puts a spurious sample on whole-second takes (44100 -> 48001).
-    const int n = static_cast<int>(std::ceil(static_cast<double>(length) * toRate / fromRate));
-    auto converted = std::make_shared<Audio>(2, n);
+    const double frames = std::ceil(static_cast<double>(length) * toRate / fromRate);
+    if (!(fromRate > 0 && toRate > 0 && frames >= 0 && frames <= static_cast<double>(INT_MAX)))
+        return Corvane::Result(false, "The converted audio would be too long");
+    const int n = static_cast<int>(frames);
+    std::shared_ptr<Audio> converted;
+    try
+    {
+        converted = std::make_shared<Audio>(2, n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Corvane::Result(false, "Not enough memory to convert the audio");
+    }
     converted->clear();
     for (int c = 0; c < 2; ++c)
     {

@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/JuceConversions.h"
 #include "core/streams/FileOutputStream.h"
+#include "looper/TakeFileReader.h"
 #include "looper/project/OperationScope.h"
 #include "looper/project/ProjectFormat.h"
 #include "looper/render/WavFileTarget.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <new>
 #include <set>
 
 namespace
@@ -44,39 +44,6 @@ juce::File fileFromProject(const juce::String& path)
     return juce::File(path);
 }
 
-/** The whole file as two channels at its own rate; false when no format reads it whole. */
-bool readTakeFile(juce::AudioFormatManager& formats, const juce::File& file, juce::AudioBuffer<float>& audio,
-                  double& rate)
-{
-    if (!VorloProject::isRegularFile(file))
-        return false;
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->numChannels < 1 || !(reader->sampleRate > 0))
-        return false;
-    juce::int64 frames = reader->lengthInSamples;
-    // A header can claim more than the file holds: uncompressed frames have a
-    // fixed size, and compressed ones are kept to a generous ratio.
-    const juce::int64 bytes = file.getSize();
-    const juce::int64 frameBytes = std::max<juce::int64>(1, reader->numChannels * std::max(1u, reader->bitsPerSample) / 8);
-    const juce::String format = reader->getFormatName();
-    const bool uncompressed = format.containsIgnoreCase("WAV") || format.containsIgnoreCase("AIFF");
-    frames = std::min(frames, uncompressed ? bytes / frameBytes : bytes * 1024);
-    if (frames <= 0 || frames > INT_MAX)
-        return false;
-    try
-    {
-        audio.setSize(2, static_cast<int>(frames));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    audio.clear();
-    if (!reader->read(&audio, 0, static_cast<int>(frames), 0, true, true))
-        return false;
-    rate = reader->sampleRate;
-    return true;
-}
 } // namespace
 
 // Snapshots ----------------------------------------------------------------------
@@ -409,7 +376,7 @@ juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juc
             juce::AudioBuffer<float> audio;
             double fileRate = 0;
             std::shared_ptr<const AudioTake::Audio> converted;
-            if (!readTakeFile(formats, file, audio, fileRate)
+            if (!readTakeFile(formats, file, audio, fileRate).ok
                 || !AudioTake::resampleAudio(audio, fileRate, rate, converted).ok || converted->getNumSamples() == 0)
             {
                 missing.add(stored.file.fromLastOccurrenceOf("/", false, false));

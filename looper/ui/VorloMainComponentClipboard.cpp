@@ -1,5 +1,6 @@
 #include "looper/ui/VorloMainComponent.h"
 
+#include "looper/TakeFileReader.h"
 #include "looper/VorloAudioProcessor.h"
 #include "looper/ui/VorloAlerts.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <new>
 
 namespace
 {
@@ -17,30 +17,6 @@ constexpr int lastTrack = VorloAudioProcessor::numTracks - 1;
 bool isLetter(const juce::KeyPress& key, char upper)
 {
     return juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode())) == upper;
-}
-
-// The whole file as two channels at its own rate; a mono file fills both. False when it cannot be used.
-bool readWholeFile(juce::AudioFormatManager& formats, const juce::File& file, juce::AudioBuffer<float>& audio,
-                   double& rate)
-{
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->numChannels < 1 || !(reader->sampleRate > 0.0)
-        || !std::isfinite(reader->sampleRate))
-        return false;
-    const auto length = reader->lengthInSamples;
-    if (length < 1 || length >= (static_cast<juce::int64>(1) << 31))
-        return false;
-    try
-    {
-        audio.setSize(2, static_cast<int>(length));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    audio.clear();
-    rate = reader->sampleRate;
-    return reader->read(&audio, 0, static_cast<int>(length), 0, true, true);
 }
 } // namespace
 
@@ -215,7 +191,7 @@ void VorloMainComponent::dropFiles(const juce::StringArray& files, int x, int y)
         const juce::File file(files[i]);
         auto audio = std::make_shared<AudioTake::Audio>();
         double fileRate = rate;
-        if (!readWholeFile(formats, file, *audio, fileRate))
+        if (!readTakeFile(formats, file, *audio, fileRate).ok)
         {
             unreadable.add(file.getFileName());
             continue;

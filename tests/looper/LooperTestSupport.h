@@ -4,7 +4,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace LooperTest
@@ -166,6 +170,79 @@ inline bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& aud
     std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
         new juce::FileOutputStream(file), rate, static_cast<unsigned>(audio.getNumChannels()), bits, {}, 0));
     return writer != nullptr && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
+
+/** The bytes of a WAV file whose header says what it is told, true or not. */
+struct WavHeader
+{
+    int format = 1; // 1 PCM, 3 float
+    int channels = 1;
+    std::uint32_t rate = 48000;
+    int bits = 16;
+    std::string data;
+    // The data chunk's stated size; negative for the true one.
+    long long claimedDataBytes = -1;
+};
+
+inline std::string wavBytes(const WavHeader& h)
+{
+    std::string out;
+    auto u32 = [&out](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    auto u16 = [&out](int v) { out.push_back(static_cast<char>(v & 0xff)); out.push_back(static_cast<char>((v >> 8) & 0xff)); };
+    const int blockAlign = h.channels * h.bits / 8;
+    out += "RIFF";
+    u32(static_cast<std::uint32_t>(36 + h.data.size()));
+    out += "WAVEfmt ";
+    u32(16);
+    u16(h.format);
+    u16(h.channels);
+    u32(h.rate);
+    u32(h.rate * static_cast<std::uint32_t>(blockAlign));
+    u16(blockAlign);
+    u16(h.bits);
+    out += "data";
+    u32(static_cast<std::uint32_t>(h.claimedDataBytes >= 0 ? h.claimedDataBytes : static_cast<long long>(h.data.size())));
+    return out + h.data;
+}
+
+/** Little-endian float samples as WAV data. */
+inline std::string floatData(std::initializer_list<float> samples)
+{
+    std::string out;
+    for (float v : samples)
+    {
+        char b[4];
+        std::memcpy(b, &v, 4);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+/** Take files that lie in their headers or hold what no take should: each is
+    refused, or read as no more than the frames it holds, every sample finite. */
+struct HostileWav
+{
+    const char* name;
+    WavHeader header;
+    bool loads;
+    int framesHeld; // at the file's rate, when it loads
+};
+
+inline std::vector<HostileWav> hostileWavs()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<HostileWav> cases;
+    cases.push_back({ "no channels", { 1, 0, 48000, 16, std::string(200, '\x10') }, false, 0 });
+    // Frames too wide for the reader's block of work: it would loop for ever.
+    cases.push_back({ "4000 channels", { 1, 4000, 48000, 16, std::string(4 * 8000, '\x10') }, false, 0 });
+    cases.push_back({ "12-bit samples", { 1, 1, 48000, 12, std::string(1000, '\x40') }, false, 0 });
+    cases.push_back({ "16-bit float samples", { 3, 1, 48000, 16, std::string(2000, '\xff') }, false, 0 });
+    cases.push_back({ "a rate of 1 Hz", { 1, 1, 1, 8, std::string(100000, '\x80') }, false, 0 });
+    cases.push_back({ "a rate of 2 GHz", { 1, 1, 2000000000u, 16, std::string(2000, '\x10') }, false, 0 });
+    cases.push_back({ "a data chunk beyond the file", { 1, 1, 48000, 16, std::string(2000, '\x10'), 200000000 }, true, 1000 });
+    cases.push_back({ "NaN and infinite samples",
+                      { 3, 1, 48000, 32, floatData({ 0.5f, nan, inf, -inf, 0.25f, nan, 0.0f, -0.5f }) }, true, 8 });
+    return cases;
 }
 
 /** A finished take of a sine on both channels (right at half level). */

@@ -455,6 +455,38 @@ TEST_F(ProjectTest, BadProjectsLoadClampedOrChangeNothing)
     huge.deleteFile();
 }
 
+// A take file that lies or holds no usable audio is reported missing; the rest loads.
+TEST_F(ProjectTest, HostileTakeFilesAreMissingOrReadAsTheyAre)
+{
+    engine->getTrack(0).addTake(LooperTest::sineTake(10, 1000, 0.01, 0.5f), false);
+    ASSERT_TRUE(engine->saveProject(project()).wasOk());
+    const juce::File takeFile = takes().getChildFile("audio_take_0_0.wav");
+    for (const auto& c : LooperTest::hostileWavs())
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(takeFile.replaceWithData(LooperTest::wavBytes(c.header).data(), LooperTest::wavBytes(c.header).size()));
+        auto& target = make();
+        alerts.shown.clear();
+        const juce::Result r = target.loadProject(project());
+        LooperTest::pumpMessages();
+        EXPECT_TRUE(r.wasOk()) << r.getErrorMessage();
+        const auto loaded = target.getTrack(0).getTakes();
+        if (!c.loads)
+        {
+            EXPECT_TRUE(loaded.empty());
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_TRUE(alerts.shown[0].message.contains("audio_take_0_0.wav"));
+            continue;
+        }
+        ASSERT_EQ(loaded.size(), 1u);
+        const int n = loaded[0]->getNumAudioSamples();
+        EXPECT_LE(n, static_cast<int>(std::ceil(c.framesHeld * 44100.0 / c.header.rate)));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(std::isfinite(loaded[0]->audio->getSample(ch, i))) << ch << " " << i;
+    }
+}
+
 // A save that cannot finish reports it and leaves the previous project loadable.
 TEST_F(ProjectTest, FailedSavesLeaveThePreviousProject)
 {

@@ -323,6 +323,33 @@ TEST_F(ClipboardAndDropTest, UnreadableFilesMakeNoTakeAndOneAlert)
     EXPECT_FALSE(alerts.shown[0].message.contains("good.wav"));
 }
 
+// Dropped files are read as the take files of a project are: see HostileTakeFilesAreMissingOrReadAsTheyAre.
+TEST_F(ClipboardAndDropTest, HostileFilesAreRefusedOrReadAsTheyAre)
+{
+    for (const auto& c : LooperTest::hostileWavs())
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("hostile.wav", LooperTest::wavBytes(c.header));
+        engine->getTrack(0).replaceAllTakes({}, false);
+        alerts.shown.clear();
+        view->filesDropped({ file("hostile.wav").getFullPathName() }, 700, rowY(0));
+        const auto loaded = engine->getTrack(0).getTakes();
+        if (!c.loads)
+        {
+            EXPECT_TRUE(loaded.empty());
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_TRUE(alerts.shown[0].message.contains("hostile.wav"));
+            continue;
+        }
+        ASSERT_EQ(loaded.size(), 1u);
+        const int n = loaded[0]->getNumAudioSamples();
+        EXPECT_LE(n, static_cast<int>(std::ceil(c.framesHeld * static_cast<double>(rate) / c.header.rate)));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(std::isfinite(loaded[0]->audio->getSample(ch, i))) << ch << " " << i;
+    }
+}
+
 TEST_F(ClipboardAndDropTest, DroppedMp3FilesAreRead)
 {
     if (std::system("command -v lame >/dev/null 2>&1") != 0)
