@@ -253,3 +253,28 @@ TEST(AudioTake, ResamplingScalesIndicesAndTrims)
     EXPECT_EQ(out.startIndex, 44100);
     EXPECT_EQ(out.endIndex, 44100 + 48000 - 1);
 }
+
+// A conversion whose length an int cannot hold, or between rates that are no
+// rates, is refused before anything is allocated.
+TEST(AudioTake, ConversionsBeyondATakeOrBetweenNonRatesAreRefused)
+{
+    const AudioTake::Audio source(2, 100000);
+    const struct
+    {
+        const char* name;
+        double from, to;
+    } cases[] = {
+        { "1 Hz to 48 kHz, 4.8e9 samples", 1.0, 48000.0 },
+        { "from 0 Hz", 0.0, 48000.0 },
+        { "to a negative rate", 48000.0, -44100.0 },
+        { "from NaN", std::numeric_limits<double>::quiet_NaN(), 48000.0 },
+        { "to infinity", 48000.0, std::numeric_limits<double>::infinity() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<const AudioTake::Audio> out;
+        EXPECT_FALSE(AudioTake::resampleAudio(source, c.from, c.to, out).ok);
+        EXPECT_EQ(out, nullptr);
+    }
+}
