@@ -4,6 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -243,6 +246,27 @@ inline std::vector<HostileWav> hostileWavs()
     cases.push_back({ "NaN and infinite samples",
                       { 3, 1, 48000, 32, floatData({ 0.5f, nan, inf, -inf, 0.25f, nan, 0.0f, -0.5f }) }, true, 8 });
     return cases;
+}
+
+/** What one of those files leaves on a track: nothing and one alert naming it, or one take
+    of no more frames than it holds at the engine's rate, every sample finite. */
+template <typename Takes, typename Alerts>
+void expectHostileOutcome(const HostileWav& c, const Takes& loaded, const Alerts& shown, const char* fileName,
+                          double engineRate)
+{
+    if (!c.loads)
+    {
+        EXPECT_TRUE(loaded.empty());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].message.contains(fileName));
+        return;
+    }
+    ASSERT_EQ(loaded.size(), 1u);
+    const int n = loaded[0]->getNumAudioSamples();
+    EXPECT_LE(n, static_cast<int>(std::ceil(c.framesHeld * engineRate / c.header.rate)));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(std::isfinite(loaded[0]->audio->getSample(ch, i))) << ch << " " << i;
 }
 
 /** A finished take of a sine on both channels (right at half level). */

@@ -470,20 +470,7 @@ TEST_F(ProjectTest, HostileTakeFilesAreMissingOrReadAsTheyAre)
         const juce::Result r = target.loadProject(project());
         LooperTest::pumpMessages();
         EXPECT_TRUE(r.wasOk()) << r.getErrorMessage();
-        const auto loaded = target.getTrack(0).getTakes();
-        if (!c.loads)
-        {
-            EXPECT_TRUE(loaded.empty());
-            ASSERT_EQ(alerts.shown.size(), 1u);
-            EXPECT_TRUE(alerts.shown[0].message.contains("audio_take_0_0.wav"));
-            continue;
-        }
-        ASSERT_EQ(loaded.size(), 1u);
-        const int n = loaded[0]->getNumAudioSamples();
-        EXPECT_LE(n, static_cast<int>(std::ceil(c.framesHeld * 44100.0 / c.header.rate)));
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(std::isfinite(loaded[0]->audio->getSample(ch, i))) << ch << " " << i;
+        LooperTest::expectHostileOutcome(c, target.getTrack(0).getTakes(), alerts.shown, "audio_take_0_0.wav", 44100.0);
     }
 }
 

@@ -333,20 +333,8 @@ TEST_F(ClipboardAndDropTest, HostileFilesAreRefusedOrReadAsTheyAre)
         engine->getTrack(0).replaceAllTakes({}, false);
         alerts.shown.clear();
         view->filesDropped({ file("hostile.wav").getFullPathName() }, 700, rowY(0));
-        const auto loaded = engine->getTrack(0).getTakes();
-        if (!c.loads)
-        {
-            EXPECT_TRUE(loaded.empty());
-            ASSERT_EQ(alerts.shown.size(), 1u);
-            EXPECT_TRUE(alerts.shown[0].message.contains("hostile.wav"));
-            continue;
-        }
-        ASSERT_EQ(loaded.size(), 1u);
-        const int n = loaded[0]->getNumAudioSamples();
-        EXPECT_LE(n, static_cast<int>(std::ceil(c.framesHeld * static_cast<double>(rate) / c.header.rate)));
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(std::isfinite(loaded[0]->audio->getSample(ch, i))) << ch << " " << i;
+        LooperTest::expectHostileOutcome(c, engine->getTrack(0).getTakes(), alerts.shown, "hostile.wav",
+                                         static_cast<double>(rate));
     }
 }
 
