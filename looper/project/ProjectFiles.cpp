@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -188,15 +190,25 @@ bool VorloAudioProcessor::startProjectThread(const juce::File& projectFile, bool
     auto operation = std::make_shared<OperationScope>(*this);
     if (!operation->isHeld())
         return false;
-    return juce::Thread::launch(juce::Thread::Priority::normal,
-                                [this, operation = std::move(operation), projectFile, save]() mutable {
-                                    if (save)
-                                        saveProjectHeld(projectFile);
-                                    else
-                                        loadProjectHeld(projectFile);
-                                    // The last touch of the engine: its destructor may go on now.
-                                    operation.reset();
-                                });
+    // A thread of our own: one from juce::Thread::launch deletes itself when its work ends,
+    // which a quick failure makes happen while the launching call still holds the thread's
+    // start lock, and the lock is then released after it has been destroyed.
+    try
+    {
+        std::thread([this, operation = std::move(operation), projectFile, save]() mutable {
+            if (save)
+                saveProjectHeld(projectFile);
+            else
+                loadProjectHeld(projectFile);
+            // The last touch of the engine: its destructor may go on now.
+            operation.reset();
+        }).detach();
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
 }
 
 bool VorloAudioProcessor::startSavingProject(const juce::File& projectFile)
