@@ -2,6 +2,8 @@
 
 #include "core/threads/ScopedLock.h"
 
+#include <algorithm>
+
 namespace Corvane
 {
 
@@ -14,6 +16,11 @@ void ConvolverHandOver::publish(const float* samples, int count, float threshold
 {
     const ScopedLock lock(writerLock);
     const Convolver built(samples, count, latestBlockSize, threshold);
+    // The response heard already (a reset asks for a rebuild of the same
+    // place): a fresh convolver would start without the playing tail.
+    if (built.getLength() == static_cast<std::int32_t>(latestResponse.size())
+        && std::equal(latestResponse.begin(), latestResponse.end(), built.getImpulseResponse()))
+        return;
     publishBuilt(built);
 }
 

@@ -31,7 +31,8 @@ public:
     ConvolverHandOver& operator=(const ConvolverHandOver&) = delete;
 
     /** Writer: builds a convolver of the response (trailing samples below the
-        threshold trimmed) at the latest block size and publishes it. */
+        threshold trimmed) at the latest block size and publishes it, unless
+        it is the latest published response already. */
     void publish(const float* samples, int count, float threshold);
 
     /** Writer: publishes the 64-sample unit impulse. */

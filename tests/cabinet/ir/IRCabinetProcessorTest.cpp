@@ -135,6 +135,24 @@ TEST(IRCabinetProcessor, NewResponseStartsAtNextBlockWithoutOldTail)
         ASSERT_NEAR(y[i], i == 5 ? -0.75f : 0.0f, 1e-6f) << i;
 }
 
+TEST(IRCabinetProcessor, TheSameResponseAgainKeepsThePlayingTail)
+{
+    auto c = prepared(44100.0f, 64);
+    sectionsOff(*c);
+    const auto h = uniformNoise<float>(2000, 48u);
+    c->setImpulseResponse(h.data(), 2000);
+    const auto x = uniformNoise<float>(6016, 49u);
+    std::vector<float> y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += 64)
+    {
+        // A rebuild of an unchanged place hands over the same response.
+        if (at == 3008)
+            c->setImpulseResponse(h.data(), 2000);
+        c->processMono(x.data() + at, y.data() + at, 64);
+    }
+    EXPECT_LT(relativeError(y, directConvolution(x, h, x.size())), 1e-5);
+}
+
 TEST(IRCabinetProcessor, ResponseIsTrimmedAndClearedToUnitImpulse)
 {
     auto c = prepared(44100.0f, 64);
