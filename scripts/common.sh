@@ -4,6 +4,14 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${BRELANZA_JOBS:-$(nproc)}
 
+# The compiler cache keys paths relative to the checkout, so a fresh clone in
+# another folder (as CI makes) or a second worktree reuses what any other
+# built; debug builds would otherwise key on the build folder too. Five build
+# configurations of the tree need more room than ccache's default 5 GB.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$repo_root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
+
 # Where setup-deps.sh installs the font packages and the build reads them.
 fonts_cache_dir() {
     echo "${BRELANZA_FONTS_CACHE:-$repo_root/.cache/fonts}"
