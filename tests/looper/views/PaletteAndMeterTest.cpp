@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using Corvane::test::colourAt;
@@ -179,15 +180,47 @@ namespace
 {
 // JUCE's GUI, its typefaces and the look-and-feel's statics are torn down at
 // exit while JUCE's own threads may still run; under load that has crashed
-// after every test had passed. The process ends with its verdict first.
+// after every test had passed. The process ends with its verdict once the
+// result printer has written its summary, before any static is destroyed.
+class EndAfterTheSummary : public testing::TestEventListener
+{
+public:
+    explicit EndAfterTheSummary(testing::TestEventListener* printer) : printer(printer) {}
+
+    void OnTestProgramStart(const testing::UnitTest& u) override { printer->OnTestProgramStart(u); }
+    void OnTestIterationStart(const testing::UnitTest& u, int i) override { printer->OnTestIterationStart(u, i); }
+    void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override { printer->OnEnvironmentsSetUpStart(u); }
+    void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer->OnEnvironmentsSetUpEnd(u); }
+    void OnTestSuiteStart(const testing::TestSuite& s) override { printer->OnTestSuiteStart(s); }
+    void OnTestStart(const testing::TestInfo& t) override { printer->OnTestStart(t); }
+    void OnTestDisabled(const testing::TestInfo& t) override { printer->OnTestDisabled(t); }
+    void OnTestPartResult(const testing::TestPartResult& r) override { printer->OnTestPartResult(r); }
+    void OnTestEnd(const testing::TestInfo& t) override { printer->OnTestEnd(t); }
+    void OnTestSuiteEnd(const testing::TestSuite& s) override { printer->OnTestSuiteEnd(s); }
+    void OnEnvironmentsTearDownStart(const testing::UnitTest& u) override { printer->OnEnvironmentsTearDownStart(u); }
+    void OnEnvironmentsTearDownEnd(const testing::UnitTest& u) override { printer->OnEnvironmentsTearDownEnd(u); }
+    void OnTestIterationEnd(const testing::UnitTest& u, int i) override { printer->OnTestIterationEnd(u, i); }
+
+    void OnTestProgramEnd(const testing::UnitTest& u) override
+    {
+        printer->OnTestProgramEnd(u);
+        std::fflush(nullptr);
+        std::_Exit(u.Passed() ? 0 : 1);
+    }
+
+private:
+    std::unique_ptr<testing::TestEventListener> printer;
+};
+
+// Installed once the flags are read, so the printer wrapped is the one they chose.
 class EndWithTheVerdict : public testing::Environment
 {
 public:
-    void TearDown() override
+    void SetUp() override
     {
-        const bool passed = testing::UnitTest::GetInstance()->Passed();
-        std::fflush(nullptr);
-        std::_Exit(passed ? 0 : 1);
+        auto& listeners = testing::UnitTest::GetInstance()->listeners();
+        if (auto* printer = listeners.Release(listeners.default_result_printer()))
+            listeners.Append(new EndAfterTheSummary(printer));
     }
 };
 
