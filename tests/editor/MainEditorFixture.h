@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,20 @@ inline void dispatchPendingMessages()
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
     {
     }
+}
+
+// Runs the message loop until the condition holds or the deadline passes, and
+// says whether it held: the display server may answer late on a busy machine.
+inline bool pumpUntil(const std::function<bool()>& condition, int deadlineMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(deadlineMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
 }
 
 // Makes the process look like the standalone program (a JUCE application

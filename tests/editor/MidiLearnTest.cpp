@@ -78,8 +78,7 @@ TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
     dispatchPendingMessages();
     EXPECT_FALSE(alertIsModal(e));
     EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_FALSE(alertWindowIsMapped(e));
+    EXPECT_TRUE(pumpUntil([&] { return ! alertWindowIsMapped(e); })) << "the alert's window is unmapped";
     EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 1) << "the new binding shows in the tables";
     EXPECT_FALSE(app().getMidiLearnHandler()->findBinding(0, 0, 5, 21).isEmpty());
 }

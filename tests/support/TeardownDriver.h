@@ -4,6 +4,7 @@
 #include "support/LifetimeTracker.h"
 #include "support/UiPainting.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -29,6 +30,21 @@ inline void runMessageLoop(int milliseconds)
         }
         juce::Thread::sleep(1);
     } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Runs the message loop until the condition holds, for at most the deadline;
+// whether it came to hold. A loaded machine may take seconds for what an idle
+// one does in a frame.
+inline bool runMessageLoopUntil(const std::function<bool()>& condition, int deadlineMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(deadlineMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        runMessageLoop(5);
+    }
+    return true;
 }
 
 // Every component below (and with) the root, depth first.
@@ -76,6 +92,9 @@ struct TeardownUse
     int runMs = 40;        // message loop before the teardown: timers, vertical blanks
     bool snapshot = true;  // test-artefacts/ui/teardown-NAME-1x.png and -2x.png
     int afterMs = 40;      // message loop after the teardown, around the pokes
+    // Awaited (message loop running, deadline of seconds) after runMs: what
+    // must have happened before the teardown, such as a timer's first tick.
+    std::function<bool()> readyForTeardown;
     // Last, just before the snapshot: e.g. leave a change message pending.
     std::function<void()> beforeTeardown;
 };
@@ -112,6 +131,10 @@ public:
             });
         if (use.runMs > 0)
             runMessageLoop(use.runMs);
+        if (use.readyForTeardown)
+        {
+            EXPECT_TRUE(runMessageLoopUntil(use.readyForTeardown)) << name << " was never ready for its teardown";
+        }
         if (use.beforeTeardown)
             use.beforeTeardown();
         if (use.snapshot)

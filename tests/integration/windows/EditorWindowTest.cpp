@@ -230,8 +230,24 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
             }, 30000) && ! exited;
             if (shown)
             {
-                juce::Thread::sleep(1500);
-                picture = captureXWindow(window);
+                // Painted once the top bar, the view and the footer all show.
+                const auto editorAreaOf = [&](const juce::Image& p)
+                {
+                    const int frame = juce::jmax(0, (p.getWidth() - width) / 2);
+                    return juce::Rectangle<int>(frame, p.getHeight() - frame - height, width, height);
+                };
+                pumpUntil([&]
+                {
+                    picture = captureXWindow(window);
+                    if (! picture.isValid() || picture.getHeight() < height)
+                        return false;
+                    const auto area = editorAreaOf(picture);
+                    for (const auto& band : { std::pair { 0, 80 }, std::pair { 80, 760 }, std::pair { 840, 60 } })
+                        if (! holdsSeveralColours(picture, { area.getX(), area.getY() + static_cast<int>(band.first * scale),
+                                                             width, static_cast<int>(band.second * scale) }))
+                            return false;
+                    return true;
+                }, 30000);
             }
             if (! exited)
             {

@@ -172,6 +172,7 @@ TEST_F(PanelBaseTeardownTest, EditorBaseStopsItsTimerAndDeletesItsHelperWithoutT
     editor->atTeardown = [&](TickingEditor&) { ticksAtTeardown = ticks; };
     TeardownUse use;
     use.runMs = 80;
+    use.readyForTeardown = [&] { return ticks > 0; };
     driver.run("editor-base", editor,
                TeardownWay<Tracked<TickingEditor>>::through<juce::Timer>("juce::Timer"), use);
     EXPECT_GT(ticksAtTeardown, 0) << "the timer never ran while the editor showed";

@@ -72,6 +72,11 @@ protected:
     {
         popup.atTeardown = [this](MetronomePopup&) { atTeardown = counters; };
     }
+    // The popup has shown long enough for its timer and its pulse to run.
+    std::function<bool()> timerAndPulseRan()
+    {
+        return [this] { return counters.ticks > 0 && counters.blanks > 0; };
+    }
     void expectCountersStoppedAtTeardown()
     {
         Corvane::test::runMessageLoop(80);
@@ -113,6 +118,7 @@ TEST_F(PopupTeardownTest, PopupDestroyedWhileShownLeavesNoDimmerModalStateTimerO
         TeardownUse use;
         use.show = false; // it is in its editor already
         use.runMs = 120;
+        use.readyForTeardown = timerAndPulseRan();
         use.snapshot = n == 1;
         if (n == 1)
             use.beforeTeardown = [&] {
@@ -145,7 +151,7 @@ TEST_F(PopupTeardownTest, ClosingTheEditorWindowWithAPopupOpenEndsThePopupWithIt
     use.runMs = 120;
     use.beforeTeardown = [&] {
         popup.setVisible(true); // opened once the window shows
-        Corvane::test::runMessageLoop(120);
+        EXPECT_TRUE(Corvane::test::runMessageLoopUntil(timerAndPulseRan()));
         EXPECT_EQ(dimmersIn(*host), 1);
         EXPECT_GT(modalComponents(), 0);
     };

@@ -342,6 +342,7 @@ TEST_F(WidgetTeardownTest, PulseDestroyedMidFadeGetsNoFurtherVerticalBlank)
     pulse->atTeardown = [&](CountingPulse&) { blanksAtTeardown = blanks; };
     TeardownUse use;
     use.runMs = 250;
+    use.readyForTeardown = [&] { return blanks > 0; };
     use.beforeTeardown = [&] {
         clock = 200.0; // forty per cent into the beat: fading
         EXPECT_GT(pulse->currentFlashAlpha(), 0.0f);
