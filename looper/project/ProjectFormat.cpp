@@ -1,5 +1,7 @@
 #include "looper/project/ProjectFormat.h"
 
+#include "framework/juce_ext/BoundedJSON.h"
+
 #include <cmath>
 #include <optional>
 #include <sys/stat.h>
@@ -34,37 +36,6 @@ juce::Result readText(const juce::File& file, juce::String& text)
         return juce::Result::fail("The file is not UTF-8 text");
     text = juce::String::fromUTF8(data, static_cast<int>(length));
     return juce::Result::ok();
-}
-
-int nestingDepth(const juce::String& text, int limit)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const juce::juce_wchar c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit)
-                return deepest;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
 }
 
 namespace
@@ -138,10 +109,8 @@ juce::Result invalid(const juce::String& why)
 
 juce::Result parse(const juce::String& text, Project& project)
 {
-    if (nestingDepth(text, maximumNesting) > maximumNesting)
-        return invalid("nested too deeply");
     juce::var root;
-    const juce::Result parsed = juce::JSON::parse(text, root);
+    const juce::Result parsed = Corvane::juce_ext::BoundedJSON::parse(text, root);
     if (parsed.failed())
         return parsed;
     if (!root.isObject() || root.getDynamicObject() == nullptr)

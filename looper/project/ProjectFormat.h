@@ -11,17 +11,12 @@ namespace VorloProject
 {
 // As large as a bank file may be.
 constexpr juce::int64 maximumFileSize = 64 * 1024 * 1024;
-// Arrays and objects nested deeper are refused before the recursive parser sees them.
-constexpr int maximumNesting = 256;
 
 /** A file that exists and is a plain file: no folder, device or pipe. */
 bool isRegularFile(const juce::File& file);
 
 /** The text before the first zero byte (the whole file without one). */
 juce::Result readText(const juce::File& file, juce::String& text);
-
-/** Deepest nesting of arrays and objects outside strings, counted up to limit + 1. */
-int nestingDepth(const juce::String& text, int limit);
 
 struct Take
 {
@@ -55,6 +50,7 @@ struct Project
     std::vector<std::optional<Track>> tracks;
 };
 
-/** Fails on anything but a project object with the members it needs, in range. */
+/** Fails on anything but a project object with the members it needs, in
+    range; the text is read by the bounded reader, never by JUCE's parser. */
 juce::Result parse(const juce::String& text, Project& project);
 } // namespace VorloProject

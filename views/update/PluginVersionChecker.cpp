@@ -13,50 +13,6 @@ bool isWebAddress(const juce::String& address)
 {
     return address.startsWithIgnoreCase("http://") || address.startsWithIgnoreCase("https://");
 }
-
-// True when no bracket nests deeper than the limit outside strings, so the
-// recursive parser cannot run off its thread's stack.
-bool nestingWithin(const char* text, size_t size, int limit)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < size; ++i)
-    {
-        const char c = text[i];
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
-
-bool isVersionText(const juce::String& text)
-{
-    return text.length() <= PluginVersionChecker::maxVersionLength && text.containsOnly("0123456789.");
-}
-
-// A member's text; members that are objects or arrays have none worth showing.
-juce::String textOf(const juce::var& value)
-{
-    if (value.isVoid() || value.isUndefined() || value.isObject() || value.isArray())
-        return {};
-    return value.toString();
-}
 } // namespace
 
 class PluginVersionChecker::QueryJob : public juce::ThreadPoolJob
@@ -248,22 +204,8 @@ PluginVersionChecker::Answer PluginVersionChecker::fetch(juce::ThreadPoolJob& jo
     }
 
     if (answer.connected && answer.statusCode == 200 && withinLimit && ! shouldStop(job))
-        answer.object = parseObject(body);
+        answer.object = UpdateAnswer::parseObject(body.getData(), body.getSize());
     return answer;
-}
-
-juce::var PluginVersionChecker::parseObject(const juce::MemoryBlock& body)
-{
-    const auto* text = static_cast<const char*>(body.getData());
-    const size_t size = body.getSize();
-    if (size == 0 || ! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(size))
-        || ! nestingWithin(text, size, maxNesting))
-        return {};
-    juce::var parsed;
-    if (juce::JSON::parse(juce::String::fromUTF8(text, static_cast<int>(size)), parsed).failed()
-        || parsed.getDynamicObject() == nullptr)
-        return {};
-    return parsed;
 }
 
 juce::String PluginVersionChecker::fetchLatestVersion(juce::ThreadPoolJob& job)
@@ -271,15 +213,7 @@ juce::String PluginVersionChecker::fetchLatestVersion(juce::ThreadPoolJob& job)
     const Answer answer = fetch(job);
     juce::String error = answer.connected ? unexpectedResponseText : serverErrorText;
     juce::String version;
-    bool usable = false;
-    if (answer.object.isObject())
-    {
-        const juce::var value = answer.object.getProperty("version", juce::var());
-        // A number is refused too: its text form would not be what was sent.
-        usable = value.isVoid() || (value.isString() && isVersionText(value.toString()));
-        if (usable)
-            version = value.toString();
-    }
+    const bool usable = UpdateAnswer::readVersion(answer.object, version);
 
     const juce::ScopedLock lock(listeners.getLock());
     versionQueryFailed = ! usable;
@@ -299,7 +233,7 @@ juce::String PluginVersionChecker::fetchLatestChangelog(juce::ThreadPoolJob& job
         changelogContent = changelogErrorText;
         return answer.connected ? unexpectedResponseText : serverErrorText;
     }
-    updateSummary = textOf(answer.object.getProperty("lastUpdateSummary", juce::var()));
-    changelogContent = textOf(answer.object.getProperty("content", juce::var()));
+    updateSummary = UpdateAnswer::textOf(answer.object.getProperty("lastUpdateSummary", juce::var()));
+    changelogContent = UpdateAnswer::textOf(answer.object.getProperty("content", juce::var()));
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application/SharedEditorObjects.h"
+#include "views/update/UpdateAnswer.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -26,8 +27,7 @@ public:
 
     // What the service may send: more is an unexpected response.
     static constexpr int maxBodyBytes = 64 * 1024;
-    static constexpr int maxVersionLength = 32;
-    static constexpr int maxNesting = 256;
+    static constexpr int maxVersionLength = UpdateAnswer::maxVersionLength;
     static constexpr int connectionTimeoutMs = 5000;
 
     /** The addresses and installed version of PluginProperties (the addresses
@@ -78,7 +78,6 @@ private:
     juce::String fetchLatestVersion(juce::ThreadPoolJob& job);
     juce::String fetchLatestChangelog(juce::ThreadPoolJob& job);
     bool shouldStop(juce::ThreadPoolJob& job) const;
-    static juce::var parseObject(const juce::MemoryBlock& body);
 
     static UpdateStatus compare(const juce::String& installed, const juce::String& latest);
 

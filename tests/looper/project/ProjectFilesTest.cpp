@@ -1,5 +1,6 @@
 #include "looper/LooperTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostileJSON.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -453,6 +454,46 @@ TEST_F(ProjectTest, BadProjectsLoadClampedOrChangeNothing)
     auto* target = &make();
     EXPECT_TRUE(target->loadProject(huge).failed());
     huge.deleteFile();
+}
+
+// Nesting beyond the bound is refused on the engine's own loading thread,
+// however the strings before it hide the brackets; the bound itself loads.
+TEST_F(ProjectTest, ProjectsNestedTooDeeplyAreRefusedOnTheLoadingThread)
+{
+    const std::string members = "\"project_name\": \"deep\", \"project_sample_rate\": 44100, "
+                                "\"project_tempo_bpm\": 97, \"project_tempo_signature_numerator\": 3, "
+                                "\"project_tempo_signature_denominator\": 4, "
+                                "\"project_waveform_view_size_seconds\": 10, \"tracks\": [], ";
+    auto loadOnItsThread = [this](const std::string& text) {
+        const juce::File bad = file("deep.vrp");
+        EXPECT_TRUE(bad.replaceWithText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size()))));
+        auto& target = make();
+        alerts.shown.clear();
+        EXPECT_TRUE(target.startLoadingProject(bad));
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (target.isProjectOperationRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            LooperTest::pumpMessages();
+            juce::Thread::sleep(2);
+        }
+        EXPECT_FALSE(target.isProjectOperationRunning()) << "the load never ended";
+        LooperTest::pumpMessages();
+        return std::make_pair(target.getLastProjectResult(), target.getTempo());
+    };
+
+    for (const auto& c : Corvane::test::hostileJSON(members))
+    {
+        SCOPED_TRACE(c.name);
+        const auto [result, tempo] = loadOnItsThread(c.text);
+        EXPECT_TRUE(result.failed());
+        EXPECT_NE(tempo, 97.0f);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].title, juce::String("Error"));
+    }
+    const auto [result, tempo] = loadOnItsThread(Corvane::test::nestedJSON(members, 256));
+    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ(tempo, 97.0f);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 // A take file that lies or holds no usable audio is reported missing; the rest loads.

@@ -2,6 +2,7 @@
 
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "support/HostileJSON.h"
 
 #include <memory>
 #include <vector>
@@ -234,6 +235,31 @@ TEST_F(VersionCheckerTest, AnAnswerThatCannotBeUsedReadsAsAConnectionError)
             EXPECT_EQ(checker->getChangelogContent(), errorText) << c.name;
         }
     }
+}
+
+// Nesting beyond the bound is refused on the pool thread that reads the
+// answer, however the strings before it hide the brackets; the bound itself
+// is read, quotes and backslashes in strings as they were sent.
+TEST_F(VersionCheckerTest, AnswersNestedTooDeeplyAreRefusedOnTheQueryThread)
+{
+    const std::string members = "\"version\": \"1.0.1\", \"lastUpdateSummary\": \"Faster amp models.\", "
+                                "\"content\": \"Quotes \\\" and ' and a backslash \\\\ stay\", ";
+    for (const auto& c : Corvane::test::hostileJSON(members))
+    {
+        ASSERT_LE(c.text.size(), static_cast<size_t>(PluginVersionChecker::maxBodyBytes)) << c.name;
+        server.setDefaultReply(ok(c.text));
+        auto checker = makeChecker(server.url());
+        ASSERT_TRUE(settle(*checker)) << c.name;
+        EXPECT_EQ(checker->getUpdateStatus(), PluginVersionChecker::noLatestVersion) << c.name;
+        EXPECT_EQ(checker->getUpdateSummary(), errorText) << c.name;
+    }
+
+    server.setDefaultReply(ok(Corvane::test::nestedJSON(members, 256)));
+    auto checker = makeChecker(server.url());
+    ASSERT_TRUE(settle(*checker));
+    EXPECT_EQ(checker->getUpdateStatus(), PluginVersionChecker::updateAvailable);
+    EXPECT_EQ(checker->getUpdateSummary(), "Faster amp models.");
+    EXPECT_EQ(checker->getChangelogContent(), "Quotes \" and ' and a backslash \\ stay");
 }
 
 TEST_F(VersionCheckerTest, AHugeBodyIsNotReadToItsEnd)

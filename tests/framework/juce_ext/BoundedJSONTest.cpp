@@ -1,0 +1,213 @@
+#include "framework/juce_ext/BoundedJSON.h"
+#include "support/HostileJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using Corvane::juce_ext::BoundedJSON;
+
+juce::String text(const std::string& s)
+{
+    return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
+}
+
+juce::Result parse(const std::string& s, juce::var& out)
+{
+    return BoundedJSON::parse(text(s), out);
+}
+
+juce::String written(const juce::var& v)
+{
+    return juce::JSON::toString(v, true, 15);
+}
+} // namespace
+
+// Everything JUCE's writer makes reads back to what was written: every
+// escape it uses, characters beyond the first plane as pairs of escapes,
+// numbers of each kind, in both its layouts.
+TEST(BoundedJSON, ReadsBackWhatJucesWriterMakes)
+{
+    juce::String controls;
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        controls += juce::String::charToString(c);
+    auto* inner = new juce::DynamicObject();
+    inner->setProperty("name with \"quotes\" and \\", "'single' \"double\" \\ / \xe2\x80\x94");
+    inner->setProperty("controls", controls);
+    inner->setProperty("beyond the first plane", juce::String::fromUTF8("guitar \xf0\x9f\x8e\xb8 and caf\xc3\xa9"));
+    inner->setProperty("ints", juce::Array<juce::var> { 0, -1, 2147483647, juce::var(juce::int64(1) << 40) });
+    inner->setProperty("doubles", juce::Array<juce::var> { 0.5, -1.25e-7, 44100.0, 1.0e300 });
+    inner->setProperty("flags", juce::Array<juce::var> { true, false, juce::var() });
+    auto* root = new juce::DynamicObject();
+    root->setProperty("inner", juce::var(inner));
+    root->setProperty("empty object", juce::var(new juce::DynamicObject()));
+    root->setProperty("empty array", juce::Array<juce::var>());
+    const juce::var document(root);
+
+    for (const bool oneLine : { false, true })
+    {
+        const juce::String source = juce::JSON::toString(document, oneLine, 15);
+        juce::var read;
+        const juce::Result r = BoundedJSON::parse(source, read);
+        ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ(written(read), written(document)) << source;
+        EXPECT_EQ(read["inner"]["beyond the first plane"].toString(),
+                  juce::String::fromUTF8("guitar \xf0\x9f\x8e\xb8 and caf\xc3\xa9"));
+        EXPECT_EQ(read["inner"]["controls"].toString(), controls);
+    }
+}
+
+// Standard documents read as JUCE's parser reads them, value types included.
+TEST(BoundedJSON, ReadsStandardDocumentsAsJucesParserDoes)
+{
+    const char* documents[] = {
+        "{}",
+        "[]",
+        " \n\t{ \"a\" : [ 1 , 2.5 , -3e2 , true , false , null , \"x\" ] } ",
+        "{\"escapes\": \"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\u20AC\"}",
+        "[0, -0, 007, 2147483647, 2147483648, -2147483648, -2147483649, 9223372036854775807]",
+        "[1.5, 1e3, 1E-3, 1.0e+2, 123456789.125]",
+        "{\"a\": {\"b\": {\"c\": [[], {}]}}}",
+        "{\"same\": 1, \"other\": 2, \"same\": 3}",
+        "[\"raw bytes \xc3\xa9 and \xf0\x9f\x8e\xb8\"]",
+    };
+    for (const char* document : documents)
+    {
+        juce::var ours, juces;
+        const juce::Result r = parse(document, ours);
+        ASSERT_TRUE(r.wasOk()) << document << ": " << r.getErrorMessage();
+        ASSERT_TRUE(juce::JSON::parse(text(document), juces).wasOk()) << document;
+        EXPECT_EQ(written(ours), written(juces)) << document;
+    }
+
+    juce::var numbers;
+    ASSERT_TRUE(parse("[1, 2147483648, 9223372036854775808, 1.5, 1.]", numbers).wasOk());
+    EXPECT_TRUE(numbers[0].isInt());
+    EXPECT_TRUE(numbers[1].isInt64());
+    EXPECT_EQ(static_cast<juce::int64>(numbers[1]), juce::int64(2147483648));
+    // Past the 64-bit range an integer keeps its value as a double, where JUCE's wrapped.
+    EXPECT_TRUE(numbers[2].isDouble());
+    EXPECT_DOUBLE_EQ(static_cast<double>(numbers[2]), 9223372036854775808.0);
+    EXPECT_TRUE(numbers[3].isDouble());
+    EXPECT_TRUE(numbers[4].isDouble());
+    EXPECT_EQ(static_cast<double>(numbers[4]), 1.0);
+
+    juce::var repeated;
+    ASSERT_TRUE(parse("{\"same\": 1, \"other\": 2, \"same\": 3}", repeated).wasOk());
+    ASSERT_EQ(repeated.getDynamicObject()->getProperties().size(), 2);
+    EXPECT_EQ(repeated.getDynamicObject()->getProperties().getName(0).toString(), "same");
+    EXPECT_EQ(static_cast<int>(repeated["same"]), 3);
+}
+
+// What JUCE's parser forgave, and files written by hand may hold, still reads.
+TEST(BoundedJSON, KeepsTheLeniencyFilesMayRelyOn)
+{
+    const struct
+    {
+        const char* text;
+        const char* reads; // the one-line JSON of what is read
+    } cases[] = {
+        { "[1, 2, ]", "[1, 2]" },
+        { "{\"a\": 1, }", "{\"a\": 1}" },
+        { "{\"a\": 1} and then some text", "{\"a\": 1}" },
+        { "[\"\\q\\'\"]", "[\"q'\"]" },
+        { "[\"\\a\"]", "[\"\\a\"]" },
+        { "[\"\\ud83c\"]", "[\"\\ufffd\"]" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::var read;
+        const juce::Result r = parse(c.text, read);
+        ASSERT_TRUE(r.wasOk()) << c.text << ": " << r.getErrorMessage();
+        EXPECT_EQ(juce::JSON::toString(read, true), juce::String(c.reads)) << c.text;
+    }
+
+    juce::var empty = 5;
+    EXPECT_TRUE(parse(" \n ", empty).wasOk());
+    EXPECT_TRUE(empty.isVoid());
+}
+
+TEST(BoundedJSON, RefusesWhatIsNotJsonAndLeavesTheResultAlone)
+{
+    const char* cases[] = {
+        "['single quotes']",
+        "{'a': 1}",
+        "\"a root that is a string\"",
+        "12",
+        "[\"unterminated",
+        "[\"escape at the end\\",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{\"\": 1}",
+        "{a: 1}",
+        "[1,,2]",
+        "[,]",
+        "{,}",
+        "[01x]",
+        "[1e]",
+        "[-]",
+        "[.5]",
+        "[1e999]",
+        "[\"\\u12\"]",
+        "[\"\\u12g4\"]",
+        "[\"\\u0000\"]",
+        "[tru]",
+        "[nul]",
+        "[undefined]",
+        "[",
+        "{",
+        "{\"a\":",
+    };
+    for (const char* c : cases)
+    {
+        juce::var read = "kept";
+        EXPECT_TRUE(parse(c, read).failed()) << c;
+        EXPECT_EQ(read.toString(), "kept") << c;
+    }
+}
+
+// The bound is exact, and no string form hides brackets from it.
+TEST(BoundedJSON, NestingIsBoundedHoweverStringsAreWritten)
+{
+    juce::var read;
+    const juce::Result atBound = parse(Corvane::test::nestedJSON("\"x\": 1, ", BoundedJSON::maximumNesting), read);
+    EXPECT_TRUE(atBound.wasOk()) << atBound.getErrorMessage();
+    EXPECT_EQ(static_cast<int>(read["x"]), 1);
+    for (const auto& c : Corvane::test::hostileJSON("\"x\": 1, "))
+    {
+        const juce::Result r = parse(c.text, read);
+        EXPECT_TRUE(r.failed()) << c.name;
+    }
+
+    // A lower bound given by the caller holds the same way.
+    EXPECT_TRUE(BoundedJSON::parse("[[[1]]]", read, 3).wasOk());
+    EXPECT_TRUE(BoundedJSON::parse("[[[[1]]]]", read, 3).failed());
+}
+
+// Each different name is pooled by JUCE for good: a document may hold only so many.
+TEST(BoundedJSON, MemberNamesAreBoundedButRepeatsCostNothing)
+{
+    auto withNames = [](int count) {
+        std::string s = "[";
+        for (int i = 0; i < count; ++i)
+            s += "{\"bounded json name " + std::to_string(i) + "\": " + std::to_string(i) + "},";
+        return s + "]";
+    };
+    juce::var read;
+    EXPECT_TRUE(parse(withNames(BoundedJSON::maximumMemberNames), read).wasOk());
+    EXPECT_EQ(read.size(), BoundedJSON::maximumMemberNames);
+    EXPECT_TRUE(parse(withNames(BoundedJSON::maximumMemberNames + 1), read).failed());
+
+    // One object holding its names over and over keeps each once, the last value winning.
+    std::string repeats = "{";
+    for (int i = 0; i < 200000; ++i)
+        repeats += "\"n" + std::to_string(i % 100) + "\": " + std::to_string(i) + ",";
+    repeats += "}";
+    ASSERT_TRUE(parse(repeats, read).wasOk());
+    ASSERT_EQ(read.getDynamicObject()->getProperties().size(), 100);
+    EXPECT_EQ(read.getDynamicObject()->getProperties().getName(0).toString(), "n0");
+    EXPECT_EQ(static_cast<int>(read["n0"]), 199900);
+    EXPECT_EQ(static_cast<int>(read["n99"]), 199999);
+}
