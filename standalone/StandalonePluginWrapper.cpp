@@ -1,5 +1,7 @@
 #include "standalone/StandalonePluginWrapper.h"
 
+#include "standalone/StandaloneSettingsFile.h"
+
 #include "core/files/File.h"
 #include "framework/juce_ext/AudioApplication.h"
 #include "framework/juce_ext/JuceConversions.h"
@@ -73,8 +75,35 @@ void StandalonePluginWrapper::initialise(const juce::String&)
     installQuitSignalHandlers();
     startTimer(50);
 
+    const juce::String damage = setAsideDamagedSettings();
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
+    if (damage.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getDamagedSettingsTitle(), damage,
+                                               "OK");
+}
+
+const char* StandalonePluginWrapper::getDamagedSettingsTitle() noexcept
+{
+    return "Damaged settings";
+}
+
+juce::String StandalonePluginWrapper::setAsideDamagedSettings()
+{
+    const juce::File file = appProperties.getStorageParameters().getDefaultFile();
+    const juce::Result damaged = StandaloneSettingsFile::check(file);
+    if (damaged.wasOk())
+        return {};
+    const juce::String start = "The settings file \"" + file.getFullPathName() + "\" could not be read: "
+                             + damaged.getErrorMessage() + ".";
+    const juce::File aside = StandaloneSettingsFile::keepAside(file);
+    if (aside != juce::File())
+        return start + " It was kept as \"" + aside.getFileName()
+             + "\" in the same folder, and the program starts with its default settings.";
+    // Left where it is, the file must be neither read nor written over.
+    settingsFileUnusable = true;
+    return start + " It could not be moved aside either: the program starts with its default settings and keeps no"
+                   " settings until the file is moved or removed.";
 }
 
 StandalonePluginEditor* StandalonePluginWrapper::createWindow()
@@ -85,7 +114,8 @@ StandalonePluginEditor* StandalonePluginWrapper::createWindow()
     return new StandalonePluginEditor(
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false, {}, nullptr, channels, false, processorFactory);
+        settingsFileUnusable ? &unsavedSettings : appProperties.getUserSettings(), false, {}, nullptr, channels, false,
+        processorFactory);
 }
 
 void StandalonePluginWrapper::shutdown()

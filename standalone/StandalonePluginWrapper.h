@@ -35,6 +35,8 @@ public:
     // Where the settings file lives: a folder named after the product in the
     // user's application-data folder.
     static juce::File getSettingsFolder();
+    // The title of the alert that tells of a damaged settings file at start.
+    static const char* getDamagedSettingsTitle() noexcept;
 
 protected:
     // Ends the message loop; the program's quit.
@@ -44,9 +46,15 @@ private:
     void timerCallback() override;
     void quitAfterSavingState();
     static void installQuitSignalHandlers();
+    // Before JUCE reads the settings file: a damaged one is moved aside; what
+    // to tell the user of it, or nothing.
+    juce::String setAsideDamagedSettings();
 
     StandalonePluginHolder::ProcessorFactory processorFactory;
     juce::ApplicationProperties appProperties;
+    // Used instead of the file when a damaged one could not be moved aside.
+    juce::PropertySet unsavedSettings;
+    bool settingsFileUnusable = false;
     std::unique_ptr<StandalonePluginEditor> mainWindow;
     bool quitConfirmed = false;
     bool askingToQuit = false;

@@ -362,6 +362,64 @@ TEST_F(StandaloneProgram, AnInterruptStoresTheStateAsATerminationDoes)
     EXPECT_EQ(value(*settings, "shouldMuteInput"), "1");
 }
 
+// A settings file that cannot be read is kept aside with every byte it had;
+// the program starts with its defaults and says so once, and the file it
+// writes on quit is read at the next start without a word.
+TEST_F(StandaloneProgram, ADamagedSettingsFileIsKeptAsideAndTheProgramStartsWithDefaults)
+{
+    std::string deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<VALUE>";
+    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                             "  <VALUE name=\"windowX\" val=\"100\"/>\n  <VALUE name=\"windowY\" val=\"120\"/>\n"
+                             "</PROPERTIES>\n";
+    std::string binary;
+    for (int i = 0; i < 2048; ++i)
+        binary += static_cast<char>((i * 7919 + 13) % 256);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "200,000 levels deep", deep },
+        { "truncated", good.substr(0, good.size() * 2 / 3) },
+        { "binary", binary },
+    };
+    const fs::path aside = settingsFile().string() + ".damaged";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(aside);
+        fs::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile(), std::ios::binary) << c.bytes;
+        {
+            Program program(home.path);
+            const auto window = waitForWindow(display, program);
+            ASSERT_TRUE(window.has_value());
+            // Defaults: the window at the centre, not where the readable part of the file had it.
+            EXPECT_NEAR(window->x + window->width / 2, display.screenWidth() / 2, 2);
+            bool told = false;
+            for (const auto end = std::chrono::steady_clock::now() + 30s; ! told && std::chrono::steady_clock::now() < end;)
+            {
+                told = display.windowsTitled("Damaged settings").size() == 1;
+                std::this_thread::sleep_for(50ms);
+            }
+            EXPECT_TRUE(told) << "no alert told of the damaged file";
+            EXPECT_EQ(program.stop(), 0);
+        }
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.bytes) << "the damaged file kept aside";
+        const auto settings = readSettings();
+        ASSERT_NE(settings, nullptr) << "a fresh settings file";
+        EXPECT_TRUE(value(*settings, "filterState").containsChar('.'));
+
+        Program next(home.path);
+        ASSERT_TRUE(waitForWindow(display, next).has_value());
+        EXPECT_EQ(next.stop(), 0);
+        EXPECT_FALSE(fs::exists(settingsFile().string() + ".damaged-2")) << "the file written on quit was refused";
+    }
+}
+
 namespace
 {
 // A JACK server of this test's own on the dummy driver.

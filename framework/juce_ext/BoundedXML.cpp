@@ -1,0 +1,297 @@
+#include "framework/juce_ext/BoundedXML.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Corvane::juce_ext
+{
+namespace
+{
+bool isSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Bytes of UTF-8 sequences count as letters: XML takes most characters
+// beyond ASCII in names, and the text is known to be valid UTF-8.
+bool isNameStart(char c) noexcept
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isNameChar(char c) noexcept
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+class Checker
+{
+public:
+    Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit)
+        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()),
+          attributeCheck(attributeCheck), limit(limit)
+    {
+    }
+
+    juce::Result run(juce::String* rootTag)
+    {
+        if (startsWith("<?xml") && (end - cursor == 5 || isSpace(cursor[5]) || cursor[5] == '?'))
+            if (! skipPast("?>"))
+                return fail("Unterminated XML declaration");
+        if (juce::Result r = skipMisc(); r.failed())
+            return r;
+        if (cursor == end || *cursor != '<')
+            return fail("No root element");
+        ++cursor;
+        std::string_view root;
+        if (juce::Result r = readStartTag(root); r.failed())
+            return r;
+        if (rootTag != nullptr)
+            *rootTag = juce::String::fromUTF8(root.data(), static_cast<int>(root.size()));
+        if (juce::Result r = readContent(); r.failed())
+            return r;
+        if (juce::Result r = skipMisc(); r.failed())
+            return r;
+        return cursor == end ? juce::Result::ok() : fail("Text after the root element");
+    }
+
+private:
+    juce::Result fail(const char* why) const
+    {
+        return juce::Result::fail(juce::String(why) + " at byte " + juce::String(static_cast<juce::int64>(cursor - begin)));
+    }
+
+    bool startsWith(std::string_view s) const noexcept
+    {
+        return static_cast<size_t>(end - cursor) >= s.size() && std::string_view(cursor, s.size()) == s;
+    }
+
+    bool skipPast(std::string_view terminator) noexcept
+    {
+        const std::string_view rest(cursor, static_cast<size_t>(end - cursor));
+        const size_t at = rest.find(terminator);
+        if (at == std::string_view::npos)
+            return false;
+        cursor += at + terminator.size();
+        return true;
+    }
+
+    void skipSpace() noexcept
+    {
+        while (cursor < end && isSpace(*cursor))
+            ++cursor;
+    }
+
+    // White space, comments and processing instructions, outside the root.
+    juce::Result skipMisc()
+    {
+        for (;;)
+        {
+            skipSpace();
+            if (startsWith("<!--"))
+            {
+                if (! skipPast("-->"))
+                    return fail("Unterminated comment");
+            }
+            else if (startsWith("<?"))
+            {
+                if (! skipPast("?>"))
+                    return fail("Unterminated processing instruction");
+            }
+            else if (startsWith("<!"))
+                return fail("A document type declaration is not accepted");
+            else
+                return juce::Result::ok();
+        }
+    }
+
+    std::string_view readName() noexcept
+    {
+        const char* start = cursor;
+        if (cursor < end && isNameStart(*cursor))
+            while (cursor < end && isNameChar(*cursor))
+                ++cursor;
+        return { start, static_cast<size_t>(cursor - start) };
+    }
+
+    // At '&'; appends the character the reference stands for.
+    juce::Result readReference(std::string& out)
+    {
+        const char* start = ++cursor;
+        while (cursor < end && *cursor != ';' && cursor - start < 12)
+            ++cursor;
+        if (cursor == end || *cursor != ';')
+            return fail("Unterminated entity reference");
+        const std::string_view name(start, static_cast<size_t>(cursor - start));
+        ++cursor;
+        if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "amp") out += '&';
+        else if (name == "quot") out += '"';
+        else if (name == "apos") out += '\'';
+        else if (name.size() >= 2 && name[0] == '#')
+        {
+            const bool hex = name[1] == 'x';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            if (digits.empty())
+                return fail("Invalid character reference");
+            juce::uint32 value = 0;
+            for (const char d : digits)
+            {
+                const int v = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(d))
+                                  : (d >= '0' && d <= '9' ? d - '0' : -1);
+                if (v < 0)
+                    return fail("Invalid character reference");
+                value = value * (hex ? 16u : 10u) + static_cast<juce::uint32>(v);
+                if (value > 0x10ffff)
+                    return fail("Invalid character reference");
+            }
+            if (value == 0 || (value >= 0xd800 && value < 0xe000))
+                return fail("Invalid character reference");
+            char bytes[8] = {};
+            juce::CharPointer_UTF8(bytes).write(static_cast<juce::juce_wchar>(value));
+            out += bytes;
+        }
+        else
+            return fail("Unknown entity");
+        return juce::Result::ok();
+    }
+
+    // Past '<'; reads the name, the attributes and the tag's end, and enters
+    // the element unless it closes itself.
+    juce::Result readStartTag(std::string_view& name)
+    {
+        name = readName();
+        if (name.empty())
+            return fail("Tag name missing");
+        const int depth = static_cast<int>(open.size()) + 1;
+        if (depth > limit)
+            return fail("Nested too deeply");
+        const juce::String element = attributeCheck ? juce::String::fromUTF8(name.data(), static_cast<int>(name.size()))
+                                                    : juce::String();
+        for (;;)
+        {
+            const char* beforeSpace = cursor;
+            skipSpace();
+            if (startsWith("/>"))
+            {
+                cursor += 2;
+                return juce::Result::ok();
+            }
+            if (cursor < end && *cursor == '>')
+            {
+                ++cursor;
+                open.push_back(name);
+                return juce::Result::ok();
+            }
+            if (cursor == beforeSpace)
+                return fail("Malformed tag");
+            const std::string_view attribute = readName();
+            if (attribute.empty())
+                return fail("Malformed attribute");
+            skipSpace();
+            if (cursor == end || *cursor != '=')
+                return fail("Expected '=' after an attribute's name");
+            ++cursor;
+            skipSpace();
+            if (cursor == end || (*cursor != '"' && *cursor != '\''))
+                return fail("An attribute's value is not quoted");
+            const char quote = *cursor++;
+            std::string value;
+            for (;;)
+            {
+                const char* run = cursor;
+                while (cursor < end && *cursor != quote && *cursor != '&' && *cursor != '<')
+                    ++cursor;
+                value.append(run, static_cast<size_t>(cursor - run));
+                if (cursor == end)
+                    return fail("Unterminated attribute value");
+                if (*cursor == '<')
+                    return fail("'<' in an attribute value");
+                if (*cursor == quote)
+                {
+                    ++cursor;
+                    break;
+                }
+                if (juce::Result r = readReference(value); r.failed())
+                    return r;
+            }
+            if (attributeCheck
+                && ! attributeCheck(depth, element, juce::String::fromUTF8(attribute.data(), static_cast<int>(attribute.size())),
+                                    juce::String::fromUTF8(value.data(), static_cast<int>(value.size()))))
+                return fail("An attribute's value is refused");
+        }
+    }
+
+    // Inside the root, until it closes.
+    juce::Result readContent()
+    {
+        std::string ignored;
+        while (! open.empty())
+        {
+            while (cursor < end && *cursor != '<' && *cursor != '&')
+                ++cursor;
+            if (cursor == end)
+                return fail("Unclosed element");
+            if (*cursor == '&')
+            {
+                ignored.clear();
+                if (juce::Result r = readReference(ignored); r.failed())
+                    return r;
+                continue;
+            }
+            if (startsWith("</"))
+            {
+                cursor += 2;
+                const std::string_view name = readName();
+                if (name != open.back())
+                    return fail("A closing tag does not match its element");
+                skipSpace();
+                if (cursor == end || *cursor != '>')
+                    return fail("Malformed closing tag");
+                ++cursor;
+                open.pop_back();
+            }
+            else if (startsWith("<!--"))
+            {
+                if (! skipPast("-->"))
+                    return fail("Unterminated comment");
+            }
+            else if (startsWith("<![CDATA["))
+            {
+                if (! skipPast("]]>"))
+                    return fail("Unterminated CDATA section");
+            }
+            else if (startsWith("<?"))
+            {
+                if (! skipPast("?>"))
+                    return fail("Unterminated processing instruction");
+            }
+            else
+            {
+                ++cursor;
+                std::string_view name;
+                if (juce::Result r = readStartTag(name); r.failed())
+                    return r;
+            }
+        }
+        return juce::Result::ok();
+    }
+
+    const char* const begin;
+    const char* cursor;
+    const char* const end;
+    const BoundedXML::AttributeCheck& attributeCheck;
+    const int limit;
+    std::vector<std::string_view> open;
+};
+} // namespace
+
+juce::Result BoundedXML::check(const juce::String& text, juce::String* rootTag, const AttributeCheck& attributeCheck,
+                               int nestingLimit)
+{
+    return Checker(text, attributeCheck, nestingLimit).run(rootTag);
+}
+} // namespace Corvane::juce_ext

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace Corvane::juce_ext
+{
+/** Checks XML text from outside before JUCE's XmlDocument may read it.
+
+    XmlDocument recurses once an element without limit, and expands the
+    entities a document type declaration defines, also into elements and also
+    into themselves; a settings file can so take the program down at every
+    start. This check reads without recursion and passes only well-formed
+    documents of the plain kind JUCE writes: elements, attributes, text, the
+    five predefined entities and character references, comments, CDATA and
+    processing instructions; no document type declaration; nesting within the
+    bound. XmlDocument reads such a document as it is written. */
+class BoundedXML
+{
+public:
+    /** Elements nested deeper, the root counting as the first level, are refused. */
+    static constexpr int maximumNesting = 256;
+
+    /** Sees each attribute with its value decoded, at its element's depth
+        (the root's are at 1); returning false refuses the document. */
+    using AttributeCheck = std::function<bool(int depth, const juce::String& element, const juce::String& attribute,
+                                              const juce::String& value)>;
+
+    /** The root element's tag goes to rootTag when it is given. */
+    static juce::Result check(const juce::String& text, juce::String* rootTag = nullptr,
+                              const AttributeCheck& attributeCheck = {}, int nestingLimit = maximumNesting);
+
+    BoundedXML() = delete;
+};
+} // namespace Corvane::juce_ext

@@ -1,0 +1,129 @@
+#include "framework/juce_ext/BoundedXML.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using Corvane::juce_ext::BoundedXML;
+
+std::string nested(int depth, const std::string& inside = "")
+{
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += "<e>";
+    s += inside;
+    for (int i = 0; i < depth; ++i)
+        s += "</e>";
+    return s;
+}
+
+juce::Result check(const std::string& s, juce::String* root = nullptr)
+{
+    return BoundedXML::check(juce::String::fromUTF8(s.data(), static_cast<int>(s.size())), root);
+}
+} // namespace
+
+// What JUCE writes passes, and JUCE's reader reads it as written.
+TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
+{
+    juce::XmlElement written("PROPERTIES");
+    auto* value = written.createNewChildElement("VALUE");
+    value->setAttribute("name", "audioSetup");
+    auto* setup = value->createNewChildElement("DEVICESETUP");
+    setup->setAttribute("deviceType", "ALSA & <JACK> \"quoted\" 'single' caf\xc3\xa9");
+    setup->createNewChildElement("MIDIINPUT")->setAttribute("name", "Pedal\tboard\n");
+    written.createNewChildElement("VALUE")->addTextElement("text with <brackets> & \"quotes\"");
+    for (const bool oneLine : { false, true })
+    {
+        const juce::String text =
+            oneLine ? written.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()) : written.toString();
+        juce::String root;
+        const juce::Result r = BoundedXML::check(text, &root);
+        EXPECT_TRUE(r.wasOk()) << r.getErrorMessage() << "\n" << text;
+        EXPECT_EQ(root, "PROPERTIES");
+    }
+
+    const char* documents[] = {
+        "<a/>",
+        "\n<?xml version=\"1.0\"?>\n<a b='1' c = \"2\" ><!-- note --><b>text &amp; &#65;&#x42;</b><![CDATA[<not/><an/><element>]]><?pi x?></a>\n<!-- after -->\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:a xml:lang=\"en\"><b.c-d/></ns:a>",
+    };
+    for (const char* d : documents)
+    {
+        const juce::Result r = check(d);
+        EXPECT_TRUE(r.wasOk()) << d << ": " << r.getErrorMessage();
+        EXPECT_NE(juce::parseXML(d), nullptr) << d;
+    }
+}
+
+TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
+{
+    const std::string deep = nested(200000);
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "200,000 levels", deep },
+        { "200,000 levels, never closed", std::string(deep.begin(), deep.begin() + 600000) },
+        { "257 levels", nested(257) },
+        { "a document type with an entity that holds itself",
+          "<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>" },
+        { "a document type after a comment", "<!-- x --><!DOCTYPE a><a/>" },
+        { "an unknown entity", "<a>&e;</a>" },
+        { "an unknown entity in an attribute", "<a b=\"&e;\"/>" },
+        { "a character reference to zero", "<a>&#0;</a>" },
+        { "a character reference past Unicode", "<a>&#x110000;</a>" },
+        { "an unterminated reference", "<a>&amp</a>" },
+        { "a closing tag that does not match", "<a><b></a></b>" },
+        { "an element left open", "<a><b></b>" },
+        { "text after the root", "<a/>text" },
+        { "a second root", "<a/><b/>" },
+        { "text only", "just some text" },
+        { "nothing", "" },
+        { "a space after '<'", "< a/>" },
+        { "'<' in an attribute", "<a b=\"<c>\"/>" },
+        { "an unquoted attribute", "<a b=1/>" },
+        { "attributes without a space", "<a b=\"1\"c=\"2\"/>" },
+        { "an unterminated comment", "<a><!-- x</a>" },
+        { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
+        { "a declaration inside", "<a><!ELEMENT x></a>" },
+        { "a tag name that is a number", "<1/>" },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(check(c.text).failed()) << c.name;
+
+    EXPECT_TRUE(check(nested(256)).wasOk());
+    EXPECT_TRUE(BoundedXML::check(nested(3).c_str(), nullptr, {}, 3).wasOk());
+    EXPECT_TRUE(BoundedXML::check(nested(4).c_str(), nullptr, {}, 3).failed());
+}
+
+TEST(BoundedXML, AttributesAreSeenDecodedAtTheirDepthAndMayRefuse)
+{
+    struct Seen
+    {
+        int depth;
+        juce::String element, attribute, value;
+    };
+    std::vector<Seen> seen;
+    auto record = [&seen](int depth, const juce::String& e, const juce::String& a, const juce::String& v) {
+        seen.push_back({ depth, e, a, v });
+        return v != "refuse";
+    };
+    ASSERT_TRUE(BoundedXML::check("<r x=\"1\"><v name='a &amp; b' val=\"&lt;e/&gt;\"/><v><w k=\"&#233;\"/></v></r>", nullptr,
+                                  record)
+                    .wasOk());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].depth, 1);
+    EXPECT_EQ(seen[0].element, "r");
+    EXPECT_EQ(seen[1].depth, 2);
+    EXPECT_EQ(seen[1].value, "a & b");
+    EXPECT_EQ(seen[2].attribute, "val");
+    EXPECT_EQ(seen[2].value, "<e/>");
+    EXPECT_EQ(seen[3].depth, 3);
+    EXPECT_EQ(seen[3].value, juce::String::fromUTF8("\xc3\xa9"));
+
+    EXPECT_TRUE(BoundedXML::check("<r><v val=\"refuse\"/></r>", nullptr, record).failed());
+}
