@@ -38,18 +38,26 @@ juce::Result check(const juce::File& file)
 
     // JUCE reads each value that holds XML again, when a setting is asked
     // for and when the file is saved: such values must pass the same check.
+    // JUCE also looks each name up among those read before: a file of
+    // millions would take hours.
     bool valuesReadable = true;
-    auto valueCheck = [&valuesReadable](int depth, const juce::String&, const juce::String& attribute,
-                                        const juce::String& value) {
-        if (depth == 2 && attribute == "val" && value.containsChar('<')
-            && BoundedXML::check(value).failed())
+    int names = 0;
+    auto valueCheck = [&valuesReadable, &names](int depth, const juce::String&, const juce::String& attribute,
+                                                const juce::String& value) {
+        if (depth != 2)
+            return true;
+        if (attribute == "name")
+            ++names;
+        if (attribute == "val" && value.containsChar('<') && BoundedXML::check(value).failed())
             valuesReadable = false;
-        return valuesReadable;
+        return valuesReadable && names <= maximumValues;
     };
     juce::String root;
     const juce::Result r = BoundedXML::check(juce::String::fromUTF8(data, static_cast<int>(size)), &root, valueCheck);
     if (! valuesReadable)
         return juce::Result::fail("a value in it is not readable");
+    if (names > maximumValues)
+        return juce::Result::fail("it holds too many values");
     if (r.failed())
         return juce::Result::fail("it is not readable XML (" + r.getErrorMessage() + ")");
     if (root != "PROPERTIES")

@@ -11,6 +11,8 @@ namespace StandaloneSettingsFile
 {
 // Room for the largest processor state the holder restores, in base 64.
 constexpr juce::int64 maximumBytes = 128 << 20;
+// The program keeps five; JUCE's reader slows with the square of their number.
+constexpr int maximumValues = 1000;
 
 /** Ok when the file is absent, or is UTF-8 text of a "PROPERTIES" document
     that JUCE's reader takes as it is written, values holding XML included;

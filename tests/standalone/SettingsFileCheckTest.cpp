@@ -53,6 +53,12 @@ TEST_F(SettingsFileCheck, PassesWhatJuceWritesAndRefusesWhatCouldEndAStart)
     for (int i = 0; i < 200000; ++i)
         deepValue += "&lt;a&gt;";
     deepValue += "\"/></PROPERTIES>";
+    auto withValues = [](int count) {
+        std::string s = header + "<PROPERTIES>\n";
+        for (int i = 0; i < count; ++i)
+            s += "  <VALUE name=\"key" + std::to_string(i) + "\" val=\"" + std::to_string(i) + "\"/>\n";
+        return s + "</PROPERTIES>\n";
+    };
     std::string binary;
     for (int i = 0; i < 4096; ++i)
         binary += static_cast<char>((i * 7919) % 256);
@@ -69,6 +75,8 @@ TEST_F(SettingsFileCheck, PassesWhatJuceWritesAndRefusesWhatCouldEndAStart)
         { "written by JUCE after a byte-order mark", "\xef\xbb\xbf" + good, true },
         { "a value holding shallow XML", header + "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP/&gt;\"/></PROPERTIES>", true },
         { "a value with a lone bracket and no XML", header + "<PROPERTIES><VALUE name=\"note\" val=\"1 &gt; 0\"/></PROPERTIES>", true },
+        { "as many values as allowed", withValues(StandaloneSettingsFile::maximumValues), true },
+        { "more values than allowed", withValues(StandaloneSettingsFile::maximumValues + 1), false },
         { "200,000 levels deep", deep, false },
         { "a value 200,000 levels deep", deepValue, false },
         { "a value that is broken XML", header + "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;&lt;b&gt;\"/></PROPERTIES>", false },
