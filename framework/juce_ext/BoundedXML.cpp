@@ -38,7 +38,7 @@ public:
     juce::Result run(juce::String* rootTag)
     {
         if (startsWith("<?xml") && (end - cursor == 5 || isSpace(cursor[5]) || cursor[5] == '?'))
-            if (! skipPast("?>"))
+            if (! skipPast("<?xml", "?>"))
                 return fail("Unterminated XML declaration");
         if (juce::Result r = skipMisc(); r.failed())
             return r;
@@ -68,8 +68,10 @@ private:
         return static_cast<size_t>(end - cursor) >= s.size() && std::string_view(cursor, s.size()) == s;
     }
 
-    bool skipPast(std::string_view terminator) noexcept
+    // From past the opener, as JUCE's reader looks: "<?>" opens, but does not close.
+    bool skipPast(std::string_view opener, std::string_view terminator) noexcept
     {
+        cursor += opener.size();
         const std::string_view rest(cursor, static_cast<size_t>(end - cursor));
         const size_t at = rest.find(terminator);
         if (at == std::string_view::npos)
@@ -92,12 +94,12 @@ private:
             skipSpace();
             if (startsWith("<!--"))
             {
-                if (! skipPast("-->"))
+                if (! skipPast("<!--", "-->"))
                     return fail("Unterminated comment");
             }
             else if (startsWith("<?"))
             {
-                if (! skipPast("?>"))
+                if (! skipPast("<?", "?>"))
                     return fail("Unterminated processing instruction");
             }
             else if (startsWith("<!"))
@@ -256,17 +258,17 @@ private:
             }
             else if (startsWith("<!--"))
             {
-                if (! skipPast("-->"))
+                if (! skipPast("<!--", "-->"))
                     return fail("Unterminated comment");
             }
             else if (startsWith("<![CDATA["))
             {
-                if (! skipPast("]]>"))
+                if (! skipPast("<![CDATA[", "]]>"))
                     return fail("Unterminated CDATA section");
             }
             else if (startsWith("<?"))
             {
-                if (! skipPast("?>"))
+                if (! skipPast("<?", "?>"))
                     return fail("Unterminated processing instruction");
             }
             else

@@ -88,6 +88,8 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
         { "an unquoted attribute", "<a b=1/>" },
         { "attributes without a space", "<a b=\"1\"c=\"2\"/>" },
         { "an unterminated comment", "<a><!-- x</a>" },
+        { "a comment that only seems to close", "<!--><a/>" },
+        { "a processing instruction that only seems to close", "<?><a/>" },
         { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
         { "a declaration inside", "<a><!ELEMENT x></a>" },
         { "a tag name that is a number", "<1/>" },
