@@ -102,8 +102,19 @@ private:
                 if (! skipPast("<?", "?>"))
                     return fail("Unterminated processing instruction");
             }
+            else if (startsWith("<!DOCTYPE"))
+            {
+                // A name and an outside identifier only: the entities that
+                // JUCE's reader would expand come from a subset in brackets.
+                cursor += 9;
+                while (cursor < end && *cursor != '>' && *cursor != '<' && *cursor != '[')
+                    ++cursor;
+                if (cursor == end || *cursor != '>')
+                    return fail("A document type with declarations is not accepted");
+                ++cursor;
+            }
             else if (startsWith("<!"))
-                return fail("A document type declaration is not accepted");
+                return fail("A declaration is not accepted");
             else
                 return juce::Result::ok();
         }

@@ -14,8 +14,9 @@ namespace Corvane::juce_ext
     start. This check reads without recursion and passes only well-formed
     documents of the plain kind JUCE writes: elements, attributes, text, the
     five predefined entities and character references, comments, CDATA and
-    processing instructions; no document type declaration; nesting within the
-    bound. XmlDocument reads such a document as it is written. */
+    processing instructions; a document type only without declarations;
+    nesting within the bound. XmlDocument reads such a document as it is
+    written. */
 class BoundedXML
 {
 public:

@@ -3,6 +3,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "core/streams/FileOutputStream.h"
 #include "looper/TakeFileReader.h"
+#include "looper/TakeFormats.h"
 #include "looper/project/OperationScope.h"
 #include "looper/project/ProjectFormat.h"
 #include "looper/render/WavFileTarget.h"
@@ -376,7 +377,7 @@ juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juc
     project.playHead = static_cast<int>(playHead);
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerTakeFormats(formats);
     project.takes.resize(static_cast<size_t>(getNumTracks()));
     for (size_t t = 0; t < m.tracks.size() && t < project.takes.size(); ++t)
     {

@@ -1,6 +1,7 @@
 #include "looper/ui/VorloMainComponent.h"
 
 #include "looper/TakeFileReader.h"
+#include "looper/TakeFormats.h"
 #include "looper/VorloAudioProcessor.h"
 #include "looper/ui/VorloAlerts.h"
 
@@ -180,7 +181,7 @@ void VorloMainComponent::dropFiles(const juce::StringArray& files, int x, int y)
         return;
     const int first = strip->getTrack().getIndex();
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerTakeFormats(formats);
     // Left of time zero (over the headers, early in the project) the take starts at zero, where it can play.
     const int start = juce::jmax(0, processor.snapToBeat(sampleAt(static_cast<float>(x))));
     const double rate = processor.getSampleRate();

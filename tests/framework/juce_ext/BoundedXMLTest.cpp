@@ -49,6 +49,7 @@ TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
         "<a/>",
         "\n<?xml version=\"1.0\"?>\n<a b='1' c = \"2\" ><!-- note --><b>text &amp; &#65;&#x42;</b><![CDATA[<not/><an/><element>]]><?pi x?></a>\n<!-- after -->\n",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:a xml:lang=\"en\"><b.c-d/></ns:a>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE BWFXML SYSTEM \"bwfxml.dtd\">\n<BWFXML><IXML_VERSION>1.5</IXML_VERSION></BWFXML>",
     };
     for (const char* d : documents)
     {
@@ -71,7 +72,8 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
         { "257 levels", nested(257) },
         { "a document type with an entity that holds itself",
           "<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>" },
-        { "a document type after a comment", "<!-- x --><!DOCTYPE a><a/>" },
+        { "a document type with declarations after a comment", "<!-- x --><!DOCTYPE a [<!ELEMENT a ANY>]><a/>" },
+        { "an unterminated document type", "<!DOCTYPE a" },
         { "an unknown entity", "<a>&e;</a>" },
         { "an unknown entity in an attribute", "<a b=\"&e;\"/>" },
         { "a character reference to zero", "<a>&#0;</a>" },

@@ -51,6 +51,22 @@ protected:
         return names;
     }
 
+    // Loads on the engine's own thread, as the main view has it; false when it never ends.
+    bool loadOnItsThread(VorloAudioProcessor& target, const juce::File& projectFile)
+    {
+        alerts.shown.clear();
+        if (!target.startLoadingProject(projectFile))
+            return false;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (target.isProjectOperationRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            LooperTest::pumpMessages();
+            juce::Thread::sleep(2);
+        }
+        LooperTest::pumpMessages();
+        return !target.isProjectOperationRunning();
+    }
+
     Corvane::test::TempFolder folder;
     LooperTest::RecordingAlerts alerts;
     LooperTest::EventLog log;
@@ -464,36 +480,65 @@ TEST_F(ProjectTest, ProjectsNestedTooDeeplyAreRefusedOnTheLoadingThread)
                                 "\"project_tempo_bpm\": 97, \"project_tempo_signature_numerator\": 3, "
                                 "\"project_tempo_signature_denominator\": 4, "
                                 "\"project_waveform_view_size_seconds\": 10, \"tracks\": [], ";
-    auto loadOnItsThread = [this](const std::string& text) {
+    auto load = [this](const std::string& text) {
         const juce::File bad = file("deep.vrp");
         EXPECT_TRUE(bad.replaceWithText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size()))));
         auto& target = make();
-        alerts.shown.clear();
-        EXPECT_TRUE(target.startLoadingProject(bad));
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (target.isProjectOperationRunning() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            LooperTest::pumpMessages();
-            juce::Thread::sleep(2);
-        }
-        EXPECT_FALSE(target.isProjectOperationRunning()) << "the load never ended";
-        LooperTest::pumpMessages();
+        EXPECT_TRUE(loadOnItsThread(target, bad)) << "the load never ended";
         return std::make_pair(target.getLastProjectResult(), target.getTempo());
     };
 
     for (const auto& c : Corvane::test::hostileJSON(members))
     {
         SCOPED_TRACE(c.name);
-        const auto [result, tempo] = loadOnItsThread(c.text);
+        const auto [result, tempo] = load(c.text);
         EXPECT_TRUE(result.failed());
         EXPECT_NE(tempo, 97.0f);
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0].title, juce::String("Error"));
     }
-    const auto [result, tempo] = loadOnItsThread(Corvane::test::nestedJSON(members, 256));
+    const auto [result, tempo] = load(Corvane::test::nestedJSON(members, 256));
     EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ(tempo, 97.0f);
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+// JUCE's WAV reader would hand a take's XML metadata to its recursive XML
+// reader on the loading thread: a take whose metadata nests too deeply is
+// reported missing, and the rest loads.
+TEST_F(ProjectTest, ATakeWhoseMetadataNestsTooDeeplyIsMissingAndTheRestLoads)
+{
+    engine->getTrack(0).addTake(LooperTest::sineTake(10, 1000, 0.01, 0.5f), false);
+    engine->getTrack(1).addTake(LooperTest::sineTake(20, 1000, 0.02, 0.5f), false);
+    ASSERT_TRUE(engine->saveProject(project()).wasOk());
+
+    // The second take's file with a metadata chunk of 600,000 levels before its audio.
+    const juce::File take = takes().getChildFile("audio_take_1_0.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(take.loadFileAsData(bytes));
+    std::string deep;
+    for (int i = 0; i < 600000; ++i)
+        deep += "<a>";
+    const auto size = static_cast<std::uint32_t>(deep.size());
+    std::string chunk = "iXML";
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<char>((size >> (8 * i)) & 0xff));
+    chunk += deep;
+    std::string wav(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    wav.insert(12, chunk);
+    const auto riff = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[static_cast<size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xff);
+    ASSERT_TRUE(take.replaceWithData(wav.data(), wav.size()));
+
+    auto& target = make();
+    ASSERT_TRUE(loadOnItsThread(target, project())) << "the load never ended";
+    EXPECT_TRUE(target.getLastProjectResult().wasOk());
+    EXPECT_EQ(target.getTrack(0).getTakes().size(), 1u);
+    EXPECT_TRUE(target.getTrack(1).getTakes().empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, juce::String("Warning"));
+    EXPECT_TRUE(alerts.shown[0].message.contains("audio_take_1_0.wav"));
 }
 
 // A take file that lies or holds no usable audio is reported missing; the rest loads.
