@@ -1,5 +1,6 @@
 #include "framework/juce_ext/BoundedJSON.h"
 #include "framework/juce_ext/BoundedXML.h"
+#include "looper/TakeFormats.h"
 #include "looper/project/ProjectFormat.h"
 #include "views/update/UpdateAnswer.h"
 
@@ -8,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// Any bytes, as an update service's answer, as a looper project file and as
-// a settings file, must be read or refused without crashing. What the JSON
+// Any bytes, as an update service's answer, as a looper project file, as a
+// settings file and as a take, must be read or refused without crashing. What the JSON
 // reader reads, JUCE writes as text that it reads again to the same text; what
 // the XML check passes, JUCE's reader reads.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -21,6 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UpdateAnswer::readVersion(answer, version);
         UpdateAnswer::textOf(answer.getProperty("lastUpdateSummary", juce::var()));
         UpdateAnswer::textOf(answer.getProperty("content", juce::var()));
+    }
+
+    // A take: what the metadata check passes, JUCE's WAV reader opens.
+    {
+        juce::MemoryInputStream stream(data, size, false);
+        if (wavMetadataIsReadable(stream))
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader(
+                wav.createReaderFor(new juce::MemoryInputStream(data, size, false), true));
+        }
     }
 
     // Project and settings texts end at their first zero byte.
