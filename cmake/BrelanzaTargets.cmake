@@ -71,11 +71,15 @@ function(brelanza_add_test target)
             ${lock})
 endfunction()
 
-# brelanza_add_bench(<target> [DEPS <targets>...])
-# One Google Benchmark executable of every .cpp below the calling folder.
+# brelanza_add_bench(<target> [DEPS <targets>...] [EXCLUDE <subfolder>])
+# One Google Benchmark executable of every .cpp below the calling folder,
+# except those below EXCLUDE (a benchmark of its own there).
 function(brelanza_add_bench target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCLUDE}/")
+    endif()
     if(NOT sources)
         return()
     endif()

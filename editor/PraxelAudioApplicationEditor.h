@@ -2,6 +2,7 @@
 
 #include "app/controller/PraxelEditorPeers.h"
 #include "app/presets/PraxelPresetManager.h"
+#include "cabinet/resources_juce/PictureCache.h"
 #include "core/messages/MessageListener.h"
 #include "editor/StandaloneWindowAccess.h"
 #include "editor/topbar/TopBarActions.h"
@@ -148,6 +149,9 @@ private:
     // Drawn by the busy indicator as its endless animation.
     static inline double alwaysBusy = 100.0;
 
+    // Keeps the decoded pictures for every editor of the process while
+    // this one is open; the last to close releases them.
+    PictureCache::Session pictureSession;
     PraxelAudioApplication& praxelApplication;                        // 1
     PraxelPresetManager presetManager;                                // 2
     ComboBoxWithClickCallback presetSelector;                         // 3

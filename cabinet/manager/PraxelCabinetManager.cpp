@@ -1,7 +1,5 @@
 #include "cabinet/manager/PraxelCabinetManager.h"
 
-#include "core/containers/HeapBlock.h"
-#include "core/streams/FileInputStream.h"
 #include "core/threads/ScopedLock.h"
 #include "core/zip/ZipFile.h"
 #include "framework/descriptors/PluginProperties.h"
@@ -15,26 +13,14 @@ Result ko()
     return Result(false, "KO", 0);
 }
 
-bool readWholeFile(const File& file, HeapBlock<unsigned char>& block)
+// A cabinet file worth opening: one that is there and neither empty nor
+// larger than the zip reader takes.
+bool readableFile(const File& file)
 {
     if (! file.isFile())
         return false;
-    FileInputStream stream(file);
-    const int64 size = stream.getTotalLength();
-    if (size <= 0 || size > (int64(1) << 31) - 1)
-        return false;
-    block.allocate(size);
-    if (block.getData() == nullptr)
-        return false;
-    int64 done = 0;
-    while (done < size)
-    {
-        const int n = stream.read(block.getData() + done, static_cast<int>(size - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    const int64 size = file.getSize();
+    return size > 0 && size <= (int64(1) << 31) - 1;
 }
 
 // The file name without its last "." and what follows; a name whose only
@@ -141,14 +127,14 @@ Result PraxelCabinetManager::loadCabinet(int index)
     state.store(loading, std::memory_order_release);
     const CabinetReference& reference = references[index];
     const File file = reference.source->folder.getChildFile(reference.name + "." + reference.source->extension);
-    HeapBlock<unsigned char> bytes;
-    if (! readWholeFile(file, bytes))
+    if (! readableFile(file))
     {
         state.store(unreadable, std::memory_order_release);
         return ko();
     }
-    auto* cabinet = [&bytes] {
-        ZipFile archive(bytes);
+    // Read from the file entry by entry as the cabinet is built, never held whole.
+    auto* cabinet = [&file] {
+        ZipFile archive(file);
         return new PraxelCabinet(archive);
     }();
     // The entry is written before the state that lets other threads read it.

@@ -6,37 +6,45 @@
 
 using namespace Corvane;
 
-PraxelResourceLoader::Archive::Archive(const File& file, bool preload) : zip(file)
+PraxelResourceLoader::Archive::Archive(const File& file, bool preload) : zip(file), preloaded(preload)
 {
     if (! preload)
         return;
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const String name = zip.getEntry(i)->name;
-        if (! entriesByName.containsKey(name))
-            extract(name);
+        if (! kept.containsKey(name))
+            kept.set(name, extract(name));
     }
 }
 
-HeapBlock<unsigned char>* PraxelResourceLoader::Archive::extract(const String& name)
+PraxelResourceLoader::Bytes PraxelResourceLoader::Archive::extract(const String& name)
 {
-    auto* block = new HeapBlock<unsigned char>();
+    auto block = std::make_shared<HeapBlock<unsigned char>>();
     MemoryOutputStream stream(*block);
+    // The entry is written whole or not at all: a failure leaves the block empty.
     zip.extractEntry(name, stream, maximumEntryBytes);
-    blocks.add(block);
-    entriesByName.set(name, block);
     return block;
 }
 
-const HeapBlock<unsigned char>* PraxelResourceLoader::Archive::getEntryData(const String& name)
+PraxelResourceLoader::Bytes PraxelResourceLoader::Archive::getEntryData(const String& name)
 {
-    // Every lookup holds the lock: an insertion may rehash the map.
+    // libzip's archive is not shared between threads.
     const ScopedLock hold(lock);
-    if (entriesByName.containsKey(name))
-        return entriesByName.get(name);
+    if (preloaded)
+        return kept.containsKey(name) ? kept.get(name) : nullptr;
     if (zip.getEntry(name) == nullptr)
         return nullptr;
     return extract(name);
+}
+
+int64 PraxelResourceLoader::Archive::readEntryStart(const String& name, void* destination, uint64 bytes)
+{
+    const ScopedLock hold(lock);
+    const ZipFile::Entry* entry = zip.getEntry(name);
+    if (entry == nullptr)
+        return -1;
+    return zip.readEntryStart(entry->index, destination, bytes);
 }
 
 PraxelResourceLoader& PraxelResourceLoader::getInstance()
@@ -45,20 +53,19 @@ PraxelResourceLoader& PraxelResourceLoader::getInstance()
     return instance;
 }
 
-PraxelResourceLoader::Archive* PraxelResourceLoader::getArchive(const File& folder, const String& archiveName)
+std::shared_ptr<PraxelResourceLoader::Archive> PraxelResourceLoader::getArchive(const File& folder, const String& archiveName)
 {
     const ScopedLock hold(lock);
     if (archivesByName.containsKey(archiveName))
         return archivesByName.get(archiveName);
     const File file(folder.getFullPathName() + "/" + archiveName + "." + PluginProperties::getResourceArchiveExtension());
-    auto* archive = new Archive(file, false);
-    archives.add(archive);
+    auto archive = std::make_shared<Archive>(file, false);
     archivesByName.set(archiveName, archive);
     return archive;
 }
 
-const HeapBlock<unsigned char>* PraxelResourceLoader::getEntryData(const File& folder, const String& archiveName,
-                                                                   const String& entryName)
+PraxelResourceLoader::Bytes PraxelResourceLoader::getEntryData(const File& folder, const String& archiveName,
+                                                               const String& entryName)
 {
     return getArchive(folder, archiveName)->getEntryData(entryName);
 }

@@ -1,6 +1,7 @@
-// The JUCE half of the resource store: decoding the extracted bytes into
-// images through JUCE's image cache.
+// The JUCE half of the resource store: pictures of the extracted entries,
+// decoded on first use through the process's picture cache.
 #include "cabinet/resources/PraxelResourceLoader.h"
+#include "cabinet/resources_juce/PictureCache.h"
 
 #include "framework/descriptors/PluginProperties.h"
 
@@ -15,8 +16,5 @@ juce::Image PraxelResourceLoader::getImage(const Corvane::String& archiveName, c
 juce::Image PraxelResourceLoader::getImageFromArchive(const Corvane::File& folder, const Corvane::String& archiveName,
                                                       const Corvane::String& entryName)
 {
-    const Corvane::HeapBlock<unsigned char>* block = getEntryData(folder, archiveName, entryName);
-    if (block == nullptr || block->getData() == nullptr || block->getSize() <= 0)
-        return {};
-    return juce::ImageCache::getFromMemory(block->getData(), static_cast<int>(block->getSize()));
+    return PictureCache::getInstance().getPicture(getArchive(folder, archiveName), entryName);
 }

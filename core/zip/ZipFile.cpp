@@ -202,6 +202,31 @@ Result ZipFile::extractEntry(int index, OutputStream& out, uint64 maximumBytes)
     return out.status;
 }
 
+int64 ZipFile::readEntryStart(int index, void* destination, uint64 bytes)
+{
+    if (archive == nullptr || index < 0 || index >= zip_get_num_entries(archive, 0))
+        return -1;
+    zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (entry == nullptr)
+        return -1;
+    zip_uint64_t done = 0;
+    auto* out = static_cast<char*>(destination);
+    while (done < bytes)
+    {
+        const zip_int64_t n = zip_fread(entry, out + done, bytes - done);
+        if (n < 0)
+        {
+            zip_fclose(entry);
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    zip_fclose(entry);
+    return static_cast<int64>(done);
+}
+
 Result ZipFile::extractEntry(const String& name, OutputStream& out, uint64 maximumBytes)
 {
     const Entry* entry = getEntry(name);

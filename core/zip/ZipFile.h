@@ -56,6 +56,12 @@ public:
     // "File not found" for a name the archive does not hold.
     Result extractEntry(const String& name, OutputStream& out, uint64 maximumBytes);
 
+    // Inflates no more than the first `bytes` of the entry into destination
+    // (a header, read without the whole entry); the count read, or -1 for an
+    // index the archive does not have or data that cannot be read. The
+    // checksum covers the whole entry and so is not checked.
+    int64 readEntryStart(int index, void* destination, uint64 bytes);
+
     // "OK", or why the archive could not be opened.
     const Result& getStatus() const noexcept { return status; }
 
