@@ -119,6 +119,20 @@ public:
         writeIndex = delayInSamples;
     }
 
+    /** Grows to exactly newCapacity samples, empty as setMaximumDelay leaves
+        it; never shrinks. For an owner that knows its longest delay, which
+        doubling would overshoot by up to twice. */
+    void growTo(int32 newCapacity)
+    {
+        if (newCapacity <= capacity)
+            return;
+        freeAligned(buffer);
+        buffer = allocateAligned<T>(static_cast<std::size_t>(newCapacity));
+        capacity = newCapacity;
+        readIndex = 0;
+        writeIndex = delayInSamples;
+    }
+
     /** Moves the read index n samples behind the write index; the stored delay is the caller's. */
     virtual void setDelay(int32 n)
     {

@@ -239,9 +239,11 @@ protected:
     {
         const int32 needed = DelayLine<T>::samplesFor(static_cast<double>(rate) * maximumLineMs / 1000.0);
         maximumLineDelay = needed;
+        // Exactly the room the longest line needs at this rate, as at
+        // construction: doubling would hold up to twice that.
         for (auto& line : lines)
             if (needed >= line.getCapacity())
-                line.setMaximumDelay(needed);
+                line.growTo(2 * (needed / 2 + 1));
         reapplyDelays();
     }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Corvane
 {
@@ -112,6 +113,33 @@ TEST(BaseMultichannelDelayEffect, StateCopyBetweenLinesOfOtherLengthsStaysInside
     large->copyStateFrom(*small);
     small->copyStateForCrossfade(*large);
     EXPECT_EQ(small->getLine(0).getCapacity(), small->getLine(1).getCapacity());
+}
+// The lines hold the longest delay (three times the range's maximum and the
+// stereo offset) at the running rate and no more: a doubling from the
+// construction rate's size would hold almost twice that at 48 kHz.
+TEST(BaseMultichannelDelayEffect, LinesHoldWhatTheRunningRateNeeds)
+{
+    const std::vector<float> rates = { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f };
+    for (const float rate : rates)
+    {
+        auto b = makeBase(rate);
+        const double longestMs = 3.0 * 2000.0 + Base::maximumDeviationMs;
+        const int32 longest = static_cast<int32>(std::ceil(static_cast<double>(rate) * longestMs / 1000.0));
+        EXPECT_EQ(b->getMaximumLineDelay(), longest) << rate;
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_GT(b->getLine(c).getCapacity(), longest) << rate;
+            EXPECT_LE(b->getLine(c).getCapacity(), longest + 2) << rate;
+        }
+        // The longest tempo-synced delay fits without the line growing.
+        b->setParameterValue(Base::bpmSyncParameter, 1.0f);
+        b->setParameterValue(Base::delayTempoParameter, 1.0f);
+        b->setTempo(2.0f);
+        const int32 capacity = b->getLine(0).getCapacity();
+        b->applyPendingChanges();
+        EXPECT_EQ(b->getLine(0).getCapacity(), capacity) << rate;
+        EXPECT_LT(b->getLine(0).getDelayInSamples(), capacity) << rate;
+    }
 }
 } // namespace
 } // namespace Corvane
