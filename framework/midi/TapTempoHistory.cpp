@@ -18,15 +18,18 @@ bool TapTempoHistory::addTap(int64 timeMilliseconds, float shortest, float longe
     if (newest > maximumIntervalMilliseconds || older > maximumIntervalMilliseconds)
         return false;
 
-    const float average = static_cast<float>(newest + older) / 2.0f;
-    if (average > longest)
-        value = 1.0f;
-    else if (average < shortest)
-        value = 0.0f;
-    else if (longest > shortest)
-        value = (average - shortest) / (longest - shortest);
-    else
-        value = 1.0f;
+    value = valueOfInterval(static_cast<float>(newest + older) / 2.0f, shortest, longest);
     return true;
+}
+
+float TapTempoHistory::valueOfInterval(float averageMilliseconds, float shortest, float longest) noexcept
+{
+    if (averageMilliseconds > longest)
+        return 1.0f;
+    if (averageMilliseconds < shortest)
+        return 0.0f;
+    if (longest > shortest)
+        return (averageMilliseconds - shortest) / (longest - shortest);
+    return 1.0f;
 }
 } // namespace Corvane

@@ -16,6 +16,11 @@ public:
     // taps each came within the maximum gap of the one before.
     bool addTap(int64 timeMilliseconds, float shortest, float longest, float& value) noexcept;
 
+    // The value of an averaged interval between the shortest and the longest,
+    // linear as a delay time is, so that a tap binding and a tap button given
+    // the same taps set the same value.
+    static float valueOfInterval(float averageMilliseconds, float shortest, float longest) noexcept;
+
 private:
     int64 stamps[3] = { 0, 0, 0 };
     int32 count = 0;

@@ -3,6 +3,7 @@
 #include "effects/delay/DualDelay.h"
 #include "framework/binders/FalseParameterBinder.h"
 #include "framework/processors/AudioProcessor.h"
+#include "framework/processors/SpecializedAudioProcessorCrossfader.h"
 #include "ui/editors/KnobReadout.h"
 #include "ui/editors/RackEffectPanel.h"
 #include "ui/lookandfeel/DigitalMonitorLookAndFeel.h"
@@ -79,6 +80,17 @@ constexpr KnobSpec knobSpecs[] = {
     {DualDelay::hpfFrequencyParameter, {156, 232}, {156, 188}, false},
     {DualDelay::lpfFrequencyParameter, {302, 232}, {302, 188}, false},
     {DualDelay::offsetParameter, {447, 232}, {447, 188}, false}};
+
+// The delay a module's processor is or holds: the model's factory hands over
+// a crossfader of two delays, whose instances share the same ranges.
+const DualDelay* findDelay(const Corvane::ProgrammableComponent* component)
+{
+    if (const auto* delay = dynamic_cast<const DualDelay*>(component))
+        return delay;
+    if (const auto* crossfader = dynamic_cast<const Corvane::SpecializedAudioProcessorCrossfader<double>*>(component))
+        return findDelay(&crossfader->getActiveProcessor());
+    return nullptr;
+}
 
 // The knobs in the order they are bound, which is the order the idle push visits them.
 constexpr int bindingOrder[] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -232,7 +244,7 @@ void DualDelayComponent::onComponentBound(Corvane::ProgrammableComponent* compon
     if (boundComponents.firstNode() == nullptr || boundComponents.firstNode()->value != component)
         return;
     tempoSource = dynamic_cast<const Corvane::AudioProcessor*>(component);
-    const auto* delay = dynamic_cast<const DualDelay*>(component);
+    const DualDelay* delay = findDelay(component);
     if (delay == nullptr)
         return;
 

@@ -1,6 +1,7 @@
 #include "ui/editors/TimeEffectPieces.h"
 
 #include "effects/modulation/TempoDivisions.h"
+#include "framework/midi/TapTempoHistory.h"
 
 #include <cmath>
 
@@ -35,8 +36,9 @@ float positionOfTime(const Corvane::ParameterRange& range, double milliseconds) 
     const double span = static_cast<double>(range.max) - static_cast<double>(range.min);
     if (! (span > 0.0) || ! std::isfinite(span) || std::isnan(milliseconds))
         return 0.0f;
-    const double v = (milliseconds - static_cast<double>(range.min)) / span;
-    return static_cast<float>(v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v));
+    // The MIDI tap road's own rule, in the same single precision, so that both
+    // roads set the same value for the same taps.
+    return Corvane::TapTempoHistory::valueOfInterval(static_cast<float>(milliseconds), range.min, range.max);
 }
 
 TapTempoInput::TapTempoInput() : averager(3, 3000, 2.0, 960.0), clock(Corvane::TapTempo::nowMs) {}

@@ -29,8 +29,10 @@ Corvane::GenericParameter<double> makeDivisionMapper();
 Corvane::ParameterTextToValueMapper<double> makeRangeMapper(const Corvane::ParameterRange& range, int decimals,
                                                             const Corvane::String& unit, double unitDivisor = 1.0);
 
-// The control value of a delay time in milliseconds, within a range in
-// milliseconds, clamped to 0..1; 0 for an empty or broken range or a NaN time.
+// The control value of a delay time in milliseconds within a linear range in
+// milliseconds (as a delay's time is), clamped to 0..1, computed as a MIDI tap
+// binding over the same range computes it; 0 for an empty or broken range or
+// a NaN time.
 float positionOfTime(const Corvane::ParameterRange& range, double milliseconds) noexcept;
 
 // One tap-tempo button: its own averager (three taps, at most 3000 ms apart,

@@ -1,10 +1,15 @@
+#include "app/factories/PraxelModelFactories.h"
+#include "app/factories/PraxelModelProcessors.h"
 #include "effects/delay/DualDelay.h"
 #include "framework/midi/TapTempoHistory.h"
+#include "framework/processors/SpecializedAudioProcessorCrossfader.h"
 #include "ui/editors/DualDelayComponent.h"
 #include "ui/editors/EffectEditorFixture.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using Corvane::DualDelay;
 using Corvane::LabDelayV2;
@@ -328,6 +333,197 @@ TEST(DualDelayEditor, LayoutScalesWithTheHeight)
     EXPECT_EQ(d.editor->getComponentAt(894, 144), &d.editor->knob(DelayProbe::mixAKnob));
     EXPECT_EQ(d.editor->getComponentAt(2338, 100), &d.editor->powerButton);
     EXPECT_FALSE(d.editor->rim.isEnabled());
+}
+
+// The editor as the product makes it: by the model's factory, bound to the
+// module's processors, each a crossfader of two delays. It is reached only as
+// a user reaches it: knobs and buttons by their titles, read-outs through the
+// knobs.
+struct FactoryDelay
+{
+    using Crossfader = Corvane::SpecializedAudioProcessorCrossfader<double>;
+
+    FactoryDelay()
+        : instance(PraxelModelFactories::createDualDelayInstance(
+              PraxelModelProcessors::getModelName(Praxel::Model::DualDelay)))
+    {
+        editor = dynamic_cast<DualDelayComponent*>(instance->getEditor());
+        editor->setVisible(true);
+        editor->setTapClock([this] { return now; });
+    }
+
+    Crossfader& processor(int i) const { return dynamic_cast<Crossfader&>(*instance->getProcessor(i)); }
+
+    template <typename Control>
+    Control* titled(const juce::String& title) const
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* control = dynamic_cast<Control*>(child); control != nullptr && child->getTitle() == title)
+                return control;
+        return nullptr;
+    }
+
+    // Both processors, as a preset or the host sets them, then a refresh tick.
+    void show(int index, float value)
+    {
+        processor(0).setParameterValue(index, value);
+        processor(1).setParameterValue(index, value);
+        editor->handleIdleTick(false);
+        editor->onIdle();
+    }
+
+    // What the knob's read-out shows; a pop-up one while the knob is held.
+    std::string readoutOf(const juce::String& knobTitle) const
+    {
+        auto* knob = titled<FilmStripKnob>(knobTitle);
+        if (knob == nullptr || knob->getValueLabel() == nullptr)
+            return "no knob " + knobTitle.toStdString();
+        auto& label = *knob->getValueLabel();
+        if (label.isVisible())
+            return label.getText().toStdString();
+        constexpr int left = juce::ModifierKeys::leftButtonModifier;
+        knob->mouseDown(editors_test::mouseEvent(*knob, left));
+        const std::string shown = label.isVisible() ? label.getText().toStdString() : "not shown while held";
+        knob->mouseUp(editors_test::mouseEvent(*knob, left));
+        return shown;
+    }
+
+    void tap(const juce::String& buttonTitle)
+    {
+        if (auto* button = titled<TextButtonMidiAware>(buttonTitle))
+            button->onClick();
+        else
+            ADD_FAILURE() << "no button " << buttonTitle;
+    }
+
+    // Runs blocks until the crossfader has taken every change over.
+    void play()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            Crossfader& x = processor(i);
+            x.setBlockSize(64);
+            std::vector<double> in(64, 0.0), left(64), right(64);
+            for (int b = 0; b < 2000; ++b)
+            {
+                x.processStereo(in.data(), in.data(), left.data(), right.data(), 64);
+                if (! x.isCrossfading() && b > 0)
+                    break;
+            }
+        }
+    }
+
+    // A line's delay in the engine that plays, in samples at 44100 Hz: line 0
+    // plays A, line 1 plays B.
+    int playedDelay(int line) const
+    {
+        const auto& delay = dynamic_cast<const DualDelay&>(processor(0).getActiveProcessor());
+        return delay.getActiveEngine()->getLine(line).getDelayInSamples();
+    }
+
+    Corvane::int64 now = 500000;
+    std::unique_ptr<PraxelModule::Instance> instance;
+    DualDelayComponent* editor = nullptr;
+};
+
+TEST(DualDelayEditorFromTheFactory, ReadoutsShowMillisecondsHertzAndDivisions)
+{
+    const struct
+    {
+        const char* knob;
+        int parameter;
+        float value;
+        float sync;
+        const char* text;
+    } cases[] = {
+        // 5 to 2000 ms, the engine's own range: 5 + 0.25 x 1995 = 503.75.
+        {"Delay Time A", DualDelay::delayTimeAParameter, 0.25f, 0.0f, "504 ms"},
+        {"Delay Time A", DualDelay::delayTimeAParameter, 0.0f, 0.0f, "5 ms"},
+        {"Delay Time B", DualDelay::delayTimeBParameter, 1.0f, 0.0f, "2000 ms"},
+        {"Delay Time B", DualDelay::delayTimeBParameter, 0.2f, 0.0f, "404 ms"},
+        // 0.1 to 10 Hz, one decimal: 0.1 + 0.3 x 9.9 = 3.07.
+        {"Pitch Mod Rate", DualDelay::pitchModRateParameter, 0.3f, 0.0f, "3.1 Hz"},
+        {"Pitch Mod Rate", DualDelay::pitchModRateParameter, 0.0f, 0.0f, "0.1 Hz"},
+        {"Pitch Mod Rate", DualDelay::pitchModRateParameter, 1.0f, 0.0f, "10.0 Hz"},
+        // 1 Hz to 24 kHz on the taper v / (9 - 8v): 0.5 gives 1 + 0.1 x 23999.
+        {"HPF Frequency", DualDelay::hpfFrequencyParameter, 0.5f, 0.0f, "2401 Hz"},
+        {"LPF Frequency", DualDelay::lpfFrequencyParameter, 1.0f, 0.0f, "24000 Hz"},
+        {"Offset", DualDelay::offsetParameter, 1.0f, 0.0f, "15 ms"},
+        {"Mix A", DualDelay::mixAParameter, 0.5f, 0.0f, "50.0 %"},
+        // Divisions: part floor(21 v) of the 21 labels.
+        {"Delay Tempo A", DualDelay::delayTempoAParameter, 0.5f, 1.0f, "1/4"},
+        {"Delay Tempo A", DualDelay::delayTempoAParameter, 0.0f, 1.0f, "1/32 T"},
+        {"Delay Tempo B", DualDelay::delayTempoBParameter, 1.0f, 1.0f, "2 D"},
+        {"Delay Tempo B", DualDelay::delayTempoBParameter, 8.5f / 21.0f, 1.0f, "1/8 D"},
+    };
+    FactoryDelay d;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.knob << " at " << c.value);
+        d.show(DualDelay::bpmSyncParameter, c.sync);
+        d.show(c.parameter, c.value);
+        EXPECT_EQ(d.readoutOf(c.knob), c.text);
+    }
+
+    // The tempo read-out follows the module's own tempo.
+    d.processor(0).setTempo(132.0f);
+    d.show(DualDelay::bpmSyncParameter, 1.0f);
+    bool shown = false;
+    for (auto* child : d.editor->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            shown = shown || label->getText() == "132.0";
+    EXPECT_TRUE(shown);
+}
+
+TEST(DualDelayEditorFromTheFactory, TapsSetTheTimeThatPlaysTheTappedIntervalOnBothRoads)
+{
+    const struct
+    {
+        const char* button;
+        int parameter;
+        int interval;
+        // The interval clamped to the longest delay, 2000 ms.
+        double playedMs;
+    } cases[] = {
+        {"Tap Tempo A", DualDelay::delayTimeAParameter, 500, 500.0},
+        {"Tap Tempo B", DualDelay::delayTimeBParameter, 500, 500.0},
+        {"Tap Tempo A", DualDelay::delayTimeAParameter, 2500, 2000.0},
+        {"Tap Tempo B", DualDelay::delayTimeBParameter, 1234, 1234.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.button << " every " << c.interval << " ms");
+        FactoryDelay d;
+        auto* button = d.titled<TextButtonMidiAware>(c.button);
+        ASSERT_NE(button, nullptr);
+        const MidiLearnRequest learned = button->getMidiLearnTarget();
+        EXPECT_EQ(learned.target, c.parameter);
+        EXPECT_TRUE(learned.tap);
+
+        // The same taps on the button and through a MIDI tap binding learned from it.
+        Corvane::TapTempoHistory midi;
+        float midiValue = -1.0f;
+        bool midiComplete = false;
+        const float before = d.processor(0).getParameterValue(c.parameter);
+        for (int i = 0; i < 3; ++i, d.now += c.interval)
+        {
+            EXPECT_EQ(d.processor(0).getParameterValue(c.parameter), before) << "changed before the third tap";
+            d.tap(c.button);
+            midiComplete = midi.addTap(d.now, learned.min, learned.max, midiValue);
+        }
+        ASSERT_TRUE(midiComplete);
+        const float value = d.processor(0).getParameterValue(c.parameter);
+        EXPECT_EQ(d.processor(1).getParameterValue(c.parameter), value);
+        EXPECT_EQ(midiValue, value) << "the MIDI road sets another value for the same taps";
+
+        // What plays is the tapped interval, and the read-out says so.
+        d.play();
+        const int line = c.parameter == DualDelay::delayTimeAParameter ? 0 : 1;
+        EXPECT_NEAR(d.playedDelay(line), c.playedMs * 44.1, 1.0);
+        d.show(DualDelay::bpmSyncParameter, 0.0f);
+        const char* knob = line == 0 ? "Delay Time A" : "Delay Time B";
+        EXPECT_EQ(d.readoutOf(knob), std::to_string(static_cast<int>(c.playedMs)) + " ms");
+    }
 }
 
 TEST(DualDelayEditor, Screenshots)
