@@ -67,8 +67,11 @@ void DigitalMonitorLookAndFeelImpl::drawButtonText(juce::Graphics& g, juce::Text
 
     auto colour = button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
                                                             : juce::TextButton::textColourOffId);
-    if (properties.contains(LookAndFeelProperties::buttonTransparent))
-        colour = colour.withBrightness(shouldDrawButtonAsHighlighted ? 1.0f : 0.8f);
+    // A transparent button has no hover shading, so its text brightens under
+    // the mouse instead; at rest it keeps its own colour, which for a toggle
+    // such as SPILLOVER is the colour that says off or on.
+    if (properties.contains(LookAndFeelProperties::buttonTransparent) && shouldDrawButtonAsHighlighted)
+        colour = colour.withBrightness(1.0f);
     g.setColour(colour);
 
     const int width = button.getWidth();

@@ -12,7 +12,8 @@ inline constexpr const char* buttonsFillBackground = "l&f_buttons_fill_backgroun
 inline constexpr const char* buttonsFontStyle = "l&f_buttons_font_style";
 // Boolean, false when absent: the progress bar's track is filled first.
 inline constexpr const char* progressBarsFillBackground = "l&f_progress_bars_fill_background";
-// Present: read-out buttons without pressed or hover shading.
+// Present: read-out buttons without pressed or hover shading; their text
+// brightens under the mouse instead.
 inline constexpr const char* buttonTransparent = "l&f_button_transparent";
 // Double, 1 when absent: the zoom a view shows the widget at. Sizes the look
 // caps at design size (a linear slider's thumb and track) grow by it.

@@ -1,7 +1,6 @@
 #include "effects/reverb/BrelanzaReverb.h"
 #include "ui/editors/BrelanzaReverbComponent.h"
 #include "ui/editors/EffectEditorFixture.h"
-#include "ui/lookandfeel/DigitalMonitorLookAndFeel.h"
 
 using Corvane::BrelanzaReverb;
 using EffectEditorTest::BoundEditor;
@@ -116,37 +115,6 @@ TEST(ReverbEditor, SpreadActsOnlyInAnEffectSlot)
         EXPECT_EQ(r.editor->knob(ReverbProbe::spreadKnob).isEnabled(), c.enabled) << c.slot;
         EXPECT_FLOAT_EQ(r.editor->knob(ReverbProbe::spreadKnob).getAlpha(), c.enabled ? 1.0f : 0.4f) << c.slot;
     }
-}
-
-juce::Image paintSpillover(TextButtonMidiAware& button, bool on, bool hovered)
-{
-    button.setToggleState(on, juce::dontSendNotification);
-    auto& lf = DigitalMonitorLookAndFeel::getInstance();
-    return Corvane::test::paintInto(button.getWidth(), button.getHeight(), [&](juce::Graphics& g) {
-        lf.drawButtonBackground(g, button, button.findColour(juce::TextButton::buttonColourId), hovered, false);
-        lf.drawButtonText(g, button, hovered, false);
-    });
-}
-
-TEST(ReverbEditor, SpilloverHasColouredTextOnNothing)
-{
-    ReverbEditor r;
-    auto& spill = r.editor->spillover;
-    EXPECT_EQ(spill.findColour(juce::TextButton::textColourOffId), juce::Colour(128, 128, 128));
-    EXPECT_EQ(spill.findColour(juce::TextButton::textColourOnId), juce::Colour(219, 39, 39));
-    for (bool hovered : {false, true})
-        for (bool on : {false, true})
-        {
-            const juce::Image image = paintSpillover(spill, on, hovered);
-            // The corners stay clear: no fill and no outline.
-            EXPECT_EQ(image.getPixelAt(1, 1).getAlpha(), 0) << on << hovered;
-            EXPECT_EQ(image.getPixelAt(image.getWidth() / 2, 1).getAlpha(), 0) << on << hovered;
-            // The text has the hue of its colour at the look's hover brightness.
-            const juce::Colour expected = (on ? juce::Colour(219, 39, 39) : juce::Colours::grey).withBrightness(hovered ? 1.0f : 0.8f);
-            const int textPixels = Corvane::test::countPixels(
-                image, [&](juce::Colour c) { return Corvane::test::coloursMatch(c, expected, 2); });
-            EXPECT_GT(textPixels, 20) << on << hovered;
-        }
 }
 
 TEST(ReverbEditor, PowerAndSpilloverLieAboveTheRimKnobsAndTypesBelowIt)

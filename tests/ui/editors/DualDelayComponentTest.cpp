@@ -545,6 +545,8 @@ TEST(DualDelayEditor, Screenshots)
         DelayEditor d;
         d.setBoth(DualDelay::bpmSyncParameter, s.sync);
         d.setBoth(DualDelay::modeParameter, s.mode);
+        // SPILLOVER on in the synchronised shots, off in the others.
+        d.setBoth(DualDelay::tailSpilloverParameter, s.sync);
         d.setBoth(DualDelay::mixAParameter, 0.3f);
         d.setBoth(DualDelay::panAParameter, 0.2f);
         d.setBoth(DualDelay::panBParameter, 0.8f);

@@ -94,10 +94,11 @@ TEST_F(VariantTest, DigitalMonitorTextFaceColourAndBrightness)
         { "off", false, false, false, salmon },
         { "on", true, false, false, juce::Colours::black },
         { "off, hovered", false, true, false, salmon },
+        // Transparent: the text brightens under the mouse and keeps its own colour at rest.
         { "transparent, hovered", false, true, true, juce::Colour(255, 143, 143) },
-        { "transparent", false, false, true, juce::Colour(204, 114, 114) },
+        { "transparent", false, false, true, salmon },
         { "transparent on, hovered", true, true, true, juce::Colour(255, 255, 255) },
-        { "transparent on", true, false, true, juce::Colour(204, 204, 204) },
+        { "transparent on", true, false, true, juce::Colours::black },
     };
     for (const auto& row : rows)
     {
