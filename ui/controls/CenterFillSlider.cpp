@@ -1,5 +1,7 @@
 #include "ui/controls/CenterFillSlider.h"
 
+#include "ui/controls/SliderDragDistance.h"
+
 // Built without a text box from the start, as the kit's knobs are: the
 // toolkit's default one would set its text at once, announced through the
 // message queue, which a plug-in's own message thread may deliver while a
@@ -9,7 +11,7 @@ CenterFillSlider::CenterFillSlider(int orientation_, int length, int thickness, 
 {
     setName(name);
     setSliderSnapsToMousePosition(false);
-    setMouseDragSensitivity(200);
+    setMouseDragSensitivity(fullRangeDragPixels);
     if (orientation != 0)
         setSize(thickness, length);
     else
@@ -35,8 +37,10 @@ void CenterFillSlider::setFillColour(juce::Colour colour)
 void CenterFillSlider::mouseDown(const juce::MouseEvent& e)
 {
     // No label can be attached, so the value-editor gesture is only swallowed.
-    if (! gestures.mouseDown(*this, e, nullptr))
-        juce::Slider::mouseDown(e);
+    if (gestures.mouseDown(*this, e, nullptr))
+        return;
+    SliderDragDistance::fit(*this, fullRangeDragPixels);
+    juce::Slider::mouseDown(e);
 }
 
 void CenterFillSlider::mouseDrag(const juce::MouseEvent& e)

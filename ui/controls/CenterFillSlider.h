@@ -10,6 +10,10 @@
 class CenterFillSlider : public juce::Slider, public MidiConfigurableControl
 {
 public:
+    // A drag over this many of the window's pixels at scale 1 covers the
+    // whole range; it grows with the zoom, whatever the drawing transform.
+    static constexpr int fullRangeDragPixels = 200;
+
     // Orientation 0 is horizontal, anything else vertical.
     CenterFillSlider(int orientation, int length, int thickness, const juce::String& name);
 

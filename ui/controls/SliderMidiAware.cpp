@@ -1,5 +1,7 @@
 #include "ui/controls/SliderMidiAware.h"
 
+#include "ui/controls/SliderDragDistance.h"
+
 // Built without a text box from the start: the toolkit's default one would set
 // its text at once, and a label's text change is announced through the message
 // queue, which a plug-in's own message thread may deliver while a host's
@@ -9,7 +11,7 @@ SliderMidiAware::SliderMidiAware(juce::Slider::SliderStyle style, const juce::St
 {
     setName(name);
     setSliderSnapsToMousePosition(false);
-    setMouseDragSensitivity(250);
+    setMouseDragSensitivity(fullRangeDragPixels);
     setRange(0.0, 1.0, 0.0);
     setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
     setDoubleClickReturnValue(true, 0.5, juce::ModifierKeys::altModifier);
@@ -35,8 +37,10 @@ void SliderMidiAware::setValueLabelWithMapper(KnobListeningValueLabel* label,
 
 void SliderMidiAware::mouseDown(const juce::MouseEvent& e)
 {
-    if (! gestures.mouseDown(*this, e, valueLabel.getComponent()))
-        juce::Slider::mouseDown(e);
+    if (gestures.mouseDown(*this, e, valueLabel.getComponent()))
+        return;
+    SliderDragDistance::fit(*this, fullRangeDragPixels);
+    juce::Slider::mouseDown(e);
 }
 
 void SliderMidiAware::mouseDrag(const juce::MouseEvent& e)

@@ -13,6 +13,10 @@
 class SliderMidiAware : public juce::Slider, public MidiConfigurableControl
 {
 public:
+    // A drag over this many of the window's pixels at scale 1 covers the
+    // whole range; it grows with the zoom, whatever the drawing transform.
+    static constexpr int fullRangeDragPixels = 250;
+
     SliderMidiAware(juce::Slider::SliderStyle style, const juce::String& name);
 
     // The label follows this slider from now on; null is ignored. The label

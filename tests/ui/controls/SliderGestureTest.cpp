@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "framework/juce_ext/editors/AudioProcessorEditor.h"
 #include "ui/controls/CenterFillSlider.h"
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/ImageSlider.h"
@@ -210,4 +211,77 @@ TEST_F(ControlsTest, ValueEditorGestureOpensTheLabelOrSwallowsTheClick)
         EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), row.opensEditor ? 1 : 0);
         label.hideEditor(true);
     }
+}
+
+namespace
+{
+// Stands in for the main editor: laid out from a 1600 x 900 design size and
+// shown at the zoom.
+struct ScaledWindow : Corvane::juce_ext::AudioProcessorEditor
+{
+    explicit ScaledWindow(double zoom) : AudioProcessorEditor(nullptr, nullptr)
+    {
+        setBaseSize(1600, 900);
+        setSize(juce::roundToInt(1600 * zoom), juce::roundToInt(900 * zoom));
+    }
+};
+
+// A rack panel inside the window, with a design size and a zoom of its own,
+// which must not change how far its knobs are dragged.
+struct Panel : Corvane::juce_ext::AudioProcessorEditor
+{
+    Panel() : AudioProcessorEditor(nullptr, nullptr) { setBaseSize(1240, 304); }
+};
+
+// Drags the slider up by this many of the window's pixels from where it is
+// pressed, and returns the value it reaches from 0.
+double valueAfterDrag(juce::Slider& slider, juce::Component& window, float windowPixels)
+{
+    slider.setValue(0.0, juce::dontSendNotification);
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    const auto start = window.getLocalPoint(&slider, centre);
+    const auto end = slider.getLocalPoint(&window, start - juce::Point<float>(0.0f, windowPixels));
+    slider.mouseDown(mouseEvent(slider, centre, flags::left, centre));
+    slider.mouseDrag(mouseEvent(slider, end, flags::left, centre, 1, true));
+    slider.mouseUp(mouseEvent(slider, end, flags::left, centre, 1, true));
+    return slider.getValue();
+}
+} // namespace
+
+TEST_F(ControlsTest, AFullRangeDragTakesTheWindowsPixelsTimesTheZoomWhateverTheDrawingTransform)
+{
+    const struct
+    {
+        Kind kind;
+        double pixelsAtScaleOne;
+    } kinds[] = {{Kind::sliderMidiAware, 250.0}, {Kind::filmStripKnob, 250.0}, {Kind::centerFill, 200.0}};
+    for (const auto& k : kinds)
+        for (const float transform : {0.4f, 0.5f, 1.0f})
+            for (const double zoom : {0.75, 1.0, 2.0})
+            {
+                SCOPED_TRACE(testing::Message() << name(k.kind) << ", drawn at " << transform << ", zoom " << zoom);
+                ScaledWindow window(zoom);
+                Panel panel;
+                window.addAndMakeVisible(panel);
+                // The panel at its own scale, about 0.8 of the window's.
+                panel.setBounds(40, 60, juce::roundToInt(992 * zoom), juce::roundToInt(243.2 * zoom));
+                auto slider = make(k.kind);
+                panel.addAndMakeVisible(*slider);
+                slider->setTopLeftPosition(30, 20);
+                if (transform != 1.0f)
+                    slider->setTransform(juce::AffineTransform::scale(transform));
+
+                const double full = k.pixelsAtScaleOne * zoom;
+                EXPECT_NEAR(valueAfterDrag(*slider, window, static_cast<float>(full / 2.0)), 0.5, 0.005);
+                EXPECT_NEAR(valueAfterDrag(*slider, window, static_cast<float>(0.9 * full)), 0.9, 0.005);
+            }
+
+    // Without a scaled window the top-level component's pixels count, at scale 1.
+    juce::Component top;
+    juce::Component holder;
+    top.addAndMakeVisible(holder);
+    holder.setTransform(juce::AffineTransform::scale(0.5f));
+    auto knob = make(Kind::filmStripKnob);
+    holder.addAndMakeVisible(*knob);
+    EXPECT_NEAR(valueAfterDrag(*knob, top, 125.0f), 0.5, 0.005);
 }
