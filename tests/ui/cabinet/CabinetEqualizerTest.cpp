@@ -196,13 +196,18 @@ TEST_F(PanelTest, KnobsBracketOneGesturePerDragAndResetToTheHostDefault)
     const int index = 964;
     {
         HostRecorder host(application());
-        controls_test::pressDragRelease(knob, flags::left, 0.0f, -50.0f);
+        // 50 of the panel's pixels up, a fifth of the 250 a full drag takes at scale 1,
+        // whatever the knob's drawing transform makes of them in its own coordinates.
+        const float up = knob.getLocalPoint(panel.get(), juce::Point<float>(0.0f, -50.0f)).y
+                         - knob.getLocalPoint(panel.get(), juce::Point<float>()).y;
+        controls_test::pressDragRelease(knob, flags::left, 0.0f, up);
         ASSERT_GE(host.events.size(), 3u);
         EXPECT_EQ(host.events.front(), "begin 964");
         EXPECT_EQ(host.events.back(), "end 964");
         for (std::size_t i = 1; i + 1 < host.events.size(); ++i)
             EXPECT_EQ(host.events[i], "value 964");
-        EXPECT_NEAR(value(index), defaultOf(index) + 0.2f, 1e-5);
+        // Within the rounding of the drag distance to whole knob pixels.
+        EXPECT_NEAR(value(index), defaultOf(index) + 0.2f, 1e-3);
     }
     for (const bool doubleClick : { true, false })
     {
