@@ -258,6 +258,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
                                     static_cast<int>(designWidth * maximumScale),
                                     static_cast<int>(designHeight * maximumScale));
     boundsConstrainer.setFixedAspectRatio(static_cast<double>(designWidth) / designHeight);
+    boundsConstrainer.setConstrainedComponent(this);
 
     // 35
     restoreWindowSize();

@@ -66,6 +66,29 @@ void StandalonePluginEditor::resized()
                             static_cast<int>(20.0f * s) + getTitleBarHeight(),
                             static_cast<int>(92.0f * s),
                             static_cast<int>(24.0f * s));
+
+    keepInsideUserArea();
+}
+
+void StandalonePluginEditor::keepInsideUserArea()
+{
+    // A zoom step or a drag of the editor's corner grows the window from its
+    // top-left corner; moved back, its close button and its right-hand
+    // controls stay on the screen. One larger than the area keeps its title
+    // bar's left end there.
+    if (! isOnDesktop())
+        return;
+    const juce::Rectangle<int> bounds = getBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
+    if (display == nullptr)
+        return;
+    const juce::Rectangle<int> area = display->userArea;
+    const auto inside = [](int position, int size, int start, int length)
+    { return size >= length ? start : juce::jlimit(start, start + length - size, position); };
+    const juce::Point<int> position { inside(bounds.getX(), bounds.getWidth(), area.getX(), area.getWidth()),
+                                      inside(bounds.getY(), bounds.getHeight(), area.getY(), area.getHeight()) };
+    if (position != bounds.getPosition())
+        setTopLeftPosition(position);
 }
 
 void StandalonePluginEditor::closeButtonPressed()

@@ -40,6 +40,8 @@ public:
     juce::TextButton& getOptionsButton() { return optionsButton; }
 
 private:
+    void keepInsideUserArea();
+
     juce::TextButton optionsButton { "I/O SETUP" };
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
 

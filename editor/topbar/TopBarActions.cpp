@@ -298,11 +298,14 @@ double TopBarActions::nextZoomStep(double scale, const std::function<bool(int, i
 void TopBarActions::zoomToNextStep()
 {
     const double scale = editor.getResizeHelper() != nullptr ? editor.getResizeHelper()->getScale() : 1.0;
-    const juce::Rectangle<int> where = editor.getScreenBounds();
+    // The standalone window's title bar and notification bar need room on the screen too.
+    const juce::Point<int> extra = ScreenAwareComponentBoundsConstrainer::getWindowExtra(editor);
+    const juce::Rectangle<int> where = editor.getTopLevelComponent()->getScreenBounds();
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(where);
-    const double step = nextZoomStep(scale, [display](int width, int height)
+    const double step = nextZoomStep(scale, [display, extra](int width, int height)
     {
-        return display == nullptr || (width <= display->userArea.getWidth() && height <= display->userArea.getHeight());
+        return display == nullptr
+            || (width + extra.x <= display->userArea.getWidth() && height + extra.y <= display->userArea.getHeight());
     });
     editor.setSize(static_cast<int>(PraxelAudioApplicationEditor::designWidth * step),
                    static_cast<int>(PraxelAudioApplicationEditor::designHeight * step));

@@ -4,7 +4,9 @@
 
 // The editor window's constrainer: while the window is resized it never grows
 // beyond the given share of the user area of the display it is on, on top of
-// the maximum size its owner configured.
+// the maximum size its owner configured. When told the component it sizes,
+// the window around that component (a title bar, a notification bar) needs
+// room in the user area as well.
 class ScreenAwareComponentBoundsConstrainer : public juce::ComponentBoundsConstrainer
 {
 public:
@@ -17,6 +19,13 @@ public:
 
     float getMaxScreenFraction() const noexcept { return maxScreenFraction; }
 
+    void setConstrainedComponent(juce::Component* component) noexcept { constrained = component; }
+
+    // What the window around a component adds to its size: nothing when the
+    // component is a window of its own.
+    static juce::Point<int> getWindowExtra(const juce::Component& component);
+
 private:
     float maxScreenFraction;
+    juce::Component::SafePointer<juce::Component> constrained;
 };
