@@ -1,6 +1,7 @@
 #include "standalone/StandalonePluginHolder.h"
 
 #include "standalone/StandaloneSettingsComponent.h"
+#include "standalone/StandaloneSettingsDialog.h"
 
 #include <algorithm>
 #include <limits>
@@ -231,19 +232,11 @@ void StandalonePluginHolder::showAudioSettingsDialog()
 {
     const ChannelRanges r = getChannelRanges();
 
-    juce::DialogWindow::LaunchOptions o;
     auto content = std::make_unique<SettingsComponent>(*this, deviceManager, r.minNumInputs, r.maxNumInputs,
                                                        r.minNumOutputs, r.maxNumOutputs);
     content->setSize(500, 550);
-    o.dialogTitle = TRANS("Audio/MIDI Settings");
-    o.dialogBackgroundColour = content->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    o.content.setOwned(content.release());
-    o.escapeKeyTriggersCloseButton = true;
-    o.useNativeTitleBar = false;
-    o.resizable = false;
-    o.useBottomRightCornerResizer = false;
-    o.componentToCentreAround = nullptr;
-    o.launchAsync();
+    const juce::Colour background = content->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    StandaloneSettingsDialog::launch(TRANS("Audio/MIDI Settings"), background, std::move(content));
 }
 
 void StandalonePluginHolder::audioDeviceIOCallbackWithContext(const float* const* inputChannelData,

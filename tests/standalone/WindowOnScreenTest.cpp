@@ -4,6 +4,8 @@
 #include "editor/PraxelAudioApplicationEditor.h"
 #include "editor/PraxelEditorFactory.h"
 #include "standalone/StandalonePluginEditor.h"
+#include "standalone/StandalonePluginWrapper.h"
+#include "support/PeerInput.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +186,81 @@ TEST_F(StandaloneWindowOnScreen, StaysInsideTheUserAreaAfterEveryZoomStepAndCorn
         EXPECT_TRUE(c.screen.user.contains(window->getBounds()))
             << window->getBounds().toString() << " outside " << c.screen.user.toString();
     }
+}
+
+namespace
+{
+// The program's application object with its own settings file, on a test
+// device, whose message loop end is only counted.
+class FileWrapper : public StandalonePluginWrapper
+{
+public:
+    FileWrapper() : StandalonePluginWrapper([] { return new RecordingProcessor(); }) {}
+
+    StandalonePluginEditor* createWindow() override
+    {
+        return new StandalonePluginEditor(getApplicationName(), juce::Colours::darkgrey,
+                                          getApplicationProperties().getUserSettings(), false, {}, nullptr,
+                                          programConfigurations(), false,
+                                          [this]
+                                          {
+                                              auto* processor = new RecordingProcessor();
+                                              made = processor;
+                                              return processor;
+                                          },
+                                          std::make_unique<TestDeviceType>());
+    }
+
+    RecordingProcessor* made = nullptr;
+    int loopEnds = 0;
+
+protected:
+    void endMessageLoop() override { ++loopEnds; }
+};
+
+juce::DialogWindow* findSettingsDialog()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(desktop.getComponent(i)))
+            if (dialog->getName() == "Audio/MIDI Settings")
+                return dialog;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(StandaloneWindowOnScreen, TheCloseButtonQuitsWithTheSettingsDialogOpenAndTheFileHoldsTheState)
+{
+    juce::File file;
+    {
+        FileWrapper app;
+        app.initialise({});
+        StandalonePluginEditor* window = app.getMainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(app.made, nullptr);
+        app.made->state = "tone: warm";
+        file = app.getApplicationProperties().getUserSettings()->getFile();
+
+        window->showAudioSettingsDialog();
+        ASSERT_TRUE(waitFor([] { return findSettingsDialog() != nullptr && findSettingsDialog()->isShowing(); }));
+        ASSERT_TRUE(findSettingsDialog()->isCurrentlyModal());
+
+        // The user's click, which the open dialog sees first.
+        juce::Button* close = window->getCloseButton();
+        ASSERT_NE(close, nullptr);
+        Corvane::test::clickThroughPeer(*close, close->getLocalBounds().getCentre());
+        EXPECT_TRUE(waitFor([&] { return app.loopEnds == 1; })) << "the program quits";
+        EXPECT_EQ(findSettingsDialog(), nullptr) << "the dialog closed first";
+
+        app.shutdown();
+    }
+
+    ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile stored(file, options);
+    juce::MemoryBlock state;
+    ASSERT_TRUE(state.fromBase64Encoding(stored.getValue("filterState")));
+    EXPECT_STREQ(static_cast<const char*>(state.getData()), "tone: warm");
+    EXPECT_TRUE(stored.containsKey("windowX"));
+    EXPECT_TRUE(stored.containsKey("shouldMuteInput"));
 }
