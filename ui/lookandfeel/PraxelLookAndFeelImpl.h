@@ -68,6 +68,9 @@ public:
     void drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
                          const juce::String& textToShow) override;
 
+    // The device input meter of the Audio/MIDI settings dialog.
+    void drawLevelMeter(juce::Graphics& g, int width, int height, float level) override;
+
     // The message an alert shows: its description less the "title. " that
     // JUCE puts in front.
     static juce::String getAlertMessage(const juce::AlertWindow& alert);

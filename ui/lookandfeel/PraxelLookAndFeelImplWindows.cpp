@@ -2,6 +2,8 @@
 #include "ui/lookandfeel/PraxelLookAndFeelDocumentWindowButton.h"
 #include "ui/lookandfeel/PraxelLookAndFeelImpl.h"
 #include "ui/lookandfeel/Theme.h"
+#include "ui/meters/MeterSteps.h"
+#include "ui/meters/VectorVerticalMeter.h"
 
 #include <cmath>
 
@@ -215,4 +217,18 @@ void PraxelLookAndFeelImpl::drawDocumentWindowTitleBar(juce::DocumentWindow& win
     g.setColour(textColourSet ? window.findColour(juce::DocumentWindow::textColourId)
                               : getCurrentColourScheme().getUIColour(ColourScheme::defaultText));
     g.drawText(window.getName(), 10, 0, textW, h, juce::Justification::left, true);
+}
+
+void PraxelLookAndFeelImpl::drawLevelMeter(juce::Graphics& g, int width, int height, float level)
+{
+    // JUCE hands over the cube root of the device's level. Undone, the level
+    // shows as on the footer's meters, in their colours and steps, growing
+    // from the left; silence leaves the bar unlit.
+    constexpr int footerMeterSteps = 360;
+    static const juce::NormalisableRange<double> range = MeterSteps::makeRange<double>(footerMeterSteps);
+    const float root = std::isnan(level) ? 0.0f : juce::jlimit(0.0f, 1.0f, level);
+    const float shown = MeterSteps::shapeLevel(root * root * root, 1.0f);
+    VectorVerticalMeter::paintLevel(g, juce::Rectangle<int>(width, height).toFloat(),
+                                    MeterSteps::quantise(range, static_cast<double>(shown)), Theme::getAccentColour(),
+                                    Theme::getMeterBackgroundColour(), true, true);
 }

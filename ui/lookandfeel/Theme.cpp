@@ -40,6 +40,12 @@ const juce::Colour& getGreyColour()
     return colour;
 }
 
+const juce::Colour& getMeterBackgroundColour()
+{
+    static const juce::Colour colour = getGreyColour().withBrightness(0.2f);
+    return colour;
+}
+
 const juce::Colour& getBackgroundColour()
 {
     static const juce::Colour colour = juce::Colours::black.brighter(0.015f);

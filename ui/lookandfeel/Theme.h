@@ -17,6 +17,8 @@ const juce::Colour& getTextColour();
 const juce::Colour& getDimmedTextColour();
 const juce::Colour& getWidgetBackgroundColour();
 const juce::Colour& getRaisedSurfaceColour();
+// The unlit part of a level meter, under the accent colour of its level.
+const juce::Colour& getMeterBackgroundColour();
 
 // 0.4 of the smaller integer half of the size, at most 8.
 float getCornerSize(int width, int height);

@@ -23,4 +23,14 @@ ValueType quantise(const juce::NormalisableRange<ValueType>& range, ValueType va
         return ValueType(0);
     return range.snapToLegalValue(value);
 }
+
+// Where a level meter shows a peak of the given full scale: 9x / (8x + 1) of
+// the peak's share x, so quiet playing still moves the bar. NaN stays NaN.
+inline float shapeLevel(float peak, float fullScale) noexcept
+{
+    if (std::isnan(peak))
+        return peak;
+    const float x = juce::jlimit(0.0f, 1.0f, peak / fullScale);
+    return 9.0f * x / (8.0f * x + 1.0f);
+}
 } // namespace MeterSteps

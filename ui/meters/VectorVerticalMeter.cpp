@@ -47,34 +47,40 @@ void VectorVerticalMeter::paint(juce::Graphics& g)
 
 void VectorVerticalMeter::paintBar(juce::Graphics& g, bool horizontal) const
 {
-    const double v = shownValue;
+    paintLevel(g, getLocalBounds().toFloat(), shownValue, fillColour, backgroundColour, horizontal, inverted);
+}
+
+void VectorVerticalMeter::paintLevel(juce::Graphics& g, juce::Rectangle<float> area, double v, juce::Colour fill,
+                                     juce::Colour background, bool horizontal, bool inverted)
+{
     if (v <= 0.0 || v >= 1.0)
     {
-        g.fillAll(v <= 0.0 ? backgroundColour : fillColour);
+        g.setColour(v <= 0.0 ? background : fill);
+        g.fillRect(area);
         return;
     }
     // Along the bar and across it.
-    const auto length = static_cast<double>(horizontal ? getWidth() : getHeight());
-    const auto across = static_cast<float>(horizontal ? getHeight() : getWidth());
+    const auto length = static_cast<double>(horizontal ? area.getWidth() : area.getHeight());
+    const auto across = horizontal ? area.getHeight() : area.getWidth();
     const auto level = static_cast<float>(v * length);
     const auto rest = static_cast<float>((1.0 - v) * length);
-    auto fill = [&](juce::Colour colour, float start, float size)
+    auto part = [&](juce::Colour colour, float start, float size)
     {
         g.setColour(colour);
         if (horizontal)
-            g.fillRect(start, 0.0f, size, across);
+            g.fillRect(area.getX() + start, area.getY(), size, across);
         else
-            g.fillRect(0.0f, start, across, size);
+            g.fillRect(area.getX(), area.getY() + start, across, size);
     };
     if (inverted)
     {
-        fill(fillColour, 0.0f, level);
-        fill(backgroundColour, level, rest);
+        part(fill, 0.0f, level);
+        part(background, level, rest);
     }
     else
     {
-        fill(backgroundColour, 0.0f, rest);
-        fill(fillColour, rest, level);
+        part(background, 0.0f, rest);
+        part(fill, rest, level);
     }
 }
 

@@ -19,6 +19,11 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    // A bar of level v (0..1, a step already) in an area, as the meters draw
+    // theirs; for bars that are no component of their own.
+    static void paintLevel(juce::Graphics& g, juce::Rectangle<float> area, double v, juce::Colour fill,
+                           juce::Colour background, bool horizontal, bool inverted);
+
 protected:
     // Every repaint a new level asks for goes through here.
     virtual void repaintStrip(juce::Rectangle<int> area) { repaint(area); }

@@ -29,7 +29,7 @@ InputLevelListenerComponent::InputLevelListenerComponent(Corvane::juce_ext::Audi
     : BasePopupComponent(application, "InputLevelListenerView"),
       levels(levels),
       closeButton(ImageHelper::getImage("IconClose.png"), 0.75f, {}),
-      levelMeter(Theme::getAccentColour(), Theme::getGreyColour().withBrightness(0.2f), 48, {}),
+      levelMeter(Theme::getAccentColour(), Theme::getMeterBackgroundColour(), 48, {}),
       levelKnob(ImageHelper::getImage("KnobDefault.png"), 129, false, {})
 {
     levelMeter.setInverted(true);

@@ -7,6 +7,7 @@
 #include "framework/parameters/GenericParameter.h"
 #include "ui/images/ImageHelper.h"
 #include "ui/lookandfeel/Theme.h"
+#include "ui/meters/MeterSteps.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ FilmStripToggleButton makeViewButton(int index)
 
 VectorVerticalMeter makeMeter()
 {
-    return VectorVerticalMeter(Theme::getAccentColour(), Theme::getGreyColour().withBrightness(0.2f), meterSteps, {});
+    return VectorVerticalMeter(Theme::getAccentColour(), Theme::getMeterBackgroundColour(), meterSteps, {});
 }
 
 // "OFF" at the bottom, then the gate's threshold in dB.
@@ -187,10 +188,7 @@ int FooterComponent::viewIndexOf(const juce::Button* button) const
 float FooterComponent::meterValue(float peak, float fullScale) noexcept
 {
     // NaN is left to the meter, which shows it as empty.
-    if (std::isnan(peak))
-        return peak;
-    const float x = juce::jlimit(0.0f, 1.0f, peak / fullScale);
-    return 9.0f * x / (8.0f * x + 1.0f);
+    return MeterSteps::shapeLevel(peak, fullScale);
 }
 
 // Layout and refresh ---------------------------------------------------------------

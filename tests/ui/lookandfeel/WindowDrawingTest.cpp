@@ -246,3 +246,48 @@ TEST_F(LookAndFeelTest, ProgressBarDrawsAsJuceDoesUnlessAskedToFillFirst)
         EXPECT_FALSE(Corvane::test::colourAt(ours, 0, 0) == juce::Colour(149, 149, 149));
     }
 }
+
+// The Audio/MIDI settings dialog's input meter: JUCE hands the look-and-feel
+// the cube root of the device's level. It lights the share of the bar the
+// footer's meters would, 9x / (8x + 1) in steps of 1/360, from the left, and
+// shows silence unlit instead of in a red that reads as clipping.
+TEST_F(LookAndFeelTest, TheDeviceInputMeterShowsTheLevelAsTheFootersMetersDo)
+{
+    constexpr int width = 360, height = 16;
+    const juce::Colour lit = Theme::getAccentColour();
+    const juce::Colour unlit = Theme::getGreyColour().withBrightness(0.2f);
+    struct Row
+    {
+        const char* name;
+        float level;
+        double share;
+    };
+    const Row rows[] = {
+        { "silence", 0.0f, 0.0 },
+        { "a quiet string", 0.01f, 0.09 / 1.08 },
+        { "a quarter of full scale", 0.25f, 2.25 / 3.0 },
+        { "full scale", 1.0f, 1.0 },
+        { "past full scale", 4.0f, 1.0 },
+        { "not a number", std::nanf(""), 0.0 },
+    };
+    juce::Image sheet(juce::Image::ARGB, width, height * static_cast<int>(std::size(rows)), true,
+                      juce::SoftwareImageType());
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        const Row& row = rows[r];
+        SCOPED_TRACE(row.name);
+        const juce::Image image = Corvane::test::paintInto(width, height, [&](juce::Graphics& g) {
+            lookAndFeel.drawLevelMeter(g, width, height, std::cbrt(row.level));
+        });
+        juce::Graphics(sheet).drawImageAt(image, 0, height * static_cast<int>(r));
+        const int edge = static_cast<int>(std::lround(row.share * width));
+        for (int x = 0; x < width; ++x)
+        {
+            if (std::abs(x - edge) <= 1)
+                continue;
+            EXPECT_EQ(rgba(image.getPixelAt(x, height / 2)), rgba(x < edge ? lit : unlit)) << "at " << x;
+        }
+    }
+    EXPECT_TRUE(Corvane::test::writePng(
+        sheet, Corvane::test::testArtefactsFolder().getChildFile("lookandfeel").getChildFile("input-meter.png")));
+}
