@@ -235,11 +235,28 @@ TEST_F(MainEditorTest, EachControlPaintsOnlyWithinItsBounds)
     }
 }
 
-// The amplifier view hosts the amplifier's own editor, which scales with the window.
-TEST_F(MainEditorTest, TheAmplifierViewAndItsEditorAtThreeScales)
+// The height of the caption text over a knob of the amplifier at a point of
+// its design space: the rows in which its light print shows.
+int captionHeight(const juce::Image& shot, juce::Rectangle<int> hosted, juce::Point<int> knob)
+{
+    const double s = hosted.getHeight() / 900.0;
+    const auto at = [&](int x, int y) {
+        return juce::Point<int>(hosted.getX() + static_cast<int>(x * s), hosted.getY() + static_cast<int>(y * s));
+    };
+    // Above the ring of dots around the knob, below the panel's top edge.
+    const auto area = juce::Rectangle<int>(at(knob.x - 30, knob.y - 62), at(knob.x + 30, knob.y - 36));
+    const juce::Rectangle<int> ink = Corvane::test::boundsOfPixels(
+        shot.getClippedImage(area), [](juce::Colour c) { return c.getBrightness() > 0.6f; });
+    return ink.getHeight();
+}
+
+// The amplifier view hosts the amplifier's own editor, which scales with the
+// window: its captions readable from the default scale of 0.75 on, and the
+// head clear of the footer's level meters at the editor's sides.
+TEST_F(MainEditorTest, TheAmplifierViewAndItsEditorAtFourScales)
 {
     std::map<double, juce::Rectangle<int>> boxes;
-    for (const double scale : { 0.55, 1.0, 2.0 })
+    for (const double scale : { 0.55, 0.75, 1.0, 2.0 })
     {
         SCOPED_TRACE(scale);
         closeEditor();
@@ -262,6 +279,21 @@ TEST_F(MainEditorTest, TheAmplifierViewAndItsEditorAtThreeScales)
         EXPECT_FALSE(box.isEmpty()) << "the amplifier's editor paints nothing";
         EXPECT_TRUE(bounds.expanded(2).contains(box)) << box.toString() << " outside " << bounds.toString();
         EXPECT_TRUE(holdsSeveralColours(all, box));
+        for (int m = 0; m < FooterComponent::numMeters; ++m)
+        {
+            const auto meter = inEditor(e, e.getFooter().getMeter(static_cast<FooterComponent::Meter>(m)));
+            EXPECT_FALSE(meter.intersects(box)) << "meter " << m << " at " << meter.toString() << " over the head "
+                                                << box.toString();
+        }
+        if (scale >= 0.75)
+        {
+            for (const juce::Point<int> knob : { juce::Point<int>(439, 589), juce::Point<int>(806, 589),
+                                                 juce::Point<int>(1108, 589) })
+            {
+                EXPECT_GE(captionHeight(all, bounds, knob), static_cast<int>(8 * scale))
+                    << "the caption over the knob at " << knob.toString();
+            }
+        }
         boxes[scale] = box;
     }
     const auto one = boxes[1.0], two = boxes[2.0];

@@ -6,6 +6,10 @@
 #include "tools/artwork/ArtworkShapes.h"
 #include "tools/artwork/ArtworkTables.h"
 
+#include <cmath>
+#include <iterator>
+#include <limits>
+
 namespace Artwork
 {
 namespace
@@ -37,8 +41,10 @@ const Control switches[] = {
     {"IndicatorStatus.png", "STATUS", {1298, 587}},
 };
 
-const juce::Rectangle<float> cabinet(40, 150, 1520, 600);
-const juce::Rectangle<float> grille(90, 196, 1420, 300);
+// The head and its shadow leave the editor's outer 100 units on each side to
+// the footer's level meters, which stand over every view.
+const juce::Rectangle<float> cabinet(124, 150, 1352, 600);
+const juce::Rectangle<float> grille(174, 196, 1252, 300);
 const juce::Rectangle<float> panel(300, 516, 1040, 160);
 
 // A basket weave of dark threads, tiled over the grille.
@@ -130,25 +136,39 @@ void drawPanel(juce::Graphics& g)
         for (float y : {panel.getY() + 18, panel.getBottom() - 18})
             Shapes::drawScrew(g, {x, y}, 5, 0.9f);
 
+    // Names large enough to read at the editor's default scale of 0.75; a
+    // long one is narrowed to the room its neighbours leave it.
     const juce::Colour print = Palette::text();
-    const auto nameFont = Fonts::bold(10.5f);
-    for (const auto& knob : knobs)
+    const auto nameFont = Fonts::bold(15.0f);
+    constexpr float nameGap = 14;
+    const int numKnobs = static_cast<int>(std::size(knobs));
+    const auto room = [&](int i, int neighbour)
     {
+        if (neighbour < 0 || neighbour >= numKnobs)
+            return std::numeric_limits<float>::max();
+        const float space = std::abs(knobs[neighbour].centre.x - knobs[i].centre.x) - nameGap;
+        const float other = nameFont.getStringWidthFloat(knobs[neighbour].name) / 2;
+        return space - juce::jmin(other, space / 2);
+    };
+    for (int k = 0; k < numKnobs; ++k)
+    {
+        const auto& knob = knobs[k];
         for (int i = 0; i <= 10; ++i)
         {
             const auto dot = knob.centre.getPointOnCircumference(33, Shapes::pointerAngle(i / 10.0f));
             g.setColour(print.withAlpha(i == 5 ? 0.9f : 0.5f));
             g.fillEllipse(dot.x - 1.2f, dot.y - 1.2f, 2.4f, 2.4f);
         }
-        Shapes::drawName(g, knob.name, knob.centre.translated(0, -44), nameFont, print);
+        const float width = 2 * juce::jmin(room(k, k - 1), room(k, k + 1));
+        Shapes::drawName(g, knob.name, knob.centre.translated(0, -46), nameFont, print, width);
     }
-    Shapes::drawName(g, "BRITE", {325, 564}, nameFont, print);
-    Shapes::drawName(g, "BOOST", {325, 610}, nameFont, print);
+    Shapes::drawName(g, "BRITE", {323, 564}, nameFont, print, 40);
+    Shapes::drawName(g, "BOOST", {323, 610}, nameFont, print, 40);
     // The two big switches sit close together: the first name takes two lines.
-    Shapes::drawName(g, "EXTRA", switches[2].centre.translated(0, -50), nameFont, print);
-    Shapes::drawName(g, "BOOST", switches[2].centre.translated(0, -38), nameFont, print);
-    for (const auto& control : {switches[3], switches[4]})
-        Shapes::drawName(g, control.name, control.centre.translated(0, -38), nameFont, print);
+    Shapes::drawName(g, "EXTRA", switches[2].centre.translated(0, -54), nameFont, print, 44);
+    Shapes::drawName(g, "BOOST", switches[2].centre.translated(0, -39), nameFont, print, 44);
+    Shapes::drawName(g, switches[3].name, switches[3].centre.translated(0, -39), nameFont, print, 50);
+    Shapes::drawName(g, switches[4].name, switches[4].centre.translated(0, -39), nameFont, print, 50);
     g.setColour(Palette::accent().withAlpha(0.8f));
     g.drawLine(401, 530, 401, 662, 1.5f);
     g.drawLine(1146, 530, 1146, 662, 1.5f);

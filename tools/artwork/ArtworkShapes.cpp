@@ -270,11 +270,15 @@ juce::Image makeGrainTile(int size, juce::Colour base, float amount, juce::int64
 }
 
 void drawName(juce::Graphics& g, const juce::String& text, juce::Point<float> centre, const juce::Font& font,
-              juce::Colour colour)
+              juce::Colour colour, float maxWidth)
 {
-    g.setFont(font);
+    juce::Font fitted = font;
+    const float natural = font.getStringWidthFloat(text);
+    if (maxWidth > 0 && natural > maxWidth)
+        fitted.setHorizontalScale(font.getHorizontalScale() * maxWidth / natural);
+    g.setFont(fitted);
     g.setColour(colour);
-    const float width = font.getStringWidthFloat(text) + font.getHeight();
+    const float width = fitted.getStringWidthFloat(text) + fitted.getHeight();
     g.drawText(text, juce::Rectangle<float>(width, font.getHeight() * 1.4f).withCentre(centre),
                juce::Justification::centred, false);
 }

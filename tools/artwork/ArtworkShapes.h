@@ -48,7 +48,7 @@ void drawShadow(juce::Graphics& g, juce::Rectangle<float> area, float corner, fl
 // A tile of fine grain, the same for every run.
 juce::Image makeGrainTile(int size, juce::Colour base, float amount, juce::int64 seed);
 
-// Text centred on a point.
+// Text centred on a point; with a width, text wider than that is narrowed to it.
 void drawName(juce::Graphics& g, const juce::String& text, juce::Point<float> centre, const juce::Font& font,
-              juce::Colour colour);
+              juce::Colour colour, float maxWidth = 0.0f);
 } // namespace Artwork::Shapes
