@@ -1,5 +1,6 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "standalone/JackMessages.h"
 #include "standalone/StandaloneSettingsComponent.h"
 #include "standalone/StandaloneSettingsDialog.h"
 
@@ -64,6 +65,7 @@ StandalonePluginHolder::StandalonePluginHolder(juce::PropertySet* settingsToUse,
       autoOpenMidiDevices(autoOpenMidi)
 {
     shouldMuteInput.referTo(juce::Value(muteFlag));
+    JackMessages::quieten();
 
     if (extraDeviceType != nullptr)
         deviceManager.addAudioDeviceType(std::move(extraDeviceType));
@@ -86,6 +88,7 @@ StandalonePluginHolder::StandalonePluginHolder(juce::PropertySet* settingsToUse,
     // Linux asks for no record permission, so the devices start at once.
     juce::ignoreUnused(inChannels);
     init(true, preferredDefaultDeviceName);
+    JackMessages::reportServer(deviceManager);
 }
 
 StandalonePluginHolder::~StandalonePluginHolder()

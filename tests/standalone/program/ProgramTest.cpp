@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -116,7 +117,10 @@ private:
 class Program
 {
 public:
-    Program(const fs::path& home, const std::vector<std::string>& extraEnvironment = {})
+    // With an output file, what the program writes to its standard output
+    // and error goes there.
+    Program(const fs::path& home, const std::vector<std::string>& extraEnvironment = {}, fs::path outputFile = {})
+        : output(std::move(outputFile))
     {
         for (char** e = environ; *e != nullptr; ++e)
         {
@@ -195,10 +199,19 @@ private:
         envp.push_back(nullptr);
         std::string path = programPath();
         char* argv[] = { path.data(), nullptr };
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (! output.empty())
+        {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
 
+    fs::path output;
     std::vector<std::string> env;
     pid_t pid = -1;
     bool exited = false;
@@ -508,4 +521,33 @@ TEST_F(StandaloneProgram, AJackSetupWithoutAServerRunsWithoutSound)
     Program program(home.path);
     ASSERT_TRUE(waitForWindow(display, program).has_value());
     EXPECT_EQ(program.stop(), 0);
+}
+
+// Without a JACK server, a start says so in one line instead of the JACK
+// library's own reports of every failed connection; also when the stored
+// setup names JACK, so the program tries to open it.
+TEST_F(StandaloneProgram, AStartWithoutAJackServerSaysSoOnce)
+{
+    for (const bool jackStored : { false, true })
+    {
+        SCOPED_TRACE(jackStored ? "JACK stored" : "a first start");
+        if (jackStored)
+            writeSettings(jackSetup);
+        const fs::path output = fs::path(home.path) / (jackStored ? "jack-stored.txt" : "first-start.txt");
+        Program program(home.path, {}, output);
+        ASSERT_TRUE(waitForWindow(display, program).has_value());
+        EXPECT_EQ(program.stop(), 0);
+
+        std::ifstream in(output);
+        std::vector<std::string> mentions;
+        for (std::string line; std::getline(in, line);)
+        {
+            // The library's own reports of a failed connection name no JACK.
+            const juce::String text(line);
+            if (text.containsIgnoreCase("jack") || text.containsIgnoreCase("connect to server"))
+                mentions.push_back(line);
+        }
+        ASSERT_EQ(mentions.size(), 1u) << (mentions.empty() ? std::string("nothing") : mentions.back());
+        EXPECT_EQ(mentions.front(), "JACK is not running: its devices are not offered until a JACK server is started.");
+    }
 }
