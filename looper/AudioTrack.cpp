@@ -329,8 +329,8 @@ namespace
 // The newest playable take covering each position, times the gains, added
 // to the outputs; each output pair also goes to perSample.
 template <typename PerSample>
-void mixTakes(const AudioTrack::TakeList& list, float gl, float gr, float* outL, float* outR, int n, int position,
-              PerSample&& perSample) noexcept
+void mixTakes(const AudioTrack::TakeList& list, float gl, float gr, float* outL, float* outR, int n,
+              long long position, PerSample&& perSample) noexcept
 {
     int j = 0;
     long long p = position;
@@ -429,12 +429,13 @@ void AudioTrack::replaceAllTakes(TakeList next, bool notify)
     publishTakes(std::move(next), notify);
 }
 
-void AudioTrack::processRun(const float* inL, const float* inR, float* outL, float* outR, int n, int position,
-                            bool recording) noexcept
+void AudioTrack::processRun(const float* inL, const float* inR, float* outL, float* outR, int n,
+                            juce::int64 position, bool recording) noexcept
 {
     if (recording && rec.load(std::memory_order_relaxed) && recorder.isActive())
     {
-        recorder.write(inL, inR, n, position);
+        if (position >= 0 && position + n <= INT_MAX)
+            recorder.write(inL, inR, n, static_cast<int>(position));
         // A recording track plays nothing; its meter falls.
         float l = 0.0f, r = 0.0f;
         for (int i = 0; i < n; ++i)

@@ -88,8 +88,9 @@ public:
 
     /** Audio thread: n samples at timeline positions p, p + 1, ...; adds the
         track's output to outL and outR. While recording, stores the input and
-        adds nothing. */
-    void processRun(const float* inL, const float* inR, float* outL, float* outR, int n, int position,
+        adds nothing. Takes keep 32-bit indices: past their range a track
+        records nothing and plays silence. */
+    void processRun(const float* inL, const float* inR, float* outL, float* outR, int n, juce::int64 position,
                     bool recording) noexcept;
 
     /** What the track plays, taken at one moment: its takes and its left and

@@ -136,12 +136,13 @@ void VorloAudioProcessor::setSampleRate(float rate)
         const double r = static_cast<double>(rate) / static_cast<double>(old);
         auto down = [r](int v) { return static_cast<int>(std::floor(v * r)); };
         auto up = [r](int v) { return static_cast<int>(std::ceil(v * r)); };
+        auto down64 = [r](juce::int64 v) { return static_cast<juce::int64>(std::floor(static_cast<double>(v) * r)); };
         const int s = loopStartIndex.load();
         const int e = loopEndIndex.load();
         loopStartIndex.store(down(s));
         loopEndIndex.store(s == e ? down(s) : std::max(down(s), up(e)));
-        playHeadPosition.store(down(playHeadPosition.load()));
-        previousPlayHeadPosition.store(down(previousPlayHeadPosition.load()));
+        playHeadPosition.store(down64(playHeadPosition.load()));
+        previousPlayHeadPosition.store(down64(previousPlayHeadPosition.load()));
         countInRemaining.store(static_cast<int>(std::lround(countInRemaining.load() * r)));
     }
     for (auto* t : allTracks)
@@ -233,23 +234,23 @@ void VorloAudioProcessor::processChunk(const float* inL, const float* inR, float
     const int transport = transportState.load(std::memory_order_acquire);
     int c = countInRemaining.load(std::memory_order_relaxed);
     const int m = c > 0 ? std::min(n, c) : 0;
-    const int start = playHeadPosition.load(std::memory_order_relaxed);
-    const int loopStart = loopStartIndex.load(std::memory_order_relaxed);
-    const int loopEnd = loopEndIndex.load(std::memory_order_relaxed);
+    const juce::int64 start = playHeadPosition.load(std::memory_order_relaxed);
+    const juce::int64 loopStart = loopStartIndex.load(std::memory_order_relaxed);
+    const juce::int64 loopEnd = loopEndIndex.load(std::memory_order_relaxed);
     const bool loopActive = loopState.load(std::memory_order_relaxed) && loopStart != loopEnd;
 
     // Runs of consecutive positions from sample m on; returns the position after the last advance.
     auto forEachRun = [&](auto&& run) {
-        int p = start;
+        juce::int64 p = start;
         int j = m;
         while (j < n)
         {
             int len = n - j;
             if (loopActive && p <= loopEnd)
-                len = std::min(len, loopEnd - p + 1);
+                len = static_cast<int>(std::min<juce::int64>(len, loopEnd - p + 1));
             run(j, p, len);
             j += len;
-            const int last = p + len - 1;
+            const juce::int64 last = p + len - 1;
             p = (loopActive && last == loopEnd && last >= loopStart) ? loopStart : last + 1;
         }
         return p;
@@ -263,12 +264,12 @@ void VorloAudioProcessor::processChunk(const float* inL, const float* inR, float
         w1[i] = std::isfinite(inR[i]) ? inR[i] : 0.0f;
     }
 
-    int end = start;
+    juce::int64 end = start;
     if (transport != stop && m < n)
     {
         const TrackOrder& order = *trackOrder.read();
         const bool recording = transport == record;
-        end = forEachRun([&](int j, int p, int len) {
+        end = forEachRun([&](int j, juce::int64 p, int len) {
             for (int k = 0; k < numTracks; ++k)
                 if (order.tracks[static_cast<std::size_t>(k)] != nullptr && !order.masked[static_cast<std::size_t>(k)])
                     order.tracks[static_cast<std::size_t>(k)]->processRun(inL + j, inR + j, w0 + j, w1 + j, len, p,
@@ -317,8 +318,8 @@ void VorloAudioProcessor::processChunk(const float* inL, const float* inR, float
     if (m < n)
     {
         if (metronomeState.load(std::memory_order_relaxed))
-            end = forEachRun([&](int j, int p, int len) {
-                int at = ((p % barLength) + barLength) % barLength;
+            end = forEachRun([&](int j, juce::int64 p, int len) {
+                int at = static_cast<int>(((p % barLength) + barLength) % barLength);
                 for (int i = 0; i < len; ++i)
                 {
                     const float click = bar[static_cast<std::size_t>(at)] * mg;
@@ -329,12 +330,12 @@ void VorloAudioProcessor::processChunk(const float* inL, const float* inR, float
                 }
             });
         else
-            end = forEachRun([](int, int, int) {});
+            end = forEachRun([](int, juce::int64, int) {});
     }
 
     previousPlayHeadPosition.store(start, std::memory_order_relaxed);
     // A jump made meanwhile wins over this block's advance.
-    int expected = start;
+    juce::int64 expected = start;
     playHeadPosition.compare_exchange_strong(expected, end);
 }
 
@@ -472,18 +473,18 @@ bool VorloAudioProcessor::isLoopActive() const noexcept
     return getLoopState() && hasLoopRange();
 }
 
-bool VorloAudioProcessor::isInsideLoop(int i) const noexcept
+bool VorloAudioProcessor::isInsideLoop(juce::int64 i) const noexcept
 {
     return loopStartIndex.load() <= i && i <= loopEndIndex.load();
 }
 
-void VorloAudioProcessor::setPlayHeadPosition(int samples)
+void VorloAudioProcessor::setPlayHeadPosition(juce::int64 samples)
 {
     std::lock_guard<std::recursive_mutex> g(settingsLock);
     previousPlayHeadPosition.store(playHeadPosition.load());
-    int p = std::max(0, samples);
+    juce::int64 p = std::max<juce::int64>(0, samples);
     // Just past the loop's end is its start: playback keeps looping.
-    if (isLoopActive() && p == loopEndIndex.load() + 1)
+    if (isLoopActive() && p == static_cast<juce::int64>(loopEndIndex.load()) + 1)
         p = loopStartIndex.load();
     playHeadPosition.store(p);
 }

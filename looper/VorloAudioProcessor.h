@@ -120,9 +120,13 @@ public:
     // Play head.
     void setPlayHeadPositionSeconds(float seconds);
     /** A position in samples, as a project stores it; no snapping. */
-    void setPlayHeadPosition(int samples);
-    int getPlayHeadPosition() const noexcept { return playHeadPosition.load(std::memory_order_relaxed); }
-    int getPreviousPlayHeadPosition() const noexcept { return previousPlayHeadPosition.load(std::memory_order_relaxed); }
+    void setPlayHeadPosition(juce::int64 samples);
+    /** Counted in 64 bits: a session that plays on for days never wraps. */
+    juce::int64 getPlayHeadPosition() const noexcept { return playHeadPosition.load(std::memory_order_relaxed); }
+    juce::int64 getPreviousPlayHeadPosition() const noexcept
+    {
+        return previousPlayHeadPosition.load(std::memory_order_relaxed);
+    }
     void rewind();
     void goToLoopStart();
     void setPlayHeadLockedToLoop(bool locked);
@@ -140,7 +144,7 @@ public:
     int getLoopEndIndex() const noexcept { return loopEndIndex.load(); }
     bool isLoopActive() const noexcept;
     bool hasLoopRange() const noexcept { return loopStartIndex.load() != loopEndIndex.load(); }
-    bool isInsideLoop(int sampleIndex) const noexcept;
+    bool isInsideLoop(juce::int64 sampleIndex) const noexcept;
     bool isPlayHeadInsideLoop() const noexcept { return isInsideLoop(getPlayHeadPosition()); }
     int getLoopLengthSamples() const noexcept { return loopEndIndex.load() - loopStartIndex.load() + 1; }
     float getLoopLengthSeconds() const noexcept { return static_cast<float>(getLoopLengthSamples()) / getSampleRate(); }
@@ -247,8 +251,8 @@ private:
     std::atomic<float> metronomeGain { 1.0f };
     std::atomic<float> metronomeLevelNorm { 0.75f };
     std::atomic<int> transportState { stop };
-    std::atomic<int> playHeadPosition { 0 };
-    std::atomic<int> previousPlayHeadPosition { 0 };
+    std::atomic<juce::int64> playHeadPosition { 0 };
+    std::atomic<juce::int64> previousPlayHeadPosition { 0 };
     std::atomic<int> countInRemaining { 0 };
     std::atomic<int> countInClickIndex { 0 };
     std::atomic<bool> loopState { false };

@@ -450,9 +450,19 @@ void VorloMainComponent::repaintPlayHeadArea()
 
 juce::String VorloMainComponent::formatTime(double t)
 {
-    const int s = static_cast<int>(t);
-    const int ms = static_cast<int>((t - s) * 1000.0);
-    return juce::String(s / 60) + ":" + padded(s % 60, 2) + "." + padded(ms, 3);
+    // Whole milliseconds in 64 bits: a session left playing for days reads
+    // its hours, not a wrapped or negative count.
+    if (! std::isfinite(t) || t < 0.0)
+        t = 0.0;
+    const auto total = static_cast<juce::int64>(std::min(t, 9.0e15) * 1000.0);
+    const int ms = static_cast<int>(total % 1000);
+    const juce::int64 s = total / 1000;
+    const int seconds = static_cast<int>(s % 60);
+    const juce::int64 minutes = s / 60;
+    if (minutes < 60)
+        return juce::String(minutes) + ":" + padded(seconds, 2) + "." + padded(ms, 3);
+    return juce::String(minutes / 60) + ":" + padded(static_cast<int>(minutes % 60), 2) + ":" + padded(seconds, 2)
+         + "." + padded(ms, 3);
 }
 
 juce::String VorloMainComponent::formatBarsBeats(double position, double beatLengthSamples, int numerator)

@@ -154,7 +154,8 @@ public:
     /** Where tap tempo reads its milliseconds; a monotonic clock by default. */
     void setTapClock(std::function<double()> clock);
 
-    /** "1:05.250": minutes, seconds and milliseconds of a time. */
+    /** "1:05.250": minutes, seconds and milliseconds of a time; from an hour on
+        "26:40:00.000", with the hours first. */
     static juce::String formatTime(double seconds);
     /** "2.1.00": bar, beat and hundredths of a beat, the beat being a note of the signature's value. */
     static juce::String formatBarsBeats(double position, double beatLengthSamples, int numerator);

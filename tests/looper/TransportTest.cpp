@@ -129,6 +129,36 @@ TEST(Transport, CountInClicksThenTracksStartWhereItEnds)
     EXPECT_EQ(e->getCountInRemaining(), 0);
 }
 
+// 2^31 samples are 13.5 hours at 44.1 kHz: the play head and the clicks it
+// places go on counting past them, never wrapping to a negative position.
+TEST(Transport, ThePlayHeadCountsPastTwoToTheThirtyOneSamples)
+{
+    auto e = makeEngine(44100.0f, 512);
+    e->setMetronomeState(true);
+    const auto bar = referenceBar(4, 22050);
+    const float g = e->getMetronomeGain();
+    const juce::int64 twoTo31 = juce::int64 { 1 } << 31;
+    const juce::int64 starts[] = { twoTo31 - 1000, twoTo31 * 2 + 7, juce::int64 { 1 } << 40 };
+    for (const juce::int64 start : starts)
+    {
+        e->setTransportState(VorloAudioProcessor::stop);
+        e->setPlayHeadPosition(start);
+        ASSERT_EQ(e->getPlayHeadPosition(), start);
+        e->setTransportState(VorloAudioProcessor::play);
+        Blocks b(512);
+        juce::int64 p = start;
+        for (int block = 0; block < 4; ++block)
+        {
+            b.run(*e, 512);
+            for (int i = 0; i < 512; ++i, ++p)
+                ASSERT_NEAR(b.outL[static_cast<std::size_t>(i)], bar[static_cast<std::size_t>(p % 88200)] * g, 1e-4)
+                    << start << " " << p;
+            ASSERT_EQ(e->getPlayHeadPosition(), p) << start;
+            ASSERT_EQ(e->getPreviousPlayHeadPosition(), p - 512) << start;
+        }
+    }
+}
+
 TEST(Transport, SixEightBarHoldsSixClicksAnEighthApart)
 {
     auto e = makeEngine();

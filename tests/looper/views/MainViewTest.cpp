@@ -111,13 +111,16 @@ TEST_F(MainViewTest, ReadOutsOfTimeAndBarsAndBeats)
         { 0.01, 120.0f, 4, 4, "0:00.010", "1.1.02" }, { 2.75, 120.0f, 4, 4, "0:02.750", "2.2.50" },
         // The signature's beat, as the metronome and the grid count it: not quarter notes.
         { 1.5, 120.0f, 6, 8, "0:01.500", "2.1.00" },  { 1.5, 120.0f, 3, 4, "0:01.500", "2.1.00" },
+        // Past an hour the hours lead; past 2^31 samples and past a day nothing wraps.
+        { 3725.5, 120.0f, 4, 4, "1:02:05.500", "1863.4.00" }, { 48696.0, 120.0f, 4, 4, "13:31:36.000", "24349.1.00" },
+        { 97200.5, 120.0f, 4, 4, "27:00:00.500", "48601.2.00" },
         { 125.0, 60.0f, 7, 8, "2:05.000", "36.6.00" },
     };
     for (const auto& c : cases)
     {
         engine->setTempo(c.bpm);
         engine->setTimeSignature(c.num, c.den);
-        engine->setPlayHeadPosition(static_cast<int>(std::lround(c.seconds * 44100.0)));
+        engine->setPlayHeadPosition(static_cast<juce::int64>(std::llround(c.seconds * 44100.0)));
         view->refreshReadouts();
         EXPECT_EQ(V::time(*view).getText(), c.time) << c.seconds;
         EXPECT_EQ(V::barsBeats(*view).getText(), c.barsBeats) << c.seconds << " " << c.num << "/" << c.den;
