@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -195,6 +196,9 @@ public:
     /** A stereo 24-bit mix of the tracks over positions startIndex..endIndex
         (an end of 0 or less: the end of the last take) at the given rate. */
     juce::Result renderProject(const juce::File& file, int startIndex, int endIndex, float sampleRate);
+    /** For tests of a failing disk: asked before each file of a save is put in
+        place, every take first and the project file last; false fails that step. */
+    void setSaveStepCheck(std::function<bool(const juce::File& target)> check);
     /** Where the load's alerts go; null restores JUCE's alert windows. */
     void setAlerts(VorloUI::Alerts* alerts) noexcept { alertsOverride.store(alerts); }
     VorloUI::Alerts& getAlerts() const noexcept;
@@ -222,6 +226,7 @@ private:
     void applyProject(LoadedProject& project, const juce::File& projectFile);
     void showAlert(const juce::String& title, const juce::String& message);
     juce::String readProjectText(const juce::File& file, bool& ok) const;
+    bool passesSaveStep(const juce::File& target) const;
 
     struct TrackOrder
     {
@@ -280,6 +285,7 @@ private:
     juce::File projectFile;
     juce::Result lastProjectResult { juce::Result::ok() };
     std::atomic<VorloUI::Alerts*> alertsOverride { nullptr };
+    std::function<bool(const juce::File&)> saveStepCheck;
     // The running project operation; the destructor waits for it.
     mutable std::mutex operationLock;
     std::condition_variable operationEnded;

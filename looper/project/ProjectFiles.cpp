@@ -17,6 +17,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +47,68 @@ juce::File fileFromProject(const juce::String& path)
         return {};
     return juce::File(path);
 }
+
+/** The replacing half of a project save: which take files it has put in
+    place, each with a hard link to (or a copy of) the audio it replaced, so that a failure
+    before the project file is in place restores every take and removes the
+    new ones, and the previous project reads as it did. */
+class SaveCommit
+{
+public:
+    explicit SaveCommit(const juce::File& pendingProjectFile) : pending(pendingProjectFile) {}
+    ~SaveCommit() { pending.deleteFile(); }
+
+    static juce::File previousOf(const juce::File& file)
+    {
+        return file.getSiblingFile("." + file.getFileName() + ".previous");
+    }
+
+    // A link to the file's audio as the previous project had it.
+    bool keepPrevious(const juce::File& file)
+    {
+        const juce::File kept = previousOf(file);
+        kept.deleteFile();
+        if (!file.existsAsFile())
+            return true;
+        // A drive that has no hard links (a FAT stick) gets a copy instead.
+        if (::link(file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) != 0
+            && !file.copyFileTo(kept))
+            return false;
+        keptFiles.push_back(file);
+        return true;
+    }
+    void replaced(const juce::File& file) { replacedFiles.push_back(file); }
+
+    bool putInPlace(const juce::File& projectFile)
+    {
+        return std::rename(pending.getFullPathName().toRawUTF8(), projectFile.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    void rollBack()
+    {
+        for (auto it = replacedFiles.rbegin(); it != replacedFiles.rend(); ++it)
+        {
+            const juce::File kept = previousOf(*it);
+            if (std::find(keptFiles.begin(), keptFiles.end(), *it) != keptFiles.end())
+                std::rename(kept.getFullPathName().toRawUTF8(), it->getFullPathName().toRawUTF8());
+            else
+                it->deleteFile();
+        }
+        finish();
+    }
+    void finish()
+    {
+        for (const auto& file : keptFiles)
+            previousOf(file).deleteFile();
+        keptFiles.clear();
+        replacedFiles.clear();
+    }
+
+private:
+    juce::File pending;
+    std::vector<juce::File> keptFiles;
+    std::vector<juce::File> replacedFiles;
+};
 
 } // namespace
 
@@ -244,6 +307,18 @@ juce::Result VorloAudioProcessor::saveProjectHeld(const juce::File& projectFile)
     return result;
 }
 
+void VorloAudioProcessor::setSaveStepCheck(std::function<bool(const juce::File& target)> check)
+{
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    saveStepCheck = std::move(check);
+}
+
+bool VorloAudioProcessor::passesSaveStep(const juce::File& target) const
+{
+    std::lock_guard<std::recursive_mutex> g(settingsLock);
+    return !saveStepCheck || saveStepCheck(target);
+}
+
 juce::Result VorloAudioProcessor::writeProjectFiles(const juce::File& projectFile)
 {
     if (projectFile.isDirectory() || !projectFile.getParentDirectory().isDirectory())
@@ -262,7 +337,8 @@ juce::Result VorloAudioProcessor::writeProjectFiles(const juce::File& projectFil
     const juce::String text = toText(snapshot.json);
     const double rate = getSampleRate();
 
-    // Every take goes to a temporary first; none replaces its file unless all were written.
+    // Every take and the project text go to temporaries first; nothing
+    // replaces its file unless all were written.
     std::vector<std::unique_ptr<WavFileTarget>> written;
     for (const auto& folderTake : snapshot.folderTakes)
     {
@@ -280,30 +356,56 @@ juce::Result VorloAudioProcessor::writeProjectFiles(const juce::File& projectFil
         written.push_back(std::move(target));
     }
 
+    if (projectFile.exists() && !projectFile.hasWriteAccess())
+        return writeFailure(projectFile, "the file is read-only");
+    const juce::File pendingProject = projectFile.getSiblingFile("." + projectFile.getFileName() + ".pending");
     {
-        Corvane::FileOutputStream out(Corvane::juce_ext::fromJuce(projectFile), projectBufferSize);
+        Corvane::FileOutputStream out(Corvane::juce_ext::fromJuce(pendingProject), projectBufferSize);
         if (out.status.ok)
             out.status = out.clearContents();
         if (out.status.ok)
             out.write(text.toRawUTF8(), static_cast<Corvane::int64>(text.getNumBytesAsUTF8() + 1));
         out.close();
         if (!out.status.ok)
+        {
+            pendingProject.deleteFile();
             return juce::Result::fail(Corvane::juce_ext::toJuce(out.status.message));
+        }
     }
+
+    // The takes go into place before the project file that names them, so the
+    // project on disk, old or new, always finds its takes. A take replaced
+    // keeps its old audio in a hard link until the new project is in place,
+    // so a failure on the way puts the previous project back whole.
+    SaveCommit commit(pendingProject);
+    for (auto& target : written)
+    {
+        const juce::File& file = target->getTarget();
+        if (!commit.keepPrevious(file) || !passesSaveStep(file) || !target->replaceTarget())
+        {
+            commit.rollBack();
+            return writeFailure(file);
+        }
+        commit.replaced(file);
+    }
+    if (!passesSaveStep(projectFile) || !commit.putInPlace(projectFile))
+    {
+        commit.rollBack();
+        return writeFailure(projectFile);
+    }
+    commit.finish();
 
     std::set<juce::String> current;
     for (auto& target : written)
-    {
-        if (!target->replaceTarget())
-            return writeFailure(target->getTarget());
         current.insert(target->getTarget().getFileName());
-    }
     // Takes of earlier saves that this one no longer lists, and temporaries of
     // saves that never finished; anything else in the folder stays.
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, "audio_take_*.wav"))
         if (current.count(f.getFileName()) == 0)
             f.deleteFile();
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, ".audio_take_*_temp*.wav"))
+        f.deleteFile();
+    for (const auto& f : folder.findChildFiles(juce::File::findFiles, false, ".audio_take_*.previous"))
         f.deleteFile();
 
     // The takes keep their records (a view may hold them): the file a folder

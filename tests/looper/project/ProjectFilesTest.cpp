@@ -627,3 +627,83 @@ TEST_F(ProjectTest, OneOperationAtATime)
     EXPECT_TRUE(saved.wasOk() || saved.getErrorMessage() == busy);
     EXPECT_TRUE(rendered.wasOk() || rendered.getErrorMessage() == busy);
 }
+
+// A save puts every take in place before the project file that names them: at
+// each step the project on disk finds all its takes, and a step that fails
+// (each take, then the project file) reports it and leaves the previous
+// project whole, its takes with their old audio and no new file beside them.
+TEST_F(ProjectTest, EveryStepOfASaveLeavesAProjectThatFindsItsTakes)
+{
+    auto old0 = LooperTest::sineTake(0, 2000, 0.01, 0.5f);
+    auto old1 = LooperTest::sineTake(100, 1500, 0.02, 0.25f);
+    engine->getTrack(0).addTake(old0, false);
+    engine->getTrack(1).addTake(old1, false);
+    ASSERT_TRUE(engine->saveProject(project()).wasOk());
+    const std::string savedText = Corvane::test::readBytes(project().getFullPathName().toStdString());
+    // Hidden leftovers (temporaries, kept audio) count too.
+    auto everyEntry = [](const juce::File& dir) {
+        juce::StringArray names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.getFullPathName().toStdString()))
+            names.add(entry.path().filename().string());
+        names.sort(false);
+        return names;
+    };
+    const juce::StringArray savedFiles = everyEntry(takes());
+
+    // The next save replaces track 0's take and adds one on track 2.
+    engine->getTrack(0).replaceAllTakes({ LooperTest::sineTake(0, 3000, 0.03, 0.75f) }, false);
+    engine->getTrack(2).addTake(LooperTest::sineTake(50, 1000, 0.04, 0.5f), false);
+    const juce::StringArray steps { "audio_take_0_0.wav", "audio_take_1_0.wav", "audio_take_2_0.wav", "song.vrp" };
+
+    auto projectFindsItsTakes = [&] {
+        const juce::var json = juce::JSON::parse(project().loadFileAsString());
+        const juce::Array<juce::var>* tracks = json["tracks"].getArray();
+        if (tracks == nullptr)
+            return false;
+        for (const juce::var& track : *tracks)
+            if (const juce::Array<juce::var>* list = track["takes"].getArray())
+                for (const juce::var& take : *list)
+                    if (!juce::File(take["file"].toString()).existsAsFile())
+                        return false;
+        return true;
+    };
+
+    for (int failing = 0; failing <= steps.size(); ++failing)
+    {
+        SCOPED_TRACE(failing < steps.size() ? steps[failing] : juce::String("no failure"));
+        juce::StringArray seen;
+        engine->setSaveStepCheck([&](const juce::File& target) {
+            EXPECT_TRUE(projectFindsItsTakes()) << "before " << target.getFileName();
+            seen.add(target.getFileName());
+            return seen.size() - 1 != failing;
+        });
+        const juce::Result saved = engine->saveProject(project());
+        engine->setSaveStepCheck(nullptr);
+        EXPECT_TRUE(projectFindsItsTakes());
+        if (failing == steps.size())
+        {
+            EXPECT_TRUE(saved.wasOk()) << saved.getErrorMessage();
+            EXPECT_EQ(seen, steps);
+            auto* loaded = &make();
+            ASSERT_TRUE(loaded->loadProject(project()).wasOk());
+            ASSERT_EQ(loaded->getTrack(0).getTakes().size(), 1u);
+            expectSameAudio(*loaded->getTrack(0).getTakes()[0]->audio, *engine->getTrack(0).getTakes()[0]->audio,
+                            quantum);
+            EXPECT_EQ(everyEntry(takes()), (juce::StringArray { "audio_take_0_0.wav", "audio_take_1_0.wav",
+                                                                "audio_take_2_0.wav" }));
+            continue;
+        }
+        EXPECT_TRUE(saved.failed());
+        EXPECT_TRUE(saved.getErrorMessage().contains(steps[failing])) << saved.getErrorMessage();
+        EXPECT_EQ(Corvane::test::readBytes(project().getFullPathName().toStdString()), savedText);
+        EXPECT_EQ(everyEntry(takes()), savedFiles);
+        EXPECT_EQ(everyEntry(project().getParentDirectory()), (juce::StringArray { "song.vrp", "song_files" }));
+        auto* loaded = &make();
+        ASSERT_TRUE(loaded->loadProject(project()).wasOk());
+        ASSERT_EQ(loaded->getTrack(0).getTakes().size(), 1u);
+        ASSERT_EQ(loaded->getTrack(1).getTakes().size(), 1u);
+        EXPECT_TRUE(loaded->getTrack(2).getTakes().empty());
+        expectSameAudio(*loaded->getTrack(0).getTakes()[0]->audio, *old0->audio, quantum);
+        expectSameAudio(*loaded->getTrack(1).getTakes()[0]->audio, *old1->audio, quantum);
+    }
+}
