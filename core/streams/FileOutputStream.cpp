@@ -62,7 +62,7 @@ bool isOwnTemporary(const char* name, pid_t& pid)
 
 // A save that was killed (a file-size limit, a crash) leaves its temporary;
 // one of a process that no longer runs is nobody's.
-void removeStaleTemporaries(const std::string& folder)
+void removeStaleTemporariesIn(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
@@ -107,6 +107,13 @@ FileOutputStream::FileOutputStream(const File& targetFile, int64 size) : file(ta
 
 FileOutputStream::~FileOutputStream() { close(); }
 
+void FileOutputStream::removeStaleTemporaries(const File& folder)
+{
+    const char* path = folder.getFullPathName().toUTF8();
+    if (path != nullptr && path[0] == '/')
+        removeStaleTemporariesIn(path);
+}
+
 void FileOutputStream::fail(int error)
 {
     failed = true;
@@ -145,7 +152,7 @@ void FileOutputStream::open()
     }
 
     const auto slash = targetPath.find_last_of('/');
-    removeStaleTemporaries(slash == 0 ? std::string("/") : targetPath.substr(0, slash));
+    removeStaleTemporariesIn(slash == 0 ? std::string("/") : targetPath.substr(0, slash));
 
     int source = -1;
     if (::stat(targetPath.c_str(), &info) == 0)

@@ -38,6 +38,10 @@ public:
 
     const File& getFile() const noexcept { return file; }
 
+    // Removes from a folder the temporaries of saves whose process no longer
+    // runs (killed on the way); readers of a folder call it as saves do.
+    static void removeStaleTemporaries(const File& folder);
+
     // After a failure: the system's reason ("No space left on device"), and its
     // error number (0 when the failure has none).
     const std::string& getFailureReason() const noexcept { return failureReason; }

@@ -55,7 +55,7 @@ ProgramBank::ProgramBank(const String& bankName, const ApplicationDescriptor* ba
 ProgramBank::ProgramBank(const ProgramBank& other)
     : name(other.name), version(other.version), programs(16), prototype(other.prototype),
       currentProgramIndex(other.currentProgramIndex), metadata(other.metadata), descriptor(other.descriptor),
-      readOnly(other.readOnly)
+      readOnly(other.readOnly), file(other.file)
 {
     copyProgramsFrom(other);
 }
@@ -72,6 +72,7 @@ ProgramBank& ProgramBank::operator=(const ProgramBank& other)
     metadata.putAll(other.metadata);
     descriptor = other.descriptor;
     readOnly = other.readOnly;
+    file = other.file;
     copyProgramsFrom(other);
     return *this;
 }

@@ -2,6 +2,7 @@
 
 #include "core/containers/AbstractComparator.h"
 #include "core/containers/OwnedPointersSet.h"
+#include "core/files/File.h"
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
 #include "framework/programs/Program.h"
@@ -59,6 +60,12 @@ public:
     bool isReadOnly() const noexcept { return readOnly; }
     void setReadOnly(bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
 
+    // The file the bank was read from or last written to, whatever it is
+    // called; the null File for a bank that has none yet. Not part of the
+    // bank format: saves go back to where the bank came from.
+    const File& getFile() const noexcept { return file; }
+    void setFile(const File& bankFile) { file = bankFile; }
+
     const HashMap<String, Variant>& getMetadata() const noexcept { return metadata; }
     HashMap<String, Variant>& getMetadata() noexcept { return metadata; }
 
@@ -92,5 +99,6 @@ private:
     HashMap<String, Variant> metadata;
     const ApplicationDescriptor* descriptor = nullptr;
     bool readOnly = false;
+    File file;
 };
 } // namespace Corvane

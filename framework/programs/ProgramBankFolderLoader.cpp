@@ -1,7 +1,35 @@
 #include "framework/programs/ProgramBankFolderLoader.h"
 
+#include "core/streams/FileOutputStream.h"
+
 namespace Corvane
 {
+namespace
+{
+// The bank's file name without extension, made unique among the banks loaded.
+String distinctName(const File& file, const ProgramBankAggregator& banks)
+{
+    const String stem = file.getFileName(false);
+    String candidate = stem;
+    for (int n = 2; banks.containsBank(candidate); ++n)
+        candidate = stem + " (" + String(n, "%d") + ")";
+    return candidate;
+}
+
+void giveName(ProgramBank& bank, const String& name)
+{
+    const bool readOnly = bank.isReadOnly();
+    bank.setReadOnly(false);
+    bank.setName(name);
+    bank.setReadOnly(readOnly);
+}
+
+bool namedAfterItsFile(const ProgramBank& bank)
+{
+    return bank.getFile().getFileName(false).equalsIgnoreCase(bank.getName());
+}
+} // namespace
+
 ProgramBankFolderLoader::ProgramBankFolderLoader(ProgramBankPersistenceManager& persistenceManager,
                                                  ProgramBackwardCompatibilityHandler* compatibilityHandler)
     : manager(persistenceManager), handler(compatibilityHandler)
@@ -16,6 +44,8 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
     numBanksAdded = 0;
     if (! folder.isDirectory())
         return Result(true, "OK");
+    // What saves killed on the way left behind belongs to nobody now.
+    FileOutputStream::removeStaleTemporaries(folder);
 
     Array<File> entries;
     for (File::ChildIterator it(folder); it.hasNext();)
@@ -47,10 +77,22 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
             notes += r.message + "\n";
         else if (bank.getNumPrograms() == 0)
             notes += file.getFullPathName() + ": skipped, the bank holds no presets.\n";
-        else if (banks.containsBank(bank.getName()))
-            notes += file.getFullPathName() + ": skipped, a bank named \"" + bank.getName() + "\" is already loaded.\n";
         else
         {
+            // Two files of one bank name both stay reachable: the second bank
+            // is shown under the name of its file, unless only it is named
+            // after its file, when the first one gives way.
+            bank.setFile(file);
+            const int holder = banks.indexOfBank(bank.getName());
+            if (holder >= 0)
+            {
+                ProgramBank& other = banks.getBank(holder);
+                ProgramBank& renamed = namedAfterItsFile(bank) && ! namedAfterItsFile(other) ? other : bank;
+                const String shared = renamed.getName();
+                giveName(renamed, distinctName(renamed.getFile(), banks));
+                notes += renamed.getFile().getFullPathName() + ": shown as \"" + renamed.getName()
+                         + "\", since another bank is named \"" + shared + "\" too.\n";
+            }
             bank.sortPrograms();
             banks.addBank(bank, false);
             ++numBanksAdded;

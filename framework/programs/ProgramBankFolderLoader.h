@@ -5,9 +5,10 @@
 
 namespace Corvane
 {
-// Fills a bank set from the bank files of a folder, in case-insensitive name order.
-// Files that fail to load, banks without presets and second banks of a name already
-// loaded are left out; the Result (ok) lists each of them.
+// Fills a bank set from the bank files of a folder, in case-insensitive name order,
+// each bank remembering its file. Files that fail to load and banks without presets
+// are left out; a second bank of a name already loaded is shown under its file's
+// name. The Result (ok) lists each of them.
 class ProgramBankFolderLoader
 {
 public:

@@ -145,7 +145,10 @@ TEST(ApplicationConstruction, BanksOfOneNameAndBrokenFiles)
         PraxelAudioApplication app;
         const Corvane::Result& loaded = app.getProgramBanksLoadResult();
         const juce::String message = Corvane::juce_ext::toJuce(loaded.message);
-        EXPECT_EQ(app.getProgramBankAggregator().getNumBanks(), 1);
+        // Both files stay reachable: the second bank goes by its file's name.
+        ASSERT_EQ(app.getProgramBankAggregator().getNumBanks(), 2);
+        EXPECT_EQ(app.getProgramBankAggregator().getBank(0).getName(), Corvane::String("Rigs"));
+        EXPECT_EQ(app.getProgramBankAggregator().getBank(1).getName(), Corvane::String("B"));
         EXPECT_TRUE(message.contains("B.bank")) << message;
         EXPECT_TRUE(message.contains("C.bank")) << message;
         EXPECT_FALSE(message.contains("A.bank")) << message;

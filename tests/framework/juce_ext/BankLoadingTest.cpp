@@ -39,13 +39,14 @@ TEST_F(BankLoading, BankFilesLoadInNameOrderSkippingOthers)
     EXPECT_EQ(a.getProgramBankAggregator().getCurrentBankIndex(), 0);
 }
 
-TEST_F(BankLoading, FirstFileKeepsABankNameAndTheOtherIsReported)
+TEST_F(BankLoading, FirstFileKeepsABankNameAndTheOtherIsShownByItsFileName)
 {
     writeBank("1.bank", "Same", { { "Old", 0.1f } });
     writeBank("2.bank", "same", { { "New", 0.2f } });
     folder.write("3.bank", "{ \"Name\" : ");
     testapp::TestApplication& a = app();
-    ASSERT_EQ(a.getProgramBankAggregator().getNumBanks(), 1);
+    EXPECT_EQ(bankNames(a), std::vector<std::string>({ "Same", "2" }));
+    EXPECT_EQ(a.getProgramBankAggregator().getBank(1).getProgram(0).getName().toStdString(), "New");
     EXPECT_EQ(a.current().getName().toStdString(), "Old");
     const Result& loaded = a.getProgramBanksLoadResult();
     EXPECT_TRUE(loaded.ok);

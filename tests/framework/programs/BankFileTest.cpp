@@ -317,15 +317,22 @@ TEST_F(BankFileTest, FolderLoadsInNameOrderAndReportsWhatItLeftOut)
     ProgramBankFolderLoader loader(manager, nullptr);
     const Result r = loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(loader.getNumBanksAdded(), 2);
-    EXPECT_EQ(bankNames(set), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(loader.getNumBanksAdded(), 3);
+    // A second bank of a name loaded already is shown by its file's name, and
+    // each bank knows the file it came from.
+    EXPECT_EQ(bankNames(set), (std::vector<std::string> { "First", "Second", "c" }));
+    EXPECT_EQ(set.getBank(0).getFile(), File((folder / "A.bank").c_str()));
+    EXPECT_EQ(set.getBank(2).getFile(), File((folder / "c.bank").c_str()));
+    EXPECT_EQ(set.getBank(2).getProgram(0).getBank(), String("c"));
     EXPECT_EQ(set.getCurrentBankIndex(), 0);
     // Programs are sorted, and the first stays selected.
     EXPECT_EQ(set.getBank(1).getProgram(0).getName(), String("Y"));
     EXPECT_EQ(set.getBank(1).getCurrentProgramIndex(), 1);
 
     const std::string report = r.message.toStdString();
-    EXPECT_NE(report.find((folder / "c.bank") + ": skipped, a bank named \"first\" is already loaded."), std::string::npos);
+    EXPECT_NE(report.find((folder / "c.bank") + ": shown as \"c\", since another bank is named \"first\" too."),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find((folder / "d.bank") + ": skipped, the bank holds no presets."), std::string::npos);
     EXPECT_NE(report.find((folder / "e.bank") + ": "), std::string::npos);
     EXPECT_NE(report.find((folder / "pipe.bank") + ": Not a regular file"), std::string::npos) << report;
