@@ -20,6 +20,14 @@ Corvane::Result read(const Corvane::File& file, Corvane::String& text)
 
 Corvane::Result write(const Corvane::File& file, const Corvane::String& text)
 {
+    // A fresh install has none of the product's folders yet.
+    const Corvane::File folder = file.getParentDirectory();
+    if (! folder.isDirectory())
+    {
+        const Corvane::Result made = folder.createDirectory();
+        if (! made.ok)
+            return made;
+    }
     Corvane::FileOutputStream stream(file, 16384);
     if (! stream.status.ok)
         return stream.status;

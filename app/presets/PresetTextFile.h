@@ -14,7 +14,7 @@ constexpr Corvane::int64 maximumBytes = 16 * 1024 * 1024;
 // The whole text of the file, or a failed Result (missing, too large, unreadable).
 Corvane::Result read(const Corvane::File& file, Corvane::String& text);
 
-// Replaces the file with the text, or leaves the old file whole and returns
-// the stream's failure.
+// Replaces the file with the text, making its missing folders first, or leaves
+// the old file whole and returns the failure.
 Corvane::Result write(const Corvane::File& file, const Corvane::String& text);
 } // namespace PresetTextFile
