@@ -2,6 +2,7 @@
 
 #include "app/controller/PraxelEditorPeers.h"
 #include "app/presets/PraxelPresetDialogs.h"
+#include "app/presets/SharedPresetFile.h"
 #include "core/Result.h"
 #include "core/files/File.h"
 #include "core/messages/MessageListener.h"
@@ -9,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class PraxelAudioApplication;
@@ -124,9 +126,18 @@ public:
     void setDialogs(std::unique_ptr<PraxelPresetDialogs> newDialogs);
     PraxelPresetDialogs& getDialogs() noexcept { return *dialogs; }
 
-    // The file of a bank: its name followed by ".bank" in the presets folder,
-    // refused when the name cannot be a file name of its own.
+    // The file of a bank's name: the name followed by ".bank" in the presets
+    // folder, refused when the name cannot be a file name of its own.
     static Corvane::Result getBankFile(const juce::String& bankName, Corvane::File& file);
+    // The file of a bank: the one it was read from or last written to,
+    // whatever it is called; else the file of its name.
+    static Corvane::Result getBankFile(const Corvane::ProgramBank& bank, Corvane::File& file);
+
+    /** Brings in what other instances stored in the bank files since this one
+        read them: presets the files hold that the banks lack, and the stored
+        values of presets that hold no unsaved change here (the current one
+        keeps what it plays). Called when the banks are listed. */
+    void refreshBanksFromFiles();
 
     void onMessage(Corvane::MessageBroadcaster*, const Corvane::Message&) override {}
 
@@ -178,13 +189,30 @@ private:
         failed,
         stopped
     };
-    FileUpdate updateBankFile(int bank, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change);
-    // The bank file read into a copy of the in-memory bank; false when an
+    FileUpdate updateBankFile(int bank, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change,
+                              Corvane::Result& why);
+    // The bank file read into a copy of the in-memory bank; a failure when an
     // existing file does not read back or comes from a later release.
-    bool readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file, Corvane::ProgramBank& copy);
-    void storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file);
+    Corvane::Result readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
+                                 Corvane::ProgramBank& copy);
+    // Writes a bank, making the folder first, unless another program replaced
+    // or removed the file since it was read (whenRead).
+    Corvane::Result saveBankFile(const Corvane::File& file, const Corvane::ProgramBank& bank,
+                                 const SharedPresetFile::Stamp& whenRead);
+    Corvane::Result storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file);
+    // What every instance locks around a change of the bank files.
+    static Corvane::File getBankFilesLock();
+    bool isFileOfABank(const Corvane::File& file, const Corvane::ProgramBank* except) const;
+    // The file for a bank of that name: the name's own, unless another bank
+    // than except came from that file.
+    Corvane::Result getNewBankFile(const juce::String& bankName, Corvane::File& file,
+                                   const Corvane::ProgramBank* except = nullptr) const;
+    // The error text: what failed, why, and the presets folder.
+    static juce::String failureText(const char* headline, const Corvane::Result& why);
 
     std::unique_ptr<PraxelPresetDialogs> dialogs;
+    // The bank files as they were when last brought in, by path.
+    std::map<juce::String, SharedPresetFile::Stamp> refreshedFiles;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PraxelPresetManager)
 };

@@ -4,6 +4,7 @@
 #include "app/presets/FavoritePresetStore.h"
 #include "app/presets/PresetFileName.h"
 #include "app/presets/PresetFormFields.h"
+#include "app/presets/SharedPresetFile.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/programs/ProgramBackwardCompatibilityHandler.h"
 #include "framework/programs/ProgramBank.h"
@@ -66,7 +67,7 @@ void PraxelPresetManager::addBank(const juce::String& bankName, const juce::Stri
     }
     Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
     Corvane::File file;
-    const bool nameFits = getBankFile(bankName, file).ok;
+    const bool nameFits = getNewBankFile(bankName, file).ok;
     // A file of that name that no bank came from (another instance's new bank,
     // or one this instance could not read) is not written over.
     if (banks.containsBank(fromJuce(bankName)) || (nameFits && file.exists()))
@@ -86,15 +87,19 @@ void PraxelPresetManager::addBank(const juce::String& bankName, const juce::Stri
 
     const Corvane::Program& current = banks.getBank(d).getProgram(e);
     const bool temporary = current.isTemporary();
-    const Corvane::ProgramBank bank(fromJuce(bankName), Corvane::Program::createCopyNamed(fromJuce(presetName), current),
-                                    banks.getBank(d).getApplicationDescriptor());
-    if (! persistenceManager->save(file, bank).ok)
+    Corvane::ProgramBank bank(fromJuce(bankName), Corvane::Program::createCopyNamed(fromJuce(presetName), current),
+                              banks.getBank(d).getApplicationDescriptor());
+    Corvane::Result why(true, "OK");
     {
-        showError(withPresetsFolder("Error creating the Bank.\nPlease check your user permissions for the Bank "
-                                    "path:\n\n"),
-                  retry);
+        const SharedPresetFile::Lock lock(getBankFilesLock());
+        why = lock.isHeld() ? saveBankFile(file, bank, SharedPresetFile::Stamp::of(file)) : lock.getResult();
+    }
+    if (! why.ok)
+    {
+        showError(failureText("Error creating the Bank.", why), retry);
         return;
     }
+    bank.setFile(file);
     // Only now that the copy is stored does the never-saved preset leave its bank.
     if (temporary)
         banks.getBank(d).removeProgram(e);
@@ -133,11 +138,15 @@ bool PraxelPresetManager::removeBankUnchecked(int bankIndex)
     }
     const juce::String name = toJuce(banks.getBank(bankIndex).getName());
     Corvane::File file;
-    if (! getBankFile(name, file).ok || ! file.deleteFile().ok)
+    Corvane::Result why = getBankFile(banks.getBank(bankIndex), file);
+    if (why.ok)
     {
-        showError(withPresetsFolder("Error deleting the Bank.\nPlease check your user permissions for the Bank "
-                                    "path:\n\n"),
-                  [this, bankIndex] { removeBank(bankIndex); });
+        const SharedPresetFile::Lock lock(getBankFilesLock());
+        why = lock.isHeld() ? file.deleteFile() : lock.getResult();
+    }
+    if (! why.ok)
+    {
+        showError(failureText("Error deleting the Bank.", why), [this, bankIndex] { removeBank(bankIndex); });
         return false;
     }
     if (bankIndex == banks.getCurrentBankIndex())
@@ -186,10 +195,13 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
     if (newName.equalsIgnoreCase(oldName))
         return;
     Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    Corvane::ProgramBank& bank = banks.getBank(bankIndex);
     Corvane::File oldFile;
     Corvane::File newFile;
-    const bool namesFit = getBankFile(oldName, oldFile).ok && getBankFile(newName, newFile).ok;
-    if (banks.containsBank(fromJuce(newName)) || (namesFit && newFile.exists()))
+    const bool namesFit = getBankFile(bank, oldFile).ok && getNewBankFile(newName, newFile, &bank).ok;
+    // The bank's own file may be the new name's already ("Rock.bank" holding "Live").
+    const bool inPlace = namesFit && newFile == oldFile;
+    if (banks.containsBank(fromJuce(newName)) || (namesFit && ! inPlace && newFile.exists()))
     {
         showError("A Bank named '" + newName + bankExists, retry);
         return;
@@ -202,34 +214,48 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
     if (persistenceManager == nullptr)
         return;
 
-    const juce::String savingFailed =
-        withPresetsFolder("Error saving the Bank.\nPlease check your user permissions for the Bank path:\n\n");
-    Corvane::ProgramBank& bank = banks.getBank(bankIndex);
-    storeIfMissing(bank, oldFile);
+    const char* const savingFailed = "Error saving the Bank.";
+    const SharedPresetFile::Lock lock(getBankFilesLock());
+    Corvane::Result why = lock.isHeld() ? storeIfMissing(bank, oldFile) : lock.getResult();
+    if (! why.ok)
+    {
+        showError(failureText(savingFailed, why), retry);
+        return;
+    }
 
     // What another instance stored in the file comes along; the bank in memory
     // changes only once the renamed file is in place.
+    const SharedPresetFile::Stamp stamp = SharedPresetFile::Stamp::of(oldFile);
     Corvane::ProgramBank renamed(bank);
-    if (! readBankFile(bank, oldFile, renamed))
+    why = readBankFile(bank, oldFile, renamed);
+    if (! why.ok)
     {
-        showError(savingFailed, retry);
+        showError(failureText(savingFailed, why), retry);
         return;
     }
     renamed.setName(fromJuce(newName));
     if (compatibilityHandler != nullptr)
         compatibilityHandler->updateBankToLatestVersion(renamed);
     renamed.setCurrentProgramIndex(0);
-    if (! persistenceManager->save(newFile, renamed).ok)
+    why = saveBankFile(newFile, renamed, inPlace ? stamp : SharedPresetFile::Stamp::of(newFile));
+    if (! why.ok)
     {
-        showError(savingFailed, retry);
+        showError(failureText(savingFailed, why), retry);
         return;
     }
-    if (! oldFile.deleteFile().ok)
+    if (! inPlace)
     {
-        newFile.deleteFile();
-        showError(savingFailed, retry);
-        return;
+        why = SharedPresetFile::checkReplaceable(oldFile, stamp);
+        if (why.ok)
+            why = oldFile.deleteFile();
+        if (! why.ok)
+        {
+            newFile.deleteFile();
+            showError(failureText(savingFailed, why), retry);
+            return;
+        }
     }
+    renamed.setFile(newFile);
 
     // The current preset stays current, with its unsaved changes.
     const bool current = bankIndex == banks.getCurrentBankIndex() && bank.hasCurrentProgram();
@@ -255,4 +281,45 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
     }
     FavoritePresetStore::getInstance().renameBankEntries(oldName, newName);
     broadcast(bankRenamedMessage);
+}
+
+void PraxelPresetManager::refreshBanksFromFiles()
+{
+    Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    int currentBank = -1;
+    int currentPreset = -1;
+    getCurrentPair(currentBank, currentPreset);
+    for (int b = 0; b < banks.getNumBanks(); ++b)
+    {
+        Corvane::ProgramBank& bank = banks.getBank(b);
+        const Corvane::File& file = bank.getFile();
+        if (bank.isReadOnly() || file.isNull())
+            continue;
+        // Read only what changed since it was last brought in.
+        const SharedPresetFile::Stamp stamp = SharedPresetFile::Stamp::of(file);
+        const juce::String path = toJuce(file.getFullPathName());
+        const auto seen = refreshedFiles.find(path);
+        if (! stamp.exists || (seen != refreshedFiles.end() && seen->second == stamp))
+            continue;
+        refreshedFiles[path] = stamp;
+        Corvane::ProgramBank onDisk(bank);
+        if (! readBankFile(bank, file, onDisk).ok)
+            continue;
+        for (int i = 0; i < onDisk.getNumPrograms(); ++i)
+        {
+            const Corvane::Program& stored = onDisk.getProgram(i);
+            const int here = bank.indexOfProgram(stored.getName());
+            if (here < 0)
+            {
+                bank.addProgram(stored, false);
+                continue;
+            }
+            Corvane::Program& preset = bank.getProgram(here);
+            if ((b == currentBank && here == currentPreset) || preset.isModified() || preset.isTemporary()
+                || preset.isReadOnly())
+                continue;
+            preset.applyValuesFrom(stored);
+            preset.markAsSaved();
+        }
+    }
 }

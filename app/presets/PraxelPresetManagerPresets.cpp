@@ -4,6 +4,7 @@
 #include "app/presets/FavoritePresetStore.h"
 #include "app/presets/PresetFileName.h"
 #include "app/presets/PresetFormFields.h"
+#include "app/presets/SharedPresetFile.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/programs/ProgramBackwardCompatibilityHandler.h"
@@ -20,9 +21,8 @@ using Corvane::juce_ext::toJuce;
 
 namespace
 {
-const char* const savingFailed = "Error saving the Preset.\nPlease check your user permissions for the Bank path:\n\n";
-const char* const removingFailed =
-    "Error removing the Preset.\nPlease check your user permissions for the Bank path:\n\n";
+const char* const savingFailed = "Error saving the Preset.";
+const char* const removingFailed = "Error removing the Preset.";
 } // namespace
 
 // Bank files -----------------------------------------------------------------
@@ -32,55 +32,156 @@ Corvane::Result PraxelPresetManager::getBankFile(const juce::String& bankName, C
     return PresetFileName::resolve(PluginProperties::getPresetsFolder(), fromJuce(bankName), ".bank", file);
 }
 
+Corvane::Result PraxelPresetManager::getBankFile(const Corvane::ProgramBank& bank, Corvane::File& file)
+{
+    if (! bank.getFile().isNull())
+    {
+        file = bank.getFile();
+        return Corvane::Result(true, "OK");
+    }
+    return getBankFile(toJuce(bank.getName()), file);
+}
+
+Corvane::File PraxelPresetManager::getBankFilesLock()
+{
+    // One lock for every bank file: a rename or a new bank touches the folder.
+    return PluginProperties::getPresetsFolder().getChildFile("Banks");
+}
+
+bool PraxelPresetManager::isFileOfABank(const Corvane::File& file, const Corvane::ProgramBank* except) const
+{
+    Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
+    for (int i = 0; i < banks.getNumBanks(); ++i)
+        if (&banks.getBank(i) != except && banks.getBank(i).getFile() == file)
+            return true;
+    return false;
+}
+
+Corvane::Result PraxelPresetManager::getNewBankFile(const juce::String& bankName, Corvane::File& file,
+                                                    const Corvane::ProgramBank* except) const
+{
+    // The bank's name, or, when another bank's file (whatever that bank is
+    // called) has it, the first free "name (2)", "name (3)" ...
+    Corvane::Result named = getBankFile(bankName, file);
+    for (int n = 2; named.ok && isFileOfABank(file, except) && n < 1000; ++n)
+        named = getBankFile(bankName + " (" + juce::String(n) + ")", file);
+    return named;
+}
+
 juce::String PraxelPresetManager::withPresetsFolder(const char* text)
 {
     return juce::String(text) + toJuce(PluginProperties::getPresetsFolder().getFullPathName());
 }
 
-bool PraxelPresetManager::readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
-                                       Corvane::ProgramBank& copy)
+juce::String PraxelPresetManager::failureText(const char* headline, const Corvane::Result& why)
 {
-    if (persistenceManager == nullptr || ! persistenceManager->load(file, copy, compatibilityHandler).ok)
+    using SharedPresetFile::Problem;
+    const char* reason = "Please check your user permissions for the Bank path:";
+    switch (SharedPresetFile::classify(why))
     {
-        // An empty file counts as missing: nothing is on disk that could be lost.
-        if (! file.existsAsFile() || file.getSize() > 0)
-            return false;
-        copy = bank;
-        return true;
+        case Problem::diskFull: reason = "The disk is full. Please free some space on the disk of the Bank path:"; break;
+        case Problem::readOnly: reason = "The Bank file is read-only. Please make it writable in the Bank path:"; break;
+        case Problem::laterRelease:
+            reason = "The Bank file was written by a later release, whose presets this one could lose; it stays "
+                     "as it is. Bank path:";
+            break;
+        case Problem::damaged: reason = "The Bank file is damaged; it stays as it is. Bank path:"; break;
+        case Problem::changed:
+            reason = "Another program changed the Bank file meanwhile; it stays as it is. Please try again. "
+                     "Bank path:";
+            break;
+        case Problem::removed:
+            reason = "Another program removed the Bank file meanwhile. Please try again. Bank path:";
+            break;
+        case Problem::busy: reason = "Another instance is writing into the Bank path. Please try again:"; break;
+        case Problem::permission:
+        case Problem::unknown: break;
     }
-    // A later release's file may hold what this one dropped on reading it.
-    return compatibilityHandler == nullptr || copy.getVersion() <= compatibilityHandler->getLatestVersion();
+    return withPresetsFolder((juce::String(headline) + "\n" + reason + "\n\n").toRawUTF8());
 }
 
-void PraxelPresetManager::storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file)
+Corvane::Result PraxelPresetManager::readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
+                                                  Corvane::ProgramBank& copy)
 {
-    // A bank whose file has gone is written as it stands first; a failure
-    // shows in the read that follows.
-    if (file.existsAsFile() || persistenceManager == nullptr)
-        return;
-    file.create();
+    const Corvane::Result read = persistenceManager != nullptr ? persistenceManager->load(file, copy, compatibilityHandler)
+                                                               : Corvane::Result(false, "KO");
+    if (! read.ok)
+    {
+        // An empty file counts as missing: nothing is on disk that could be lost.
+        if (file.existsAsFile() && file.getSize() == 0)
+        {
+            copy = bank;
+            return Corvane::Result(true, "OK");
+        }
+        const SharedPresetFile::Problem problem = SharedPresetFile::classify(read);
+        return problem == SharedPresetFile::Problem::permission ? read
+                                                                : SharedPresetFile::failure(SharedPresetFile::Problem::damaged);
+    }
+    // A later release's file may hold what this one dropped on reading it.
+    if (compatibilityHandler != nullptr && copy.getVersion() > compatibilityHandler->getLatestVersion())
+        return SharedPresetFile::failure(SharedPresetFile::Problem::laterRelease);
+    return read;
+}
+
+Corvane::Result PraxelPresetManager::saveBankFile(const Corvane::File& file, const Corvane::ProgramBank& bank,
+                                                  const SharedPresetFile::Stamp& whenRead)
+{
+    if (persistenceManager == nullptr)
+        return Corvane::Result(false, "KO");
+    const Corvane::File folder = file.getParentDirectory();
+    if (! folder.isDirectory())
+    {
+        const Corvane::Result made = folder.createDirectory();
+        if (! made.ok)
+            return made;
+    }
+    const Corvane::Result replaceable = SharedPresetFile::checkReplaceable(file, whenRead);
+    if (! replaceable.ok)
+        return replaceable;
+    return persistenceManager->save(file, bank);
+}
+
+Corvane::Result PraxelPresetManager::storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file)
+{
+    // A bank whose file has gone is written as it stands first.
+    if (file.existsAsFile())
+        return Corvane::Result(true, "OK");
     if (compatibilityHandler != nullptr)
         compatibilityHandler->updateBankToLatestVersion(bank);
-    persistenceManager->save(file, bank);
+    return saveBankFile(file, bank, SharedPresetFile::Stamp::of(file));
 }
 
 PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
-    int bankIndex, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change)
+    int bankIndex, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change, Corvane::Result& why)
 {
+    why = Corvane::Result(false, "KO");
     Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
     if (persistenceManager == nullptr || bankIndex < 0 || bankIndex >= banks.getNumBanks())
         return FileUpdate::failed;
     Corvane::ProgramBank& bank = banks.getBank(bankIndex);
     Corvane::File file;
-    if (! getBankFile(toJuce(bank.getName()), file).ok)
+    why = getBankFile(bank, file);
+    if (! why.ok)
         return FileUpdate::failed;
 
-    storeIfMissing(bank, file);
+    // Read, change and write under the lock every instance takes, so that a
+    // preset another instance stores meanwhile is neither lost nor overwritten.
+    const SharedPresetFile::Lock lock(getBankFilesLock());
+    if (! lock.isHeld())
+    {
+        why = lock.getResult();
+        return FileUpdate::failed;
+    }
+    why = storeIfMissing(bank, file);
+    if (! why.ok)
+        return FileUpdate::failed;
 
     // A file that does not read back (damaged, or from a newer version) is
     // not replaced by what this instance holds.
+    const SharedPresetFile::Stamp stamp = SharedPresetFile::Stamp::of(file);
     Corvane::ProgramBank fileCopy(bank);
-    if (! readBankFile(bank, file, fileCopy))
+    why = readBankFile(bank, file, fileCopy);
+    if (! why.ok)
         return FileUpdate::failed;
     fileCopy.setCurrentProgramIndex(0);
     if (compatibilityHandler != nullptr)
@@ -88,7 +189,11 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
 
     if (! change(fileCopy))
         return FileUpdate::stopped;
-    return persistenceManager->save(file, fileCopy).ok ? FileUpdate::written : FileUpdate::failed;
+    why = saveBankFile(file, fileCopy, stamp);
+    if (! why.ok)
+        return FileUpdate::failed;
+    bank.setFile(file);
+    return FileUpdate::written;
 }
 
 // Save as --------------------------------------------------------------------
@@ -188,15 +293,19 @@ void PraxelPresetManager::storePresetInto(const juce::String& bankName, const ju
     const Corvane::Program stored = Corvane::Program::createCopyNamed(name, banks.getBank(d).getProgram(e));
 
     bool alreadyStored = false;
-    const FileUpdate update = updateBankFile(b, [&](Corvane::ProgramBank& fileCopy) {
-        if (! overwrite && fileCopy.containsProgram(name))
-        {
-            alreadyStored = true;
-            return false;
-        }
-        fileCopy.addProgram(stored, false);
-        return true;
-    });
+    Corvane::Result why(true, "OK");
+    const FileUpdate update = updateBankFile(
+        b,
+        [&](Corvane::ProgramBank& fileCopy) {
+            if (! overwrite && fileCopy.containsProgram(name))
+            {
+                alreadyStored = true;
+                return false;
+            }
+            fileCopy.addProgram(stored, false);
+            return true;
+        },
+        why);
     if (alreadyStored)
     {
         showPresetAlreadyStoredAlert(presetName, retry);
@@ -204,7 +313,7 @@ void PraxelPresetManager::storePresetInto(const juce::String& bankName, const ju
     }
     if (update != FileUpdate::written)
     {
-        showError(withPresetsFolder(savingFailed), retry);
+        showError(failureText(savingFailed, why), retry);
         return;
     }
 
@@ -236,17 +345,21 @@ void PraxelPresetManager::savePreset(int bankIndex, int presetIndex)
         return;
     }
 
-    const FileUpdate update = updateBankFile(bankIndex, [&copy](Corvane::ProgramBank& fileCopy) {
-        const int found = fileCopy.indexOfProgram(copy.getName());
-        if (found >= 0)
-            fileCopy.getProgram(found).applyValuesFrom(copy);
-        else
-            fileCopy.addProgram(copy, false);
-        return true;
-    });
+    Corvane::Result why(true, "OK");
+    const FileUpdate update = updateBankFile(
+        bankIndex,
+        [&copy](Corvane::ProgramBank& fileCopy) {
+            const int found = fileCopy.indexOfProgram(copy.getName());
+            if (found >= 0)
+                fileCopy.getProgram(found).applyValuesFrom(copy);
+            else
+                fileCopy.addProgram(copy, false);
+            return true;
+        },
+        why);
     if (update != FileUpdate::written)
     {
-        showError(withPresetsFolder(savingFailed), {});
+        showError(failureText(savingFailed, why), {});
         return;
     }
     if (Corvane::Program* saved = findPreset(bankIndex, presetIndex))
@@ -341,6 +454,7 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
     const bool overwrite = bank.containsProgram(name);
 
     bool alreadyStored = false;
+    Corvane::Result why(true, "OK");
     const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
         if (overwrite)
         {
@@ -364,7 +478,7 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
         else
             fileCopy.getProgram(from).setName(name);
         return true;
-    });
+    }, why);
     if (alreadyStored)
     {
         showPresetAlreadyStoredAlert(newName, retry);
@@ -372,7 +486,7 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
     }
     if (update != FileUpdate::written)
     {
-        showError(withPresetsFolder(savingFailed), retry);
+        showError(failureText(savingFailed, why), retry);
         return;
     }
 
@@ -451,20 +565,24 @@ void PraxelPresetManager::deletePresetFromBank(int bankIndex, const juce::String
     const Action retry = [this, bankIndex, preset] { removePreset(bankIndex, preset); };
 
     bool inFile = true;
-    const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
-        const int w = fileCopy.indexOfProgram(name);
-        if (w < 0)
-        {
-            inFile = false;
-            return false;
-        }
-        fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
-        fileCopy.removeProgram(w);
-        return true;
-    });
+    Corvane::Result why(true, "OK");
+    const FileUpdate update = updateBankFile(
+        bankIndex,
+        [&](Corvane::ProgramBank& fileCopy) {
+            const int w = fileCopy.indexOfProgram(name);
+            if (w < 0)
+            {
+                inFile = false;
+                return false;
+            }
+            fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
+            fileCopy.removeProgram(w);
+            return true;
+        },
+        why);
     if (inFile && update != FileUpdate::written)
     {
-        showError(withPresetsFolder(removingFailed), retry);
+        showError(failureText(removingFailed, why), retry);
         return;
     }
     removeFromMemory(bankIndex, preset);
@@ -481,35 +599,42 @@ void PraxelPresetManager::deleteOnlyPreset(int bankIndex, const juce::String& pr
     const Corvane::String name = fromJuce(presetName);
     Corvane::File file;
     Corvane::ProgramBank onDisk(bank);
-    if (getBankFile(toJuce(bank.getName()), file).ok && file.existsAsFile())
+    const Action retry = [this, bankIndex] { removePreset(bankIndex, 0); };
+    if (getBankFile(bank, file).ok && file.existsAsFile())
     {
-        if (! readBankFile(bank, file, onDisk))
+        const Corvane::Result read = readBankFile(bank, file, onDisk);
+        if (! read.ok)
         {
-            showError(withPresetsFolder(removingFailed), [this, bankIndex] { removePreset(bankIndex, 0); });
+            showError(failureText(removingFailed, read), retry);
             return;
         }
         const int own = onDisk.indexOfProgram(name);
         if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0))
         {
             Corvane::ProgramBank remaining(onDisk);
-            const FileUpdate update = updateBankFile(bankIndex, [&](Corvane::ProgramBank& fileCopy) {
-                const int w = fileCopy.indexOfProgram(name);
-                if (w >= 0)
-                {
-                    fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
-                    fileCopy.removeProgram(w);
-                }
-                fileCopy.setCurrentProgramIndex(0);
-                remaining = fileCopy;
-                return true;
-            });
+            Corvane::Result why(true, "OK");
+            const FileUpdate update = updateBankFile(
+                bankIndex,
+                [&](Corvane::ProgramBank& fileCopy) {
+                    const int w = fileCopy.indexOfProgram(name);
+                    if (w >= 0)
+                    {
+                        fileCopy.setCurrentProgramIndex(w == 0 ? 1 : w - 1);
+                        fileCopy.removeProgram(w);
+                    }
+                    fileCopy.setCurrentProgramIndex(0);
+                    remaining = fileCopy;
+                    return true;
+                },
+                why);
             if (update != FileUpdate::written)
             {
-                showError(withPresetsFolder(removingFailed), [this, bankIndex] { removePreset(bankIndex, 0); });
+                showError(failureText(removingFailed, why), retry);
                 return;
             }
             const bool current = bankIndex == banks.getCurrentBankIndex();
             bank = remaining;
+            bank.setFile(file);
             if (current)
                 application.setCurrentProgram(0, true);
             FavoritePresetStore::getInstance().removeFavorite(toJuce(bank.getName()), presetName);

@@ -69,6 +69,8 @@ bool PresetSelectorMenu::currentPair(Pair& pair) const
 
 juce::PopupMenu PresetSelectorMenu::build()
 {
+    // What other instances stored in the bank files shows when the banks are listed.
+    presetManager.refreshBanksFromFiles();
     listed.clear();
     const Corvane::ProgramBankAggregator& banks = application.getProgramBankAggregator();
     const bool temporary = presetManager.isCurrentPresetTemporary();

@@ -162,7 +162,8 @@ TEST_F(BankOperationsTest, ANewBankFromATemporaryPresetTakesItOutOfItsBankOnlyOn
     }
     ASSERT_EQ(dialogs->size(), 1u);
     EXPECT_EQ(dialogs->front().text.toStdString(),
-              "Error creating the Bank.\nPlease check your user permissions for the Bank path:\n\n" + folderPath());
+              "Error creating the Bank.\nThe disk is full. Please free some space on the disk of the Bank path:\n\n"
+                  + folderPath());
     dialogs->answer(0);
     EXPECT_EQ(presetNames(banks.getBank(1)), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(banks.getCurrentBankIndex(), 1);
@@ -321,7 +322,8 @@ TEST_F(BankOperationsTest, AFailedRenameLeavesTheBankItsFileAndItsChanges)
     }
     ASSERT_EQ(dialogs->size(), 1u);
     EXPECT_EQ(dialogs->front().text.toStdString(),
-              "Error saving the Bank.\nPlease check your user permissions for the Bank path:\n\n" + folderPath());
+              "Error saving the Bank.\nThe disk is full. Please free some space on the disk of the Bank path:\n\n"
+                  + folderPath());
     dialogs->answer(0);
     ASSERT_EQ(dialogs->size(), 1u); // the retry
     dialogs->answer(0);

@@ -18,6 +18,14 @@ std::string withFolder(const char* text)
 const char* const savingFailed = "Error saving the Preset.\nPlease check your user permissions for the Bank path:\n\n";
 const char* const removingFailed =
     "Error removing the Preset.\nPlease check your user permissions for the Bank path:\n\n";
+// The reasons a failure gives after its first line, before the folder.
+const char* const damagedFile = "The Bank file is damaged; it stays as it is. Bank path:\n\n";
+const char* const laterFile =
+    "The Bank file was written by a later release, whose presets this one could lose; it stays as it is. Bank path:\n\n";
+std::string failure(const char* headline, const char* reason)
+{
+    return std::string(headline) + "\n" + reason + PluginProperties::getPresetsFolder().getFullPathName().toStdString();
+}
 
 /** The application's bank files, with one failing save or load on request. */
 class FlakyPersistence : public Corvane::ProgramBankPersistenceManager
@@ -396,10 +404,11 @@ TEST_F(PresetOperationsTest, ADamagedOrNewerBankFileFailsTheOperationAndStaysAsI
     {
         const char* what;
         std::string bytes;
+        const char* reason;
     };
-    for (const Case& damaged : std::vector<Case>{{"truncated", "{ \"Name\": \"User\", \"Programs\": ["},
-                                                 {"not JSON", "not json at all"},
-                                                 {"from a later release", newer}})
+    for (const Case& damaged : std::vector<Case>{{"truncated", "{ \"Name\": \"User\", \"Programs\": [", damagedFile},
+                                                 {"not JSON", "not json at all", damagedFile},
+                                                 {"from a later release", newer, laterFile}})
     {
         SCOPED_TRACE(damaged.what);
         writeBytes(bankFile("User"), damaged.bytes);
@@ -408,14 +417,14 @@ TEST_F(PresetOperationsTest, ADamagedOrNewerBankFileFailsTheOperationAndStaysAsI
 
         manager->saveCurrentPreset();
         ASSERT_EQ(dialogs->size(), 1u);
-        EXPECT_EQ(dialogs->front().text.toStdString(), withFolder(savingFailed));
+        EXPECT_EQ(dialogs->front().text.toStdString(), failure("Error saving the Preset.", damaged.reason));
         dialogs->dismissAll();
         EXPECT_TRUE(preset(1, 0).isModified());
 
         manager->removePreset(1, 1);
         dialogs->answer(1);
         ASSERT_EQ(dialogs->size(), 1u);
-        EXPECT_EQ(dialogs->front().text.toStdString(), withFolder(removingFailed));
+        EXPECT_EQ(dialogs->front().text.toStdString(), failure("Error removing the Preset.", damaged.reason));
         dialogs->answer(0);
         EXPECT_EQ(dialogs->front().title, "Delete Preset"); // the retry asks again
         dialogs->dismissAll();
@@ -448,7 +457,7 @@ TEST_F(PresetOperationsTest, FailedWritesLeaveMemoryFavouritesAndSelection)
     flaky->failLoads = 1;
     AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
     saveAs(2, nullptr, "New");
-    EXPECT_EQ(dialogs->front().text.toStdString(), withFolder(savingFailed));
+    EXPECT_EQ(dialogs->front().text.toStdString(), failure("Error saving the Preset.", damagedFile));
     dialogs->answer(0);
     EXPECT_EQ(dialogs->front().title, "Save Preset");
     dialogs->dismissAll();
