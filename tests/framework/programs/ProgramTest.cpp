@@ -7,7 +7,9 @@
 
 #include <cmath>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvane;
@@ -322,4 +324,33 @@ TEST(ProgramModified, SettingMetadataToWhatItHoldsChangesNothing)
         program.setMetadataValue("Cabinet", parse("{ \"Model\" : \"Comp\", \"Author\" : \"Me\" }"));
         EXPECT_TRUE(program.isModified());
     }
+}
+
+// A crossfader's audio thread and a parameter thread mark one program
+// modified at once while the message thread asks it; the thread sanitizer
+// stage sees a plain flag here.
+TEST(ProgramThreads, TheModifiedMarkIsSetAndReadFromSeveralThreads)
+{
+    Program program = makeCrunch();
+    program.markAsSaved();
+    std::atomic<bool> go { false };
+    auto marker = [&](int index) {
+        while (! go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i)
+            program.setParameterValue(index, (i & 1) != 0 ? 0.25f : 0.75f);
+    };
+    std::thread audio(marker, 0);
+    std::thread host(marker, 2);
+    go.store(true);
+    int seen = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        seen += program.isModified() ? 1 : 0;
+        program.setModified();
+    }
+    audio.join();
+    host.join();
+    EXPECT_TRUE(program.isModified());
+    EXPECT_GT(seen, 0);
 }
