@@ -15,6 +15,8 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
 
     void enter() const { mutex.lock(); }
+    /** True when it was entered: it was free or this thread holds it already. */
+    bool tryEnter() const { return mutex.try_lock(); }
     void exit() const { mutex.unlock(); }
 
 private:

@@ -210,12 +210,18 @@ void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
             parameterChanged(parameterIndex, newValue);
         return;
     }
+    // JUCE holds the parameter's listener lock here, and a state restore on a
+    // host thread holds the state lock while it tells the host of the restored
+    // values: waiting for the state lock here could deadlock. While a save or a
+    // restore holds it, the value waits in the host parameter for the next copy.
+    if (stateLock.tryEnter())
     {
-        // A host may save the state on its own thread meanwhile.
-        const ScopedLock lock(stateLock);
         if (hasCurrentProgram())
             currentProgram().setParameterValue(parameterIndex, newValue);
+        stateLock.exit();
     }
+    else if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
+        parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
     if (! notifyingHostOnly)
         parameterChanged(parameterIndex, newValue);
 }

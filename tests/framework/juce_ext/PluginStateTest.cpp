@@ -2,7 +2,15 @@
 
 #include "core/values/JSON.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Corvane;
 using namespace std::string_literals;
@@ -214,5 +222,66 @@ TEST_F(PluginState, TraceNamesTheBranchTaken)
                     "last_byte=0x00 last_byte_minus1=0x20"));
     EXPECT_TRUE(has("setStateInformation: !!! chunk too small or null; abort"));
     EXPECT_TRUE(has("setStateInformation: !!! chunk larger than 4194304 bytes; abort"));
+}
+} // namespace
+
+namespace
+{
+// A host that restores states on a thread of its own while automation runs
+// on the message thread: the restore holds the state lock while it tells the
+// host, which takes each parameter's listener lock, and automation arrives
+// inside that lock: the two must never wait for each other.
+TEST_F(PluginState, ARestoreOnAHostThreadWhileTheMessageThreadAutomatesEnds)
+{
+    testapp::CountingApplication a(descriptor, true);
+    a.setUp(banksFolder());
+    std::vector<std::string> states;
+    for (float gain : { 0.2f, 0.7f })
+    {
+        a.getParameters()[0]->setValueNotifyingHost(gain);
+        states.push_back(bytesOf(save(a)));
+    }
+
+    constexpr int restores = 300;
+    std::atomic<int> restored { 0 };
+    std::mutex finishing;
+    std::condition_variable finished;
+    bool done = false;
+    // Past the deadline the two threads wait for each other: say so and end
+    // the run, which cannot go on.
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(finishing);
+        if (! finished.wait_for(hold, std::chrono::seconds(120), [&] { return done; }))
+        {
+            std::fprintf(stderr, "deadlock: %d of %d restores done\n", restored.load(), restores);
+            std::abort();
+        }
+    });
+    std::thread host([&] {
+        for (int i = 0; i < restores; ++i)
+        {
+            load(a, states[static_cast<std::size_t>(i % 2)]);
+            restored.store(i + 1);
+        }
+    });
+    for (int step = 0; restored.load() < restores; ++step)
+    {
+        a.getParameters()[step % 5]->setValueNotifyingHost(static_cast<float>(step % 10) / 10.0f);
+        if (step % 16 == 0)
+            a.handlePendingMidiEvents();
+    }
+    host.join();
+    {
+        const std::lock_guard<std::mutex> hold(finishing);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+
+    // What automation left while the lock was held reaches the program.
+    a.getParameters()[3]->setValueNotifyingHost(0.45f);
+    a.handlePendingMidiEvents();
+    a.syncParameterValuesFromHost();
+    EXPECT_FLOAT_EQ(a.current().getParameterValue(3), 0.45f);
 }
 } // namespace

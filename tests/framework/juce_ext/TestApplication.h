@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -131,5 +132,48 @@ protected:
 
 private:
     AudioApplicationDescriptor& descriptor;
+};
+
+// For changes from several threads at once: its hooks only count. A reload
+// may tell the host of every value, as the product's controller does when a
+// program brings its modules' settings.
+class CountingApplication : public juce_ext::AudioApplication
+{
+public:
+    CountingApplication(AudioApplicationDescriptor& d, bool publishesOnReload)
+        : AudioApplication(&d), descriptor(d), publishesOnReload(publishesOnReload)
+    {
+    }
+
+    void setUp(const File& banks)
+    {
+        const Program prototype = makePrototype();
+        registerParameters(prototype);
+        loadProgramBanks(banks, ".bank", "Factory", prototype, true);
+        reloadCurrentProgram();
+    }
+
+    const AudioApplicationDescriptor& getApplicationDescriptor() const override { return descriptor; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    Program& current() { return getProgramBankAggregator().getCurrentBank().getCurrentProgram(); }
+
+    void reloadCurrentProgram() override
+    {
+        AudioApplication::reloadCurrentProgram();
+        if (publishesOnReload)
+            for (juce::AudioProcessorParameter* p : getParameters())
+                p->setValueNotifyingHost(p->getValue());
+    }
+
+    std::atomic<int> changes { 0 };
+
+protected:
+    void parameterChanged(int, float) override { changes.fetch_add(1); }
+    void process(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+private:
+    AudioApplicationDescriptor& descriptor;
+    const bool publishesOnReload;
 };
 } // namespace testapp
