@@ -287,10 +287,36 @@ bool AudioApplication::getHostParameterValue(int32 index, float& value) const
 
 void AudioApplication::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
 {
+    float value = 0.0f;
+    if (! getHostParameterValue(parameterIndex, value))
+        return;
+    if (! isMessageThread())
+    {
+        // The history belongs to the message thread; a gesture that finds the
+        // ring full is lost, and an end without its beginning records nothing.
+        pendingGestures.push(PendingGesture { parameterIndex, gestureIsStarting, value,
+                                              programGeneration.load(std::memory_order_acquire) });
+        return;
+    }
     if (gestureIsStarting)
-        undoRedoHandler.beginGesture(parameterIndex);
+        undoRedoHandler.beginGesture(parameterIndex, value);
     else
-        undoRedoHandler.endGesture(parameterIndex);
+        undoRedoHandler.endGesture(parameterIndex, value);
+}
+
+void AudioApplication::applyPendingGestures()
+{
+    PendingGesture gesture;
+    while (pendingGestures.pop(gesture))
+    {
+        // One begun on a program that has since been reloaded would undo into another.
+        if (gesture.program != programGeneration.load(std::memory_order_relaxed))
+            continue;
+        if (gesture.starting)
+            undoRedoHandler.beginGesture(gesture.index, gesture.value);
+        else
+            undoRedoHandler.endGesture(gesture.index, gesture.value);
+    }
 }
 
 void AudioApplication::setCurrentProgram(int programIndex, bool force)
@@ -362,6 +388,8 @@ void AudioApplication::reloadCurrentProgram()
             midiLearnHandler->clearPresetBindings();
     }
 
+    // Gestures still on their way from other threads belong to the program that went.
+    programGeneration.fetch_add(1, std::memory_order_acq_rel);
     undoRedoHandler.clear();
     undoRedoHandler.discardOpenGestures();
     if (isTracing())

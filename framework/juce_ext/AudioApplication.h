@@ -4,6 +4,7 @@
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
 #include "core/threads/CriticalSection.h"
+#include "core/threads/MultiProducerQueue.h"
 #include "dsp/tempo/TapTempo.h"
 #include "framework/descriptors/AudioApplicationDescriptor.h"
 #include "framework/juce_ext/AudioApplicationStateEncryptor.h"
@@ -49,8 +50,9 @@ public:
     {
     public:
         explicit UndoRedoHandler(AudioApplication& owner) : owner(owner) {}
-        void beginGesture(int index);
-        void endGesture(int index);
+        // The parameter's value as the gesture began or ended.
+        void beginGesture(int index, float startValue);
+        void endGesture(int index, float endValue);
         void recordMetadataChange(const Variant& key, const Variant& oldValue, const Variant& newValue);
         // Gestures still open when the program they began on goes away.
         void discardOpenGestures() { openGestures.clear(); }
@@ -197,7 +199,8 @@ public:
     virtual void handleMidiMessage(const juce::MidiMessage& message);
     virtual void onMidiMessageSpecialBinding(const MidiBinding& binding);
     virtual void onMidiMessageTap(const MidiBinding& binding);
-    // Message thread: completes queued learns, performs special functions and taps.
+    // Message thread: completes queued learns, performs special functions and
+    // taps, and applies the parameter changes and gestures other threads left.
     void handlePendingMidiEvents();
     // Message thread: adopts the banks of a finished background load, carries the
     // current or the host's pending program over and runs the banks-loaded hook.
@@ -218,6 +221,8 @@ public:
 
     // juce::AudioProcessorParameter::Listener
     void parameterValueChanged(int parameterIndex, float newValue) override;
+    // Any thread: off the message thread the gesture waits there, with the
+    // value it began or ended at, for handlePendingMidiEvents.
     void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
 
     virtual Result handleEvent(const Event& event);
@@ -288,6 +293,8 @@ private:
     {
         return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
     }
+    // Message thread: the gestures other threads left, in the order they came.
+    void applyPendingGestures();
     void timerCallback() override
     {
         messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
@@ -323,6 +330,18 @@ private:
     std::atomic<uint64> changeCount { 0 };
     // Message thread: set while the host is told of a change whose handler already ran.
     bool notifyingHostOnly = false;
+    // A gesture from another thread, as it stood then; one of a program since
+    // replaced is dropped.
+    struct PendingGesture
+    {
+        int32 index = -1;
+        bool starting = false;
+        float value = 0.0f;
+        uint32 program = 0;
+    };
+    MultiProducerQueue<PendingGesture, 256> pendingGestures;
+    // Counts the programs reloaded, so that gestures know which one they began on.
+    std::atomic<uint32> programGeneration { 0 };
     // Taken at construction on the message thread, and by every timer callback.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     CriticalSection stateLock;

@@ -164,6 +164,7 @@ void AudioApplication::handlePendingMidiEvents()
         }
     }
     applyDeferredParameterChanges();
+    applyPendingGestures();
 }
 
 void AudioApplication::performSpecialFunction(const MidiDeferredEvent& event)

@@ -2,23 +2,21 @@
 
 namespace Corvane::juce_ext
 {
-void AudioApplication::UndoRedoHandler::beginGesture(int index)
+void AudioApplication::UndoRedoHandler::beginGesture(int index, float startValue)
 {
-    const juce::Array<juce::AudioProcessorParameter*>& parameters = owner.getParameters();
-    if (index < 0 || index >= parameters.size())
+    if (index < 0 || index >= owner.getParameters().size())
         return;
-    const double start = parameters.getUnchecked(index)->getValue();
+    const double start = startValue;
     openGestures.set(index, Action(Variant("Parameter"), Variant(index), Variant(start), Variant(0.0)));
 }
 
-void AudioApplication::UndoRedoHandler::endGesture(int index)
+void AudioApplication::UndoRedoHandler::endGesture(int index, float endValue)
 {
-    const juce::Array<juce::AudioProcessorParameter*>& parameters = owner.getParameters();
-    if (! openGestures.containsKey(index) || index < 0 || index >= parameters.size())
+    if (! openGestures.containsKey(index) || index < 0 || index >= owner.getParameters().size())
         return;
     Action action(openGestures.get(index));
     openGestures.remove(index);
-    action.setRedoValue(Variant(static_cast<double>(parameters.getUnchecked(index)->getValue())));
+    action.setRedoValue(Variant(static_cast<double>(endValue)));
     addAction(action);
 }
 

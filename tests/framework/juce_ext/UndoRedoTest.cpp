@@ -1,5 +1,8 @@
 #include "BridgeFixture.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace Corvane;
 
 namespace
@@ -87,6 +90,67 @@ TEST_F(UndoRedo, ReloadClearsTheHistoryAndClosesOpenGestures)
     // The gesture began on the program that was reloaded: it lands nowhere.
     p->endChangeGesture();
     EXPECT_FALSE(a.getUndoRedoHandler().canUndo());
+}
+
+// Hosts that send gestures from a thread of their own: the history is the
+// message thread's, and each gesture keeps the values it began and ended at.
+TEST_F(UndoRedo, GesturesFromAnotherThreadReachTheHistoryOnTheMessageThread)
+{
+    testapp::TestApplication& a = app();
+    auto& history = a.getUndoRedoHandler();
+    std::thread([&a] { drag(a, 3, 0.6f); }).join();
+    EXPECT_FALSE(history.canUndo()) << "recorded on the host's thread";
+    // A change after the gesture's end is no part of it.
+    a.getParameters()[3]->setValueNotifyingHost(0.8f);
+    a.handlePendingMidiEvents();
+    ASSERT_EQ(history.getNumActions(), 1);
+    history.undo();
+    EXPECT_FLOAT_EQ(a.hostValue(3), 0.3f);
+    history.redo();
+    EXPECT_FLOAT_EQ(a.hostValue(3), 0.6f);
+
+    // Begun on the program before a reload, ended after it: it lands nowhere.
+    juce::AudioProcessorParameter* p = a.getParameters()[4];
+    std::thread([p] {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost(0.9f);
+    }).join();
+    a.reloadCurrentProgram();
+    std::thread([p] { p->endChangeGesture(); }).join();
+    a.handlePendingMidiEvents();
+    EXPECT_FALSE(history.canUndo());
+}
+
+// The message thread reloads and undoes while a host thread drags: run it
+// under the address and thread sanitizers, which see what the counts cannot.
+TEST_F(UndoRedo, GesturesFromAnotherThreadWhileTheMessageThreadReloads)
+{
+    testapp::CountingApplication a(descriptor, false);
+    a.setUp(banksFolder());
+    constexpr int drags = 2000;
+    std::atomic<int> done { 0 };
+    std::thread host([&] {
+        for (int i = 0; i < drags; ++i)
+        {
+            drag(a, 3 + i % 2, static_cast<float>(i % 10) / 10.0f);
+            done.store(i + 1);
+        }
+    });
+    for (int round = 0; done.load() < drags; ++round)
+    {
+        a.handlePendingMidiEvents();
+        if (round % 3 == 0)
+            a.reloadCurrentProgram();
+        else
+            a.getUndoRedoHandler().undo();
+    }
+    host.join();
+    // What the ring still holds (it drops what finds it full) goes with the reload.
+    a.handlePendingMidiEvents();
+    a.reloadCurrentProgram();
+    std::thread([&a] { drag(a, 3, 0.25f); }).join();
+    a.handlePendingMidiEvents();
+    EXPECT_EQ(a.getUndoRedoHandler().getNumActions(), 1);
 }
 
 TEST_F(UndoRedo, MetadataChangesUndoThroughValidationWithoutNewEntries)
