@@ -172,7 +172,8 @@ PraxelAudioApplication::PraxelAudioApplication()
     PraxelHostParameters::bindTopProcessorParameters(parameterBinder);
 
     {
-        const Corvane::Program prototype = PraxelPrototypeProgram::create();
+        Corvane::Program prototype = PraxelPrototypeProgram::create();
+        PraxelHostParameters::flagMessageThreadHandlers(prototype);
         registerParameters(prototype);
         loadProgramBanks(PluginProperties::getPresetsFolder(), ".bank", "Varrowen", prototype, true);
         setMidiLearnHandler(new Corvane::MidiLearnHandler(Corvane::Program(prototype),
@@ -261,11 +262,21 @@ void PraxelAudioApplication::broadcast(int type, const void* payload)
 
 void PraxelAudioApplication::parameterValueChanged(int parameterIndex, float newValue)
 {
+    // Host automation arrives on the audio thread, where the banks and the
+    // slots may be changing on the message thread: the bridge hands the change
+    // to the message thread, which comes back here with it.
+    if (! isMessageThread())
+    {
+        AudioApplication::parameterValueChanged(parameterIndex, newValue);
+        return;
+    }
     if (parameterBroadcastEnabled.load() && ! PraxelController::isPublishingOnThisThread())
     {
         Corvane::ProgramBankAggregator& aggregator = getProgramBankAggregator();
+        // A change made elsewhere may have been copied into the program already.
         bool differs = true;
-        if (aggregator.hasCurrentBank() && aggregator.getCurrentBank().hasCurrentProgram())
+        if (! isDeliveringDeferredChange() && aggregator.hasCurrentBank()
+            && aggregator.getCurrentBank().hasCurrentProgram())
         {
             const Corvane::Program& program = aggregator.getCurrentBank().getCurrentProgram();
             if (program.isValidIndex(parameterIndex))

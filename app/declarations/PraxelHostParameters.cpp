@@ -122,6 +122,18 @@ void PraxelHostParameters::declare(Corvane::Program& program)
         program.declareParameter(i, getName(i), getDeclaredDefault(i), Corvane::ParameterRange());
 }
 
+bool PraxelHostParameters::isHandledOnAnyThread(int index) noexcept
+{
+    return index == unusedParameter || index == outputLevelParameter;
+}
+
+void PraxelHostParameters::flagMessageThreadHandlers(Corvane::Program& program)
+{
+    for (int i = 0; i < numParameters && program.isValidIndex(i); ++i)
+        if (! isHandledOnAnyThread(i))
+            program.addParameterFlags(i, Corvane::ParametricComponent::Flag::MessageThread);
+}
+
 int PraxelHostParameters::getSlotParameterIndex(int slot, int a) noexcept
 {
     if (a < 0)

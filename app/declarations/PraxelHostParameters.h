@@ -35,6 +35,14 @@ public:
     // Declares all 992 parameters in the program, over 0..1 with the default range.
     static void declare(Corvane::Program& program);
 
+    // Whether a change of the parameter made off the message thread (host
+    // automation, MIDI) may run its handler there: only where it is one plain
+    // store. The others write the gates, the top processor or a module, which
+    // the message thread writes too, and some of them lock or allocate.
+    static bool isHandledOnAnyThread(int index) noexcept;
+    // Marks the others as handled on the message thread.
+    static void flagMessageThreadHandlers(Corvane::Program& program);
+
     // The host index that carries module parameter moduleParameter of the module in
     // a slot (a Praxel::Slot value); -1 for the cabinet slot, an invalid slot or a
     // parameter beyond the slot's room.

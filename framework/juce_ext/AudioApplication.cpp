@@ -250,8 +250,10 @@ void AudioApplication::applyDeferredParameterChanges()
         // Cleared first: a change arriving meanwhile is handled next time.
         handlerPendingSince[index].store(0, std::memory_order_release);
         juce::AudioProcessorParameter* parameter = hostParameters.getUnchecked(index);
-        // Telling the host runs parameterValueChanged here, which stores the
-        // value and runs the handler unless it ran where the change was made.
+        // Either way parameterValueChanged runs here, as for a change made on
+        // this thread: it stores the value and runs the handler unless it ran
+        // where the change was made. Telling the host gets there through JUCE.
+        deliveringDeferredChange = true;
         if (hostNotificationPending[index].exchange(false, std::memory_order_acq_rel))
         {
             notifyingHostOnly = ! handlesOnMessageThread(index);
@@ -259,7 +261,8 @@ void AudioApplication::applyDeferredParameterChanges()
             notifyingHostOnly = false;
         }
         else
-            parameterChanged(index, parameter->getValue());
+            parameterValueChanged(index, parameter->getValue());
+        deliveringDeferredChange = false;
     }
 }
 

@@ -254,6 +254,15 @@ protected:
     // For a product whose state needs more than the pass-through form.
     void setStateEncryptor(AudioApplicationStateEncryptor* encryptor);
 
+    // Lock-free, unlike JUCE's own test, which takes a mutex: the audio thread asks it.
+    bool isMessageThread() const noexcept
+    {
+        return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
+    }
+    // Message thread: true while a change made on another thread reaches
+    // parameterValueChanged; what the program held before it is gone by then.
+    bool isDeliveringDeferredChange() const noexcept { return deliveringDeferredChange; }
+
     // Audio thread: keeps the position in cachedPosition and publishes its tempo
     // for other threads, which must read it through getPlayHeadTempo.
     void setCachedPosition(const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
@@ -288,11 +297,6 @@ private:
     // Message thread: runs the handlers that changes on other threads left
     // pending, in the order of their first change, each once with its latest value.
     void applyDeferredParameterChanges();
-    // Lock-free, unlike JUCE's own test, which takes a mutex: the audio thread asks it.
-    bool isMessageThread() const noexcept
-    {
-        return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
-    }
     // Message thread: the gestures other threads left, in the order they came.
     void applyPendingGestures();
     void timerCallback() override
@@ -330,6 +334,7 @@ private:
     std::atomic<uint64> changeCount { 0 };
     // Message thread: set while the host is told of a change whose handler already ran.
     bool notifyingHostOnly = false;
+    bool deliveringDeferredChange = false;
     // A gesture from another thread, as it stood then; one of a program since
     // replaced is dropped.
     struct PendingGesture

@@ -237,6 +237,8 @@ TEST_F(HooksTest, HostChangesFromAnotherThreadReachTheModuleWhilePublishing)
 {
     PraxelModule::Instance* comp = app.controller.setSlotModel(Praxel::Model::fromName("Comp"), Praxel::Slot::Stompbox1);
     ASSERT_NE(comp, nullptr);
+    const float before = comp->getProcessor(0)->getParameterValue(1);
+    ASSERT_NE(before, 0.4375f);
     MessageRecorder recorder(app);
     // While the controller publishes the amplifier on this thread, a host thread automates the Comp.
     std::atomic<bool> go { false };
@@ -270,7 +272,11 @@ TEST_F(HooksTest, HostChangesFromAnotherThreadReachTheModuleWhilePublishing)
     if (host.joinable())
         host.join();
     ASSERT_TRUE(trigger.fired);
-    // The host's change sent its message and reached both processors; the publisher's sent none.
+    // The publisher's changes sent no message, nor did the host's on its thread.
+    EXPECT_EQ(recorder.count(PraxelAudioApplication::parameterMessage), messagesBefore);
+    EXPECT_FLOAT_EQ(comp->getProcessor(0)->getParameterValue(1), before);
+    // The message thread sends the host's change and it reaches both processors.
+    app.handlePendingMidiEvents();
     EXPECT_EQ(recorder.count(PraxelAudioApplication::parameterMessage), messagesBefore + 1);
     ASSERT_FALSE(recorder.parameters.empty());
     EXPECT_EQ(recorder.parameters.back().index, 7);

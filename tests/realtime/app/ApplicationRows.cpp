@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace RealtimeTest
 {
@@ -123,7 +124,7 @@ public:
     bool locksByDesign() const override { return true; }
     NonFiniteInput nonFiniteInput() const override { return NonFiniteInput::caught; }
 
-private:
+protected:
     void bind(int controller, int target)
     {
         app->startMidiLearn(1, target, 0.0f, 1.0f, Corvane::Variant(), false, nullptr);
@@ -154,6 +155,38 @@ private:
     juce::MidiBuffer midi;
     juce::MidiBuffer blockMidi;
 };
+/** Host automation as JUCE's VST3 wrapper applies it: on the audio thread,
+    between blocks, with the message thread elsewhere, as in a host. */
+class AutomatedApplicationSubject : public ApplicationSubject
+{
+public:
+    using ApplicationSubject::ApplicationSubject;
+
+    void prepare(float rate, int blockSize) override
+    {
+        static juce::ScopedJuceInitialiser_GUI* const kept = new juce::ScopedJuceInitialiser_GUI();
+        static_cast<void>(kept);
+        std::thread([] { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }).join();
+        ApplicationSubject::prepare(rate, blockSize);
+    }
+
+    void changeSettings(std::uint32_t step) override
+    {
+        // Modules of three sections, the gate, the cabinets, the equaliser, a section switch and the output.
+        const int indices[] = {7, 110, 150, 300, 600, 1, 250, 982, 4, 263};
+        for (std::uint32_t k = 0; k < 16; ++k)
+        {
+            const std::uint32_t n = step * 16 + k;
+            juce::AudioProcessorParameter* parameter = app->getParameters().getUnchecked(indices[n % std::size(indices)]);
+            const float value = static_cast<float>((n * 37) % 100) / 100.0f;
+            parameter->setValue(value);
+            parameter->sendValueChangedMessageToListeners(value);
+        }
+    }
+
+    bool settingsOnAudioThread() const override { return true; }
+    bool concurrentSettings() const override { return false; }
+};
 } // namespace
 
 std::vector<SubjectRow> applicationRows()
@@ -162,6 +195,8 @@ std::vector<SubjectRow> applicationRows()
         {"ApplicationMono", [] { return std::make_unique<ApplicationSubject>(1, 1, "MONO"); }},
         {"ApplicationMonoToStereo", [] { return std::make_unique<ApplicationSubject>(1, 2, "MONO/STEREO"); }},
         {"ApplicationStereo", [] { return std::make_unique<ApplicationSubject>(2, 2, "STEREO"); }},
+        {"ApplicationAutomatedOnTheAudioThread",
+         [] { return std::make_unique<AutomatedApplicationSubject>(1, 2, "MONO/STEREO"); }},
     };
 }
 } // namespace RealtimeTest
