@@ -33,7 +33,9 @@ namespace Corvane::juce_ext
 // MIDI arrives on the audio thread. It only reads the published bindings,
 // sets parameters and queues the rest (learn completion, special functions,
 // taps) for the message thread, which drains the queue from a timer or from
-// handlePendingMidiEvents.
+// handlePendingMidiEvents. Host automation and gestures may come on any
+// thread; off the message thread they touch no program or bank, and a change
+// of a parameter flagged MessageThread reaches parameterValueChanged there.
 class AudioApplication : public juce::AudioProcessor,
                          public juce::AudioProcessorParameter::Listener,
                          public MidiLearnListener,
