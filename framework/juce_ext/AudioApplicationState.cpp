@@ -48,6 +48,23 @@ void AudioApplication::getStateInformation(juce::MemoryBlock& destination)
 {
     if (isTracing())
         trace(saveName, "enter");
+    // Changes made on other threads reach their handlers on the message
+    // thread; a state saved right after them must hold them. A host thread
+    // gives the message thread a moment to catch up, outside the state lock.
+    if (isMessageThread())
+        applyDeferredParameterChanges();
+    else if (messageThreadId.load(std::memory_order_acquire) != nullptr)
+    {
+        auto pending = [this] {
+            for (int32 i = 0; i < numParameterFlags; ++i)
+                if (handlerPendingSince[i].load(std::memory_order_acquire) != 0)
+                    return true;
+            return false;
+        };
+        const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 500;
+        while (pending() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep(1);
+    }
     const ScopedLock lock(stateLock);
     syncParameterValuesFromHost();
     if (! hasCurrentProgram())
