@@ -11,6 +11,8 @@ jobs=${BRELANZA_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$repo_root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
+# What the precompiled JUCE headers need for their users to be cached.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 # Where setup-deps.sh installs the font packages and the build reads them.
 fonts_cache_dir() {
