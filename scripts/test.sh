@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh              the full build with JUCE, in build/
-#   scripts/test.sh --sanitize   the signal-processing libraries and their tests
-#                                under address and undefined-behaviour
-#                                sanitizers, in build-sanitize/
+#   scripts/test.sh              the full build with JUCE and gcc, in build/
+#   scripts/test.sh --no-juce    the signal-processing libraries and their tests
+#                                built without JUCE, as the full build compiles
+#                                them, in build-no-juce/
 #   scripts/test.sh --tsan       the suites that run threads (tsan_suites below),
 #                                with JUCE, under the thread sanitizer, in
 #                                build-tsan/
-#   scripts/test.sh --asan-ui    the user-interface suites (asan_ui_suites below),
-#                                with JUCE, under address and undefined-behaviour
-#                                sanitizers, in build-asan-ui/
-#   scripts/test.sh --clang      the full build with clang, the fuzz targets
-#                                included, in build-clang/
+#   scripts/test.sh --sanitize   the whole tree with clang under address,
+#                                undefined-behaviour and leak sanitizers, every
+#                                test and a short run of each fuzz target, in
+#                                build-sanitize/; our code must compile there
+#                                without a warning
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -21,10 +21,12 @@ tsan_suites=(
     realtime_tests
     framework_tests
     juce_ext_tests
+    amp_tests
     cabinet_tests
     effects_tests
     looper_tests
     app_tests
+    automation_tests
     standalone_tests
     popups_tests
     editor_tests
@@ -37,10 +39,10 @@ tsan_suites=(
 # minute under it.
 tsan_editor_tests='TheTempoFieldNeverShowsATornTempo'
 
-# Test executables the address-sanitizer stage with JUCE builds and runs:
-# every suite that builds, shows and tears down components belongs here, so
-# that a call into a destroyed widget or a leaked one fails the stage.
-asan_ui_suites=(
+# Suites whose tests build, show and tear down components: under the address
+# sanitizer each takes over a gigabyte, so the stage runs no more of its tests
+# at once than the free memory allows.
+ui_suites=(
     ui_tests
     ui_editors_tests
     ui_teardown_tests
@@ -58,39 +60,55 @@ asan_ui_suites=(
 mode=full
 case "${1:-}" in
     "") ;;
-    --sanitize) mode=sanitize ;;
+    --no-juce) mode=no-juce ;;
     --tsan) mode=tsan ;;
-    --asan-ui) mode=asan-ui ;;
-    --clang) mode=clang ;;
-    *) echo "usage: $0 [--sanitize | --tsan | --asan-ui | --clang]" >&2; exit 2 ;;
+    --sanitize) mode=sanitize ;;
+    *) echo "usage: $0 [--no-juce | --tsan | --sanitize]" >&2; exit 2 ;;
 esac
 
-if [[ $mode == clang ]]; then
+if [[ $mode == sanitize ]]; then
     "$repo_root/scripts/setup-deps.sh" --clang
 else
     "$repo_root/scripts/setup-deps.sh"
 fi
 
-ctest_filter=()
-ctest_second_filter=()
+# configure_fresh <build dir> [cmake options...]: a build folder configured
+# with other options (by an earlier run, another stage or by hand) is
+# removed first, so nothing of the old configuration is reused.
+configure_fresh() {
+    local dir=$1
+    shift
+    local stamp="$dir/.brelanza-configuration"
+    local wanted
+    wanted=$(printf '%s\n' "$@")
+    if [[ -d $dir ]] && ! { [[ -f $stamp ]] && [[ $(cat "$stamp") == "$wanted" ]]; }; then
+        echo "test: $dir was configured otherwise; building it afresh"
+        rm -rf "$dir"
+    fi
+    configure "$dir" "$@"
+    printf '%s\n' "$wanted" >"$stamp"
+}
+
+ctest_passes=()
 case $mode in
     full)
         dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
-        configure "$dir" -DBRELANZA_WITH_JUCE=ON
+        configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON
         build "$dir"
+        ctest_passes=("")
         ;;
-    sanitize)
-        dir=${BRELANZA_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
-        configure "$dir" -DBRELANZA_WITH_JUCE=OFF -DBRELANZA_SANITIZE=ON \
-            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-        export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
-        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    no-juce)
+        # The same compiler and flags as the full build, so its objects come
+        # from the compiler cache: what this stage checks is that the
+        # libraries and their tests build and pass without JUCE.
+        dir=${BRELANZA_NO_JUCE_BUILD_DIR:-$repo_root/build-no-juce}
+        configure_fresh "$dir" -DBRELANZA_WITH_JUCE=OFF -DBRELANZA_BUILD_BENCH=OFF
         build "$dir"
+        ctest_passes=("")
         ;;
     tsan)
         dir=${BRELANZA_TSAN_BUILD_DIR:-$repo_root/build-tsan}
-        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_TSAN=ON \
+        configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_TSAN=ON \
             -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
         export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan.supp:print_suppressions=0}
         build "$dir" "${tsan_suites[@]}"
@@ -98,36 +116,41 @@ case $mode in
         labels=${labels//||/|}
         labels=${labels#|}
         labels=${labels%|}
-        ctest_filter=(-L "^($labels)\$")
-        ctest_second_filter=(-L '^editor_tests$' -R "$tsan_editor_tests")
+        ctest_passes=("-L ^($labels)\$" "-L ^editor_tests\$ -R $tsan_editor_tests")
         ;;
-    asan-ui)
-        dir=${BRELANZA_ASAN_UI_BUILD_DIR:-$repo_root/build-asan-ui}
-        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_SANITIZE=ON \
-            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    sanitize)
+        dir=${BRELANZA_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
+        configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_SANITIZE=ON \
+            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
         export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
         export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-        build "$dir" "${asan_ui_suites[@]}"
-        # An editor test takes over a gigabyte under the sanitizer: run no more
-        # at once than two gigabytes of free memory each allow.
+        # The compiler cache replays a cached object's warnings, so a warm
+        # build reports them as a cold one does.
+        build_log="$dir/build-output.txt"
+        mkdir -p "$dir"
+        build "$dir" 2>&1 | tee "$build_log"
+        # JUCE's module sources are compiled here too; their warnings are not ours.
+        if grep 'warning:' "$build_log" | grep -v '^/usr/share/juce/' | grep -q .; then
+            echo "test: the clang build warns:" >&2
+            grep 'warning:' "$build_log" | grep -v '^/usr/share/juce/' | sort -u >&2
+            exit 1
+        fi
+        # The component suites first, as many at once as memory allows, then
+        # everything else on every core.
         free_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
-        test_jobs=$(( free_gb / 2 < 1 ? 1 : free_gb / 2 ))
-        test_jobs=$(( test_jobs < jobs ? test_jobs : jobs ))
-        labels=$(IFS='|'; echo "${asan_ui_suites[*]}")
-        ctest_filter=(-L "^($labels)\$")
-        ;;
-    clang)
-        dir=${BRELANZA_CLANG_BUILD_DIR:-$repo_root/build-clang}
-        configure "$dir" -DBRELANZA_WITH_JUCE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-        build "$dir"
+        ui_jobs=$(( free_gb / 2 < 1 ? 1 : free_gb / 2 ))
+        ui_jobs=$(( ui_jobs < jobs ? ui_jobs : jobs ))
+        labels=$(IFS='|'; echo "${ui_suites[*]}")
+        ctest_passes=("-j$ui_jobs -L ^($labels)\$" "-LE ^($labels)\$")
         ;;
 esac
 
 run_ctest() {
-    local command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"${test_jobs:-$jobs}" "$@")
+    local command=(ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "$@")
     # Editor and hosting tests need an X display; without one they get a virtual one.
-    if [[ $mode != sanitize ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
+    if [[ $mode != no-juce ]] && ! has_display && command -v xvfb-run >/dev/null 2>&1; then
         xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${command[@]}"
     else
         "${command[@]}"
@@ -135,8 +158,9 @@ run_ctest() {
 }
 
 status=0
-run_ctest "${ctest_filter[@]}" || status=$?
-if [[ ${#ctest_second_filter[@]} -gt 0 ]]; then
-    run_ctest "${ctest_second_filter[@]}" || status=$?
-fi
+for pass in "${ctest_passes[@]}"; do
+    # Each pass is a list of ctest options; a later -j overrides the default.
+    read -r -a options <<<"$pass"
+    run_ctest "${options[@]}" || status=$?
+done
 exit $status

@@ -38,19 +38,20 @@ inline void counted(std::uint64_t& counter, bool isAllocation) noexcept
         std::raise(SIGTRAP);
 }
 
-inline void noteAllocation() noexcept
+// Unused where a sanitizer keeps the allocator to itself.
+[[maybe_unused]] inline void noteAllocation() noexcept
 {
     if (guardDepth > 0)
         counted(threadCounts.allocations, true);
 }
 
-inline void noteRelease(const void* block) noexcept
+[[maybe_unused]] inline void noteRelease(const void* block) noexcept
 {
     if (guardDepth > 0 && block != nullptr)
         counted(threadCounts.releases, false);
 }
 
-inline void noteLock() noexcept
+[[maybe_unused]] inline void noteLock() noexcept
 {
     if (guardDepth > 0)
         counted(threadCounts.locks, false);
