@@ -48,7 +48,9 @@ target_compile_definitions(brelanza_juce PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
-    JUCE_USE_MP3AUDIOFORMAT=1
+    # MP3 takes go through libmpg123: JUCE's decoder writes past its arrays
+    # on damaged files.
+    JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_ALSA=1
     JUCE_JACK=1
     "JUCE_JACK_CLIENT_NAME=\"Brelanza Tollan OD\""

@@ -6,7 +6,8 @@
     file refused unread when JUCE's reader would hand XML metadata it holds
     (its "iXML" and "axml" chunks) to JUCE's XML reader, which recurses
     without limit, unless the bounded check passes that text. Take files come
-    from anywhere: a project names them, a user drops them. */
+    from anywhere: a project names them, a user drops them. readTakeFile uses
+    the WAV and AIFF readers of these; compressed takes have decoders of their own. */
 void registerTakeFormats(juce::AudioFormatManager& formats);
 
 /** Whether JUCE's WAV reader may read the stream's metadata: false when a

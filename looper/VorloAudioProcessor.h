@@ -4,6 +4,7 @@
 #include "looper/AudioTrack.h"
 #include "looper/DeferredRelease.h"
 #include "looper/LevelLaw.h"
+#include "looper/TakeFileReader.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -199,6 +200,10 @@ public:
     /** For tests of a failing disk: asked before each file of a save is put in
         place, every take first and the project file last; false fails that step. */
     void setSaveStepCheck(std::function<bool(const juce::File& target)> check);
+    /** The most take audio one project load or one drop may read, in frames at
+        the engine's rate; takes past it are cut and named in the alert. */
+    void setTakeFrameBound(juce::int64 frames) noexcept { takeFrameBound.store(frames); }
+    juce::int64 getTakeFrameBound() const noexcept { return takeFrameBound.load(); }
     /** Where the load's alerts go; null restores JUCE's alert windows. */
     void setAlerts(VorloUI::Alerts* alerts) noexcept { alertsOverride.store(alerts); }
     VorloUI::Alerts& getAlerts() const noexcept;
@@ -222,7 +227,7 @@ private:
     juce::Result saveProjectHeld(const juce::File& projectFile);
     juce::Result loadProjectHeld(const juce::File& projectFile);
     bool startProjectThread(const juce::File& projectFile, bool save);
-    juce::Result readProject(const juce::File& projectFile, juce::StringArray& missingFiles);
+    juce::Result readProject(const juce::File& projectFile, juce::StringArray& missingFiles, juce::StringArray& cutFiles);
     void applyProject(LoadedProject& project, const juce::File& projectFile);
     void showAlert(const juce::String& title, const juce::String& message);
     juce::String readProjectText(const juce::File& file, bool& ok) const;
@@ -249,6 +254,7 @@ private:
     mutable std::recursive_mutex settingsLock;
 
     std::atomic<float> sampleRate { 44100.0f };
+    std::atomic<juce::int64> takeFrameBound { TakeBudget::defaultFrames };
     int maximumBlockSize = -1;
     int chunkSize = 512;
     std::atomic<float> masterGain { 1.0f };

@@ -14,7 +14,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     libzip-dev libsoxr-dev libfftw3-dev
-    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libflac-dev libvorbis-dev libogg-dev libmpg123-dev libpng-dev libjpeg-dev zlib1g-dev
     libcurl4-openssl-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev

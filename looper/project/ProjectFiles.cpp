@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,8 @@ namespace
 {
 constexpr int takeBufferSize = 32768;
 constexpr int projectBufferSize = 16384;
+const juce::String cutTakesMessage = "These takes were cut short, the project's takes being more than can be kept in "
+                                     "memory:\n\n";
 
 juce::String takeFileName(int track, int take)
 {
@@ -438,12 +441,19 @@ juce::Result VorloAudioProcessor::loadProject(const juce::File& projectFile)
 juce::Result VorloAudioProcessor::loadProjectHeld(const juce::File& projectFile)
 {
     sendActionMessage(projectLoadStartedEvent);
-    juce::StringArray missing;
-    const juce::Result result = readProject(projectFile, missing);
+    juce::StringArray missing, cut;
+    const juce::Result result = readProject(projectFile, missing, cut);
     if (result.failed())
         showAlert("Error", "Unable to open the selected project");
-    else if (!missing.isEmpty())
-        showAlert("Warning", "Some audio tracks couldn't be found:\n\n" + missing.joinIntoString("\n"));
+    else if (!missing.isEmpty() || !cut.isEmpty())
+    {
+        juce::StringArray parts;
+        if (!missing.isEmpty())
+            parts.add("Some audio tracks couldn't be found:\n\n" + missing.joinIntoString("\n"));
+        if (!cut.isEmpty())
+            parts.add(cutTakesMessage + cut.joinIntoString("\n"));
+        showAlert("Warning", parts.joinIntoString("\n\n"));
+    }
     {
         std::lock_guard<std::recursive_mutex> g(settingsLock);
         lastProjectResult = result;
@@ -452,7 +462,8 @@ juce::Result VorloAudioProcessor::loadProjectHeld(const juce::File& projectFile)
     return result;
 }
 
-juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juce::StringArray& missing)
+juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juce::StringArray& missing,
+                                              juce::StringArray& cut)
 {
     juce::String text;
     juce::Result r = VorloProject::readText(projectFile, text);
@@ -480,6 +491,9 @@ juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juc
 
     juce::AudioFormatManager formats;
     registerTakeFormats(formats);
+    // Takes naming the same file share its audio: it is read and paid for once.
+    TakeBudget budget(rate, getTakeFrameBound());
+    std::map<juce::String, std::shared_ptr<const AudioTake::Audio>> read;
     project.takes.resize(static_cast<size_t>(getNumTracks()));
     for (size_t t = 0; t < m.tracks.size() && t < project.takes.size(); ++t)
     {
@@ -488,14 +502,27 @@ juce::Result VorloAudioProcessor::readProject(const juce::File& projectFile, juc
         for (const auto& stored : m.tracks[t]->takes)
         {
             const juce::File file = fileFromProject(stored.file);
-            juce::AudioBuffer<float> audio;
-            double fileRate = 0;
-            std::shared_ptr<const AudioTake::Audio> converted;
-            if (!readTakeFile(formats, file, audio, fileRate).ok
-                || !AudioTake::resampleAudio(audio, fileRate, rate, converted).ok || converted->getNumSamples() == 0)
-            {
-                missing.add(stored.file.fromLastOccurrenceOf("/", false, false));
+            const juce::String name = stored.file.fromLastOccurrenceOf("/", false, false);
+            const bool tried = read.count(file.getFullPathName()) > 0;
+            std::shared_ptr<const AudioTake::Audio>& converted = read[file.getFullPathName()];
+            if (tried && converted == nullptr)
                 continue;
+            if (!tried)
+            {
+                juce::AudioBuffer<float> audio;
+                double fileRate = 0;
+                bool wasCut = false;
+                const bool ok = readTakeFile(formats, file, audio, fileRate, budget, wasCut).ok
+                             && AudioTake::resampleAudio(audio, fileRate, rate, converted).ok;
+                if (wasCut)
+                    cut.addIfNotAlreadyThere(name);
+                if (!ok || converted->getNumSamples() == 0)
+                {
+                    converted.reset();
+                    if (!wasCut)
+                        missing.add(name);
+                    continue;
+                }
             }
             const double start = std::floor(stored.startIndex * ratio);
             const double length = converted->getNumSamples();

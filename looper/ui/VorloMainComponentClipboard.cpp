@@ -186,15 +186,21 @@ void VorloMainComponent::dropFiles(const juce::StringArray& files, int x, int y)
     const int start = juce::jmax(0, processor.snapToBeat(sampleAt(static_cast<float>(x))));
     const double rate = processor.getSampleRate();
 
-    juce::StringArray unreadable;
+    juce::StringArray unreadable, cut;
+    TakeBudget budget(rate, processor.getTakeFrameBound());
     for (int i = 0; i < files.size(); ++i)
     {
         const juce::File file(files[i]);
         auto audio = std::make_shared<AudioTake::Audio>();
         double fileRate = rate;
-        if (!readTakeFile(formats, file, *audio, fileRate).ok)
+        bool wasCut = false;
+        const bool read = readTakeFile(formats, file, *audio, fileRate, budget, wasCut).ok;
+        if (wasCut)
+            cut.add(file.getFileName());
+        if (!read)
         {
-            unreadable.add(file.getFileName());
+            if (!wasCut)
+                unreadable.add(file.getFileName());
             continue;
         }
         const double converted = std::ceil(audio->getNumSamples() * rate / fileRate);
@@ -224,9 +230,12 @@ void VorloMainComponent::dropFiles(const juce::StringArray& files, int x, int y)
         }
         processor.getTrack(track).addTake(std::move(take), true);
     }
+    juce::StringArray parts;
     if (!unreadable.isEmpty())
-        processor.getAlerts().showMessage(juce::MessageBoxIconType::WarningIcon, "Error",
-                                          "These files could not be read as audio:\n\n"
-                                              + unreadable.joinIntoString("\n"),
+        parts.add("These files could not be read as audio:\n\n" + unreadable.joinIntoString("\n"));
+    if (!cut.isEmpty())
+        parts.add("These files were cut short, being more than can be kept in memory:\n\n" + cut.joinIntoString("\n"));
+    if (!parts.isEmpty())
+        processor.getAlerts().showMessage(juce::MessageBoxIconType::WarningIcon, "Error", parts.joinIntoString("\n\n"),
                                           "Close", this);
 }

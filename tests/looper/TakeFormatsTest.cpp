@@ -81,7 +81,9 @@ TEST(TakeFormats, WavMetadataThatJucesReaderCouldRecurseOnIsRefused)
         const juce::File file(juce::String(folder / "take.wav"));
         juce::AudioBuffer<float> audio;
         double rate = 0;
-        const Corvane::Result r = readTakeFile(formats, file, audio, rate);
+        TakeBudget budget(48000.0);
+        bool cut = false;
+        const Corvane::Result r = readTakeFile(formats, file, audio, rate, budget, cut);
         EXPECT_EQ(r.ok, c.reads) << r.message.toStdString();
         if (c.reads)
         {

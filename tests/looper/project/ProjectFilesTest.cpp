@@ -1,3 +1,4 @@
+#include "looper/CompressedTakeFixtures.h"
 #include "looper/LooperTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/HostileJSON.h"
@@ -705,5 +706,83 @@ TEST_F(ProjectTest, EveryStepOfASaveLeavesAProjectThatFindsItsTakes)
         EXPECT_TRUE(loaded->getTrack(2).getTakes().empty());
         expectSameAudio(*loaded->getTrack(0).getTakes()[0]->audio, *old0->audio, quantum);
         expectSameAudio(*loaded->getTrack(1).getTakes()[0]->audio, *old1->audio, quantum);
+
+namespace
+{
+// A project whose tracks each hold one imported take of the named file, whole.
+juce::String projectNaming(const std::vector<juce::File>& takeFiles, int frames)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty("project_sample_rate", 44100.0);
+    root->setProperty("project_tempo_bpm", 120.0);
+    root->setProperty("project_tempo_signature_numerator", 4);
+    root->setProperty("project_tempo_signature_denominator", 4);
+    root->setProperty("project_waveform_view_size_seconds", 10.0);
+    juce::Array<juce::var> tracks;
+    for (const auto& f : takeFiles)
+    {
+        auto* take = new juce::DynamicObject();
+        take->setProperty("file", f.getFullPathName());
+        take->setProperty("imported", true);
+        take->setProperty("start_index", 0);
+        take->setProperty("end_index", frames - 1);
+        auto* track = new juce::DynamicObject();
+        track->setProperty("name", "t");
+        track->setProperty("level", 0.75);
+        track->setProperty("takes", juce::Array<juce::var> { juce::var(take) });
+        tracks.add(juce::var(track));
+    }
+    root->setProperty("tracks", tracks);
+    return juce::JSON::toString(juce::var(root));
+}
+} // namespace
+
+// A compressed take is read as far as it decodes, whatever its header claims;
+// a file named twice is read once; the takes past the project's bound are cut
+// and the alert names them.
+TEST_F(ProjectTest, CompressedTakesHoldWhatDecodesWithinTheProjectsBound)
+{
+    constexpr int held = 30000;
+    juce::FlacAudioFormat flac;
+    const auto plain = file("plain.flac");
+    ASSERT_TRUE(TakeFixtures::writeWith(flac, plain, TakeFixtures::rampAudio(held), 44100.0, 16, 0));
+    const auto lying = file("lying.flac");
+    ASSERT_TRUE(TakeFixtures::writeBytes(lying, TakeFixtures::flacClaimingMostFrames(TakeFixtures::bytesOf(plain))));
+    const auto other = file("other.flac");
+    ASSERT_TRUE(TakeFixtures::writeWith(flac, other, TakeFixtures::rampAudio(held), 44100.0, 16, 0));
+    ASSERT_TRUE(project().replaceWithText(projectNaming({ lying, lying, other }, held)));
+
+    struct Case
+    {
+        juce::int64 bound;
+        int otherFrames;
+    };
+    for (const Case c : { Case { TakeBudget::defaultFrames, held }, Case { held + 10000, 10000 } })
+    {
+        SCOPED_TRACE(c.bound);
+        auto& target = make();
+        target.setTakeFrameBound(c.bound);
+        alerts.shown.clear();
+        const juce::Result r = target.loadProject(project());
+        ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
+        LooperTest::pumpMessages();
+        const auto first = target.getTrack(0).getTakes(), second = target.getTrack(1).getTakes(),
+                   third = target.getTrack(2).getTakes();
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        ASSERT_EQ(third.size(), 1u);
+        EXPECT_EQ(first[0]->getNumAudioSamples(), held);
+        EXPECT_EQ(first[0]->audio, second[0]->audio);
+        EXPECT_EQ(third[0]->getNumAudioSamples(), c.otherFrames);
+        EXPECT_LE(third[0]->endIndex, c.otherFrames - 1);
+        if (c.otherFrames == held)
+            EXPECT_TRUE(alerts.shown.empty());
+        else
+        {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].title, "Warning");
+            EXPECT_TRUE(alerts.shown[0].message.contains("other.flac"));
+            EXPECT_FALSE(alerts.shown[0].message.contains("lying.flac"));
+        }
     }
 }
