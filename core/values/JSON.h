@@ -4,6 +4,8 @@
 #include "core/text/String.h"
 #include "core/values/Variant.h"
 
+#include <cstddef>
+
 namespace Corvane
 {
 
@@ -30,9 +32,16 @@ public:
     /** Documents nested deeper than this are refused rather than read recursively. */
     static constexpr int maximumNestingDepth = 256;
 
+    /** The most memory the values of one document may take, as the reader
+        reckons it: a few bytes of text can cost a hundred in values (each ""
+        is a string of its own), so the text's size alone bounds nothing. */
+    static constexpr std::size_t maximumDocumentBytes = std::size_t(256) << 20;
+
     /** Reads a document into output. The empty text is a document holding null.
         Use output only when the Result is ok. */
     static Result parse(const String& text, Variant& output);
+    /** The same within a bound of its own on the values' memory. */
+    static Result parse(const String& text, Variant& output, std::size_t maximumBytes);
 
     /** The JSON text of a value, on one line without a final line feed. */
     static String toString(const Variant& value);

@@ -108,11 +108,32 @@ bool readWholeToken(const std::string& token, Number& value)
     return readWholeTokenWithStream(token, value);
 }
 
+// What the values cost beyond their text, near enough to bound a document by:
+// every string, and every array or object, is a block of its own, with the
+// allocator's overhead and the slack of growing arrays.
+constexpr std::size_t blockCost = 32;
+constexpr std::size_t valueCost = sizeof(Variant) * 2;
+constexpr std::size_t stringCost = sizeof(String) + 2 * blockCost;
+constexpr std::size_t memberCost = sizeof(NamedVariant) * 2 + stringCost;
+
+constexpr const char* tooLarge = "The document needs more memory than a document may take.";
+
 // Objects with many members get an index of their names, so hostile documents with
 // huge objects do not make the duplicate-name lookup quadratic.
 constexpr int memberIndexThreshold = 32;
 
 } // namespace
+
+bool JSONReader::spend(std::size_t bytes) noexcept
+{
+    if (bytes > bytesLeft)
+    {
+        bytesLeft = 0;
+        return false;
+    }
+    bytesLeft -= bytes;
+    return true;
+}
 
 void JSONReader::skipWhiteSpace() noexcept
 {
@@ -188,6 +209,11 @@ Result JSONReader::readObject(Variant& output, int depth)
             return failure("Expected ':' char.");
         }
         cursor = colon + 1;
+        if (! spend(memberCost + std::size_t(nameEnd - nameBegin)))
+        {
+            output = Variant();
+            return failure(tooLarge);
+        }
 
         Variant value;
         Result valueResult = readValue(value, depth);
@@ -302,6 +328,11 @@ Result JSONReader::readValue(Variant& output, int depth)
     }
 
     const char c = *cursor;
+    if (! spend(valueCost + (c == '"' ? stringCost : (c == '[' || c == '{') ? blockCost : 0)))
+    {
+        output = Variant();
+        return failure(tooLarge);
+    }
     switch (c)
     {
         case '"':
@@ -347,6 +378,11 @@ Result JSONReader::readString(Variant& output)
         if (c == '"')
         {
             const char* contentEnd = cursor++;
+            if (! spend(std::size_t(contentEnd - contentBegin)))
+            {
+                output = Variant();
+                return failure(tooLarge);
+            }
             if (! escaped)
                 output = Variant(rawText(contentBegin, contentEnd));
             else

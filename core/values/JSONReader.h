@@ -3,6 +3,8 @@
 #include "core/Result.h"
 #include "core/values/Variant.h"
 
+#include <cstddef>
+
 namespace Corvane
 {
 
@@ -10,7 +12,10 @@ namespace Corvane
 class JSONReader
 {
 public:
-    JSONReader(const char* begin, const char* end) noexcept : cursor(begin), end(end) {}
+    JSONReader(const char* begin, const char* end, std::size_t maximumBytes) noexcept
+        : cursor(begin), end(end), bytesLeft(maximumBytes)
+    {
+    }
 
     Result readDocument(Variant& output);
 
@@ -24,9 +29,12 @@ private:
 
     bool atEnd() const noexcept { return cursor >= end; }
     void skipWhiteSpace() noexcept;
+    // Counts a value's memory against the bound; false once past it.
+    bool spend(std::size_t bytes) noexcept;
 
     const char* cursor;
     const char* const end;
+    std::size_t bytesLeft;
 };
 
 } // namespace Corvane

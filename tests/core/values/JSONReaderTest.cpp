@@ -272,3 +272,72 @@ TEST(JSONReader, EarlierFilesReadAsBefore)
 }
 
 } // namespace
+
+namespace
+{
+// A few bytes of text can cost a hundred in values (every "" is a string of its
+// own): what a document's values take is bounded, not only its text.
+TEST(JSONReader, TheMemoryOfADocumentsValuesIsBounded)
+{
+    const std::string tooMuch = "The document needs more memory than a document may take.";
+    std::string empties = "[";
+    while (empties.size() < std::size_t(16) << 20)
+        empties += "\"\",";
+    empties += "\"\"]";
+    Variant output;
+    const Result refused = parse(empties, output);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(text(refused.message), tooMuch);
+
+    // Numbers of a real bank, a few megabytes of them, are well within it.
+    std::string numbers = "[";
+    for (int i = 0; i < 500000; ++i)
+        numbers += "{\"Gain\":0.5},";
+    numbers += "1]";
+    EXPECT_TRUE(parse(numbers, output).ok);
+
+    auto repeated = [](const char* open, const char* item, int n, const char* close) {
+        std::string s(open);
+        for (int i = 0; i < n; ++i)
+        {
+            if (i > 0)
+                s += ',';
+            s += item;
+        }
+        return s + close;
+    };
+    std::string members = "{";
+    for (int i = 0; i < 1000; ++i)
+    {
+        members += i > 0 ? ",\"k" : "\"k";
+        members += std::to_string(i);
+        members += "\":1";
+    }
+    members += "}";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        std::size_t bound;
+        bool reads;
+    };
+    const std::vector<Case> cases {
+        { "a thousand empty strings, generous bound", repeated("[", "\"\"", 1000, "]"), std::size_t(1) << 20, true },
+        { "a thousand empty strings, tight bound", repeated("[", "\"\"", 1000, "]"), 10000, false },
+        { "a thousand members, generous bound", members, std::size_t(1) << 20, true },
+        { "a thousand members, tight bound", members, 10000, false },
+        { "one long string counts its bytes", "[\"" + std::string(100000, 'a') + "\"]", 50000, false },
+        { "one long string within the bound", "[\"" + std::string(100000, 'a') + "\"]", 200000, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Result r = Corvane::JSON::parse(bytes(c.document), output, c.bound);
+        EXPECT_EQ(r.ok, c.reads) << text(r.message);
+        if (! c.reads)
+        {
+            EXPECT_EQ(text(r.message), tooMuch);
+        }
+    }
+}
+} // namespace
