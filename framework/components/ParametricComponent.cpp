@@ -1,6 +1,7 @@
 #include "framework/components/ParametricComponent.h"
 
 #include "core/misc/Assert.h"
+#include "core/values/NamedVariant.h"
 #include "framework/components/MapIteration.h"
 
 #include <cmath>
@@ -35,6 +36,50 @@ void ParametricComponent::copyFrom(const ParametricComponent& other)
     // Same names in the same places: the copy reads the source's index.
     nameIndex = other.nameIndexDirty ? nullptr : other.nameIndex;
     nameIndexDirty = other.nameIndexDirty;
+}
+
+namespace
+{
+// Each record, string and array is a block of its own, with the allocator's overhead.
+constexpr std::size_t blockCost = 32;
+
+// Copies share their text: withText false counts a copy's records alone.
+std::size_t valueFootprint(const Variant& value, bool withText = true)
+{
+    if (value.isString())
+        return sizeof(String) + 2 * blockCost
+             + (withText ? std::size_t(value.getStringReference().getSizeInBytes(false)) : 0);
+    std::size_t bytes = 0;
+    if (value.isArray())
+    {
+        bytes += blockCost;
+        const Array<Variant>& elements = value.getArrayElements();
+        for (int i = 0; i < elements.size(); ++i)
+            bytes += sizeof(Variant) + valueFootprint(elements.get(i), withText);
+    }
+    else if (value.isObject())
+    {
+        bytes += blockCost;
+        const Array<NamedVariant>& members = value.getObjectMembers();
+        for (int i = 0; i < members.size(); ++i)
+            bytes += sizeof(NamedVariant) + valueFootprint(members.get(i).value, withText);
+    }
+    return bytes;
+}
+} // namespace
+
+std::size_t ParametricComponent::memoryFootprint() const
+{
+    std::size_t bytes = 0;
+    for (int i = 0; i < parameters.size(); ++i)
+        bytes += sizeof(Parameter*) + sizeof(Parameter) + blockCost
+               + std::size_t(parameters.get(i)->labels.size()) * sizeof(String);
+    forEachEntry(metadata, [&bytes](const String&, const Metadata& entry) {
+        // The saved value is most often a copy of the value.
+        bytes += sizeof(Metadata) + 2 * sizeof(void*) + blockCost + valueFootprint(entry.value)
+               + valueFootprint(entry.savedValue, ! (entry.savedValue == entry.value));
+    });
+    return bytes;
 }
 
 float ParametricComponent::sanitiseNormalised(float value, float fallback) noexcept

@@ -8,6 +8,7 @@
 #include "core/values/Variant.h"
 #include "framework/components/ParameterRange.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace Corvane
@@ -87,6 +88,10 @@ public:
     // Builds the name index now, so that the copies made afterwards share it
     // rather than each building its own (a bank's presets all copy one prototype).
     void prepareNameIndex() const;
+
+    // What the component's records take on the heap, near enough to bound a bank
+    // set by: every parameter and metadata entry with the values it holds.
+    std::size_t memoryFootprint() const;
 
     const MetadataMap& getMetadata() const noexcept { return metadata; }
     bool hasMetadata(const String& key) const;

@@ -255,6 +255,32 @@ void ProgramBank::toJSON(Variant& object) const
     setMember(members, "Default Program", Variant(static_cast<int>(currentProgramIndex)));
 }
 
+std::size_t ProgramBank::memoryFootprint() const
+{
+    std::size_t bytes = 0;
+    for (int i = 0; i < programs.size(); ++i)
+        bytes += sizeof(Program) + programs.get(i)->memoryFootprint();
+    return bytes;
+}
+
+namespace
+{
+String memoryText(std::size_t bytes)
+{
+    if (bytes < (std::size_t(1) << 20))
+        return String(static_cast<int>((bytes + 1023) >> 10), "%d") + " kB";
+    return String(static_cast<int>((bytes + (std::size_t(1) << 20) - 1) >> 20), "%d") + " MB";
+}
+
+Result tooLarge(std::size_t needed, std::size_t allowed)
+{
+    return Result(false,
+                  "The bank's presets need " + memoryText(needed) + " of memory, more than the " + memoryText(allowed)
+                      + " left for presets.",
+                  ProgramBank::memoryRefusalCode);
+}
+} // namespace
+
 Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler)
 {
     if (! json.isObject())
@@ -304,6 +330,20 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
     if (programArray->isArray() && programArray->getArrayElements().size() > maximumPrograms)
         return Result(false, String("The bank holds more than ") + String(maximumPrograms, "%d") + " presets.");
 
+    // Every preset starts as a copy of the prototype: refused before any is made
+    // when their number alone passes the allowance.
+    if (programArray->isArray())
+    {
+        std::size_t presets = 0;
+        const Array<Variant>& elements = programArray->getArrayElements();
+        for (int i = 0; i < elements.size(); ++i)
+            if (elements.get(i).isObject() && hasMember(elements.get(i).getObjectMembers(), "Name"))
+                ++presets;
+        const std::size_t needed = presets * (sizeof(Program) + prototype.memoryFootprint());
+        if (needed > memoryAllowance)
+            return tooLarge(needed, memoryAllowance);
+    }
+
     name = nameValue->getString();
     version = versionRead;
     programs.clear();
@@ -316,6 +356,7 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
 
     prototype.prepareNameIndex();
     const Array<Variant>& elements = programArray->getArrayElements();
+    std::size_t taken = 0;
     for (int i = 0; i < elements.size(); ++i)
     {
         const Variant& element = elements.get(i);
@@ -324,6 +365,15 @@ Result ProgramBank::fromJSON(const Variant& json, ProgramBackwardCompatibilityHa
         auto* program = new Program(prototype);
         if (program->fromJSON(element, handler).ok)
         {
+            // Metadata read with a preset adds to what its prototype costs.
+            taken += sizeof(Program) + program->memoryFootprint();
+            if (taken > memoryAllowance)
+            {
+                delete program;
+                programs.clear();
+                currentProgramIndex = -1;
+                return tooLarge(taken, memoryAllowance);
+            }
             program->setBank(name, version);
             programs.addDistinct(program);
         }

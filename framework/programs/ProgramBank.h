@@ -7,6 +7,8 @@
 #include "core/misc/Uncopyable.h"
 #include "framework/programs/Program.h"
 
+#include <cstddef>
+
 namespace Corvane
 {
 class ApplicationDescriptor;
@@ -20,6 +22,12 @@ public:
     // More presets than any real bank holds; a file with more is refused, since
     // each preset costs a full copy of the prototype.
     static constexpr int maximumPrograms = 10000;
+    // The most memory the presets of all banks together may take. A preset costs
+    // what its prototype does whatever little its file says, so a small file of
+    // empty presets can ask for gigabytes; the bank that would pass this is refused.
+    static constexpr std::size_t maximumBankSetBytes = std::size_t(512) << 20;
+    // The code of fromJSON's Result when the presets would pass the allowance.
+    static constexpr int32 memoryRefusalCode = 1;
 
     // Orders programs by the bytes of their names; equal when the names match ignoring case.
     class ProgramComparator : public AbstractComparator<Program*>,
@@ -85,7 +93,15 @@ public:
 
     void toJSON(Variant& object) const;
     // Reads the bank format into a bank freshly made from the application's prototype.
+    // A bank whose presets would take more than the memory allowance is refused.
     Result fromJSON(const Variant& json, ProgramBackwardCompatibilityHandler* handler);
+
+    // What the presets read by fromJSON may take: the bank set's bound less what
+    // the banks already loaded take. Not copied with the bank.
+    void setMemoryAllowance(std::size_t bytes) noexcept { memoryAllowance = bytes; }
+    std::size_t getMemoryAllowance() const noexcept { return memoryAllowance; }
+    // What the bank's presets take, as ParametricComponent::memoryFootprint reckons it.
+    std::size_t memoryFootprint() const;
 
 private:
     void copyProgramsFrom(const ProgramBank& other);
@@ -100,5 +116,6 @@ private:
     const ApplicationDescriptor* descriptor = nullptr;
     bool readOnly = false;
     File file;
+    std::size_t memoryAllowance = maximumBankSetBytes;
 };
 } // namespace Corvane

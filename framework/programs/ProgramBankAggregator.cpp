@@ -123,6 +123,8 @@ Result ProgramBankAggregator::fromJSON(const Variant& json)
 
     banks.clear();
     String skipped;
+    // The banks together stay within what presets may take, as a folder's do.
+    std::size_t taken = 0;
     const Array<Variant>& elements = bankArray->getArrayElements();
     for (int i = 0; i < elements.size(); ++i)
     {
@@ -130,15 +132,24 @@ Result ProgramBankAggregator::fromJSON(const Variant& json)
         if (! element.isObject() || ! hasMember(element.getObjectMembers(), "Name"))
             continue;
         ProgramBank bank("Default", descriptor);
-        if (! bank.fromJSON(element, nullptr).ok)
+        bank.setMemoryAllowance(ProgramBank::maximumBankSetBytes - taken);
+        const Result read = bank.fromJSON(element, nullptr);
+        if (! read.ok)
+        {
+            if (read.code == ProgramBank::memoryRefusalCode)
+                skipped += String("Skipped a bank: ") + read.message + " ";
             continue;
+        }
         // A bank without presets could become current and leave nothing to select.
         if (bank.getNumPrograms() == 0)
             skipped += String("Skipped empty bank \"") + bank.getName() + "\". ";
         else if (containsBank(bank.getName()))
             skipped += String("Skipped second bank named \"") + bank.getName() + "\". ";
         else
+        {
+            taken += bank.memoryFootprint();
             banks.add(bank);
+        }
     }
 
     const Variant* current = getMember(json.getObjectMembers(), "Default Program Bank");

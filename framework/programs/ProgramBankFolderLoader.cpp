@@ -31,8 +31,9 @@ bool namedAfterItsFile(const ProgramBank& bank)
 } // namespace
 
 ProgramBankFolderLoader::ProgramBankFolderLoader(ProgramBankPersistenceManager& persistenceManager,
-                                                 ProgramBackwardCompatibilityHandler* compatibilityHandler)
-    : manager(persistenceManager), handler(compatibilityHandler)
+                                                 ProgramBackwardCompatibilityHandler* compatibilityHandler,
+                                                 std::size_t maximumSetBytes)
+    : manager(persistenceManager), handler(compatibilityHandler), maximumBytes(maximumSetBytes)
 {
 }
 
@@ -60,6 +61,11 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
 
     const bool withDot = extension.startsWith('.');
     String notes;
+    // The banks together stay within what presets may take: a bank is refused
+    // when it would pass that, with the file named in the notes.
+    std::size_t taken = 0;
+    for (int i = 0; i < banks.getNumBanks(); ++i)
+        taken += banks.getBank(i).memoryFootprint();
     for (int i = 0; i < entries.size(); ++i)
     {
         if (shouldStop())
@@ -69,6 +75,7 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
             continue;
 
         ProgramBank bank("Default", prototype, banks.getApplicationDescriptor());
+        bank.setMemoryAllowance(taken < maximumBytes ? maximumBytes - taken : 0);
         Result r = manager.canLoad(file, prototype, handler);
         if (r.ok)
             r = manager.load(file, bank, handler);
@@ -94,6 +101,7 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
                          + "\", since another bank is named \"" + shared + "\" too.\n";
             }
             bank.sortPrograms();
+            taken += bank.memoryFootprint();
             banks.addBank(bank, false);
             ++numBanksAdded;
         }

@@ -6,13 +6,16 @@
 namespace Corvane
 {
 // Fills a bank set from the bank files of a folder, in case-insensitive name order,
-// each bank remembering its file. Files that fail to load and banks without presets
-// are left out; a second bank of a name already loaded is shown under its file's
-// name. The Result (ok) lists each of them.
+// each bank remembering its file. Files that fail to load, banks without presets
+// and a bank that would take the set past its memory bound are left out; a second
+// bank of a name already loaded is shown under its file's name. The Result (ok)
+// lists each of them.
 class ProgramBankFolderLoader
 {
 public:
-    ProgramBankFolderLoader(ProgramBankPersistenceManager& manager, ProgramBackwardCompatibilityHandler* handler);
+    // The banks loaded take at most maximumBytes together (ProgramBank::memoryFootprint).
+    ProgramBankFolderLoader(ProgramBankPersistenceManager& manager, ProgramBackwardCompatibilityHandler* handler,
+                            std::size_t maximumBytes = ProgramBank::maximumBankSetBytes);
     virtual ~ProgramBankFolderLoader();
 
     // The extension is matched exactly, with the dot when it is given with one.
@@ -27,6 +30,7 @@ public:
 private:
     ProgramBankPersistenceManager& manager;
     ProgramBackwardCompatibilityHandler* handler;
+    std::size_t maximumBytes;
     int numBanksAdded = 0;
 };
 } // namespace Corvane

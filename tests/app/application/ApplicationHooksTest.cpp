@@ -157,6 +157,43 @@ TEST(ApplicationConstruction, BanksOfOneNameAndBrokenFiles)
     folder.deleteRecursively();
 }
 
+// Every preset costs a copy of the 992-parameter prototype, however little its
+// file says: a small file of empty presets is refused for the memory it would
+// take, by name, and the program starts with what fits.
+TEST(ApplicationConstruction, BankFilesOfManyEmptyPresetsAreRefusedForTheirMemory)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::File folder = Corvane::juce_ext::toJuce(PluginProperties::getPresetsFolder());
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::String application = Corvane::juce_ext::toJuce(PluginProperties::getInstance().getDisplayName());
+    for (int file = 0; file < 2; ++file)
+    {
+        juce::String text = "{\"Name\":\"Many" + juce::String(file) + "\",\"Application\":{\"Name\":\"" + application
+                          + "\"},\"Programs\":[";
+        for (int i = 0; i < Corvane::ProgramBank::maximumPrograms; ++i)
+            text << (i > 0 ? ",{\"Name\":\"p" : "{\"Name\":\"p") << i << "\"}";
+        text << "]}";
+        ASSERT_TRUE(folder.getChildFile("Many" + juce::String(file) + ".bank").replaceWithText(text));
+    }
+    {
+        const Corvane::Program prototype = PraxelPrototypeProgram::create();
+        const Corvane::ProgramBank rigs("Rigs", prototype, &PluginProperties::getInstance());
+        PraxelPresetPersistanceManager files;
+        ASSERT_TRUE(files.save(Corvane::juce_ext::fromJuce(folder.getChildFile("Rigs.bank")), rigs).ok);
+    }
+    {
+        PraxelAudioApplication app;
+        const juce::String message = Corvane::juce_ext::toJuce(app.getProgramBanksLoadResult().message);
+        const auto& banks = app.getProgramBankAggregator();
+        EXPECT_EQ(banks.getNumBanks(), 1);
+        EXPECT_GE(banks.indexOfBank("Rigs"), 0);
+        for (const char* name : { "Many0.bank", "Many1.bank" })
+            EXPECT_TRUE(message.contains(juce::String(name) + ": The bank's presets need ")) << message;
+        EXPECT_TRUE(app.getProgramBankAggregator().getCurrentBank().hasCurrentProgram());
+    }
+    folder.deleteRecursively();
+}
+
 TEST_F(HooksTest, ParameterHooks)
 {
     struct GateCase

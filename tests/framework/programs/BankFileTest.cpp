@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -363,4 +364,77 @@ TEST_F(BankFileTest, FolderLoadStopsWhenAsked)
     ProgramBankAggregator set(&descriptor);
     loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
     EXPECT_EQ(set.getNumBanks(), 0);
+}
+
+// A preset costs what its prototype does, whatever little its file says: the
+// banks of a folder together stay within the set's memory bound, a bank that
+// would pass it is refused by name before its presets are made, and metadata a
+// preset brings counts as well.
+TEST_F(BankFileTest, BankSetIsBoundedByTheMemoryItsPresetsTake)
+{
+    const auto presets = [](int n, const std::string& cabinet = "Green") {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += numbered(i > 0 ? ",{\"Name\":\"p" : "{\"Name\":\"p", i,
+                             ("\",\"Parameters\":[],\"Metadata\":{\"Cabinet\":\"" + cabinet + "\"}}").c_str());
+        return list + "]";
+    };
+    folder.write("A.bank", bankText("First", presets(3).c_str()));
+    folder.write("B.bank", bankText("Second", presets(5).c_str()));
+    const std::size_t preset = sizeof(Program) + prototype.memoryFootprint();
+    const std::size_t bigCabinet = 100000;
+    ASSERT_GT(bigCabinet, 10 * preset);
+
+    struct Case
+    {
+        const char* name;
+        std::size_t bound;
+        std::vector<std::string> banks;
+        const char* refused; // the file the notes name, if any
+    };
+    const std::vector<Case> cases {
+        { "both banks exactly at the bound", 8 * preset, { "First", "Second" }, nullptr },
+        { "one byte short: the second is refused", 8 * preset - 1, { "First" }, "B.bank" },
+        { "not even the first fits", 3 * preset - 1, {}, "A.bank" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProgramBankAggregator set(&descriptor);
+        ProgramBankFolderLoader loader(manager, nullptr, c.bound);
+        const Result r = loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(bankNames(set), c.banks);
+        std::size_t taken = 0;
+        for (int i = 0; i < set.getNumBanks(); ++i)
+            taken += set.getBank(i).memoryFootprint();
+        EXPECT_LE(taken, c.bound);
+        if (c.refused == nullptr)
+        {
+            EXPECT_EQ(r.message, String("OK"));
+        }
+        else
+        {
+            EXPECT_NE(r.message.toStdString().find((folder / c.refused) + ": The bank's presets need "),
+                      std::string::npos)
+                << r.message.toStdString();
+        }
+    }
+
+    // Counted as read: one preset whose metadata is far larger than its prototype's.
+    folder.write("A.bank", bankText("First", presets(1, std::string(bigCabinet, 'x')).c_str()));
+    ASSERT_TRUE(std::filesystem::remove(folder / "B.bank"));
+    struct Read
+    {
+        std::size_t bound;
+        int banks;
+    };
+    for (const Read c : { Read { 10 * preset, 0 }, Read { 2 * bigCabinet, 1 } })
+    {
+        SCOPED_TRACE(c.bound);
+        ProgramBankAggregator set(&descriptor);
+        ProgramBankFolderLoader loader(manager, nullptr, c.bound);
+        const Result r = loader.loadFolder(File(folder.path.c_str()), ".bank", prototype, set);
+        EXPECT_EQ(set.getNumBanks(), c.banks) << r.message.toStdString();
+    }
 }

@@ -327,6 +327,34 @@ TEST_F(ProgramBankTest, BankSetKeepsOneBankPerNameAndSkipsEmptyBanks)
     EXPECT_NE(r.message.toStdString().find("\"factory\""), std::string::npos);
 }
 
+// A bank set read whole stays within the memory its presets may take: a bank
+// of empty presets over a heavy prototype is refused before they are made, and
+// says so; a small one beside it still reads.
+TEST_F(ProgramBankTest, BankSetIsBoundedByTheMemoryOfItsPresets)
+{
+    ApplicationDescriptor heavy;
+    heavy.setName("Test Amp");
+    heavy.setNumParameters(100000);
+    const ProgramBank probe("Probe", &heavy);
+    const std::size_t preset = sizeof(Program) + probe.getPrototype().memoryFootprint();
+    const std::size_t tooMany = ProgramBank::maximumBankSetBytes / preset + 1;
+    ASSERT_LT(tooMany, std::size_t(ProgramBank::maximumPrograms));
+
+    std::string presets = "[";
+    for (std::size_t i = 0; i < tooMany; ++i)
+        presets += i > 0 ? ",{\"Name\":\"p\",\"Parameters\":[]}" : "{\"Name\":\"p\",\"Parameters\":[]}";
+    presets += "]";
+    const std::string text = "{ \"Program Banks\" : [ "
+                             "{ \"Name\" : \"Many\", \"Application\" : { \"Name\" : \"Test Amp\" }, \"Programs\" : " + presets + " }, "
+                             "{ \"Name\" : \"Small\", \"Application\" : { \"Name\" : \"Test Amp\" }, \"Programs\" : [ { \"Name\" : \"X\", \"Parameters\" : [ ] } ] } ] }";
+    ProgramBankAggregator set(&heavy);
+    const Result r = set.fromJSON(parse(text));
+    EXPECT_TRUE(r.ok);
+    ASSERT_EQ(set.getNumBanks(), 1);
+    EXPECT_EQ(set.getBank(0).getName(), String("Small"));
+    EXPECT_NE(r.message.toStdString().find("The bank's presets need "), std::string::npos) << r.message.toStdString();
+}
+
 TEST_F(ProgramBankTest, BankSetReadErrorsAndRoundTrip)
 {
     ProgramBankAggregator set(&descriptor);
