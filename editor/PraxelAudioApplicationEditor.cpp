@@ -76,7 +76,6 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       tunerPopup(application),
       miniTuner(application),
       presetMetafieldsEditor(application, PresetMetafieldsEditorComponentMode::preset),
-      midiLearnAlert("MIDI Binding", "Touch the MIDI control to bind this functionality"),
       footer(application, "Footer"),
       softwareUpdateView(application, "SoftwareUpdateViewComponent"),
       resizeCorner(this, &boundsConstrainer),
@@ -87,9 +86,6 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 {
     // 3
     presetManager.onEditPresetTags = [this](int bank, int preset) { presetMetafieldsEditor.showForPreset(bank, preset); };
-
-    // 4
-    midiLearnAlert.setAlwaysOnTop(true);
 
     // 5
     tunerButton.setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
@@ -267,10 +263,13 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 PraxelAudioApplicationEditor::~PraxelAudioApplicationEditor()
 {
     stopTimer();
+    // A zoom the host closed the window on before the next tick still holds
+    // for the next editor.
+    storeScale();
     sendMessage({ PraxelMainEditorPeer::destroyingMessage, PraxelMainEditorPeer::senderName, nullptr });
     // The alert's dismissal runs after this editor is gone; the learn it was
     // waiting for ends now, while the application is sure to be there.
-    if (midiLearnAlert.isCurrentlyModal(false))
+    if (midiLearnAlert != nullptr && midiLearnAlert->isCurrentlyModal(false))
         praxelApplication.cancelMidiLearn();
     // The preset manager's goodbye goes to the controller, not to this half-gone editor.
     presetManager.removeListener(this);
@@ -531,11 +530,7 @@ void PraxelAudioApplicationEditor::onIdle()
     refreshTunerState();
 
     // 14
-    const double scale = getResizeHelper() != nullptr ? getResizeHelper()->getScale() : 1.0;
-    const Corvane::Variant& storedScale = app.getSessionMetadata(Text::guiScalingFactor);
-    if (! storedScale.isNumber() || ! std::isfinite(storedScale.toDouble()) || ! std::isfinite(scale)
-        || storedScale.toDouble() != scale)
-        app.setSessionMetadata(Text::guiScalingFactor, Corvane::Variant(scale));
+    storeScale();
 
     // 15
     if (juce::JUCEApplicationBase::isStandaloneApp() && app.getPlayHead() != nullptr)
@@ -571,6 +566,15 @@ void PraxelAudioApplicationEditor::onIdle()
     refreshMidiLearnAlert();
 }
 
+void PraxelAudioApplicationEditor::storeScale()
+{
+    const double scale = getResizeHelper() != nullptr ? getResizeHelper()->getScale() : 1.0;
+    const Corvane::Variant& storedScale = praxelApplication.getSessionMetadata(Text::guiScalingFactor);
+    if (! storedScale.isNumber() || ! std::isfinite(storedScale.toDouble()) || ! std::isfinite(scale)
+        || storedScale.toDouble() != scale)
+        praxelApplication.setSessionMetadata(Text::guiScalingFactor, Corvane::Variant(scale));
+}
+
 void PraxelAudioApplicationEditor::refreshTunerState()
 {
     Corvane::GuitarTuner& tuner = praxelApplication.tuner;
@@ -595,13 +599,19 @@ void PraxelAudioApplicationEditor::refreshMidiLearnAlert()
 {
     if (praxelApplication.isMidiLearning())
     {
-        if (juce::Component::getCurrentlyModalComponent() == &midiLearnAlert || midiLearnAlert.isVisible())
+        if (midiLearnAlert == nullptr)
+        {
+            midiLearnAlert = std::make_unique<MidiLearnAlertWindow>("MIDI Binding",
+                                                                    "Touch the MIDI control to bind this functionality");
+            midiLearnAlert->setAlwaysOnTop(true);
+        }
+        if (juce::Component::getCurrentlyModalComponent() == midiLearnAlert.get() || midiLearnAlert->isVisible())
             return;
         // The alert may end after this editor or the MIDI popup is gone; each
         // step looks first whether its target is still there.
         juce::Component::SafePointer<PraxelAudioApplicationEditor> editor(this);
         juce::Component::SafePointer<MidiSettingsComponent> popup(&midiSettingsPopup);
-        midiLearnAlert.enterModalState(true, juce::ModalCallbackFunction::create([editor, popup](int result)
+        midiLearnAlert->enterModalState(true, juce::ModalCallbackFunction::create([editor, popup](int result)
         {
             if (result == 0 && popup != nullptr)
                 popup->refreshTables();
@@ -610,13 +620,14 @@ void PraxelAudioApplicationEditor::refreshMidiLearnAlert()
         }), false);
         return;
     }
-    if (juce::Component::getCurrentlyModalComponent() == &midiLearnAlert)
-        midiLearnAlert.exitModalState(0);
+    if (midiLearnAlert != nullptr && juce::Component::getCurrentlyModalComponent() == midiLearnAlert.get())
+        midiLearnAlert->exitModalState(0);
 }
 
 void PraxelAudioApplicationEditor::onMidiLearnAlertDismissed()
 {
     // A learn that already completed is only disarmed again.
     praxelApplication.cancelMidiLearn();
-    midiLearnAlert.setVisible(false);
+    if (midiLearnAlert != nullptr)
+        midiLearnAlert->setVisible(false);
 }

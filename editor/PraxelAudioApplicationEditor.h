@@ -123,7 +123,8 @@ public:
     TunerComponent& getTunerPopup() noexcept { return tunerPopup; }
     TunerMiniComponent& getMiniTuner() noexcept { return miniTuner; }
     PresetMetafieldsEditorComponent& getPresetMetafieldsEditor() noexcept { return presetMetafieldsEditor; }
-    MidiLearnAlertWindow& getMidiLearnAlert() noexcept { return midiLearnAlert; }
+    // Null until a MIDI learn first waits for its message.
+    MidiLearnAlertWindow* getMidiLearnAlert() noexcept { return midiLearnAlert.get(); }
     FooterComponent& getFooter() noexcept { return footer; }
     SoftwareUpdateViewComponent& getSoftwareUpdateView() noexcept { return softwareUpdateView; }
     juce::ResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
@@ -143,6 +144,7 @@ public:
 private:
     void restoreWindowSize();
     void refreshTunerState();
+    void storeScale();
     void refreshMidiLearnAlert();
     void onMidiLearnAlertDismissed();
 
@@ -182,7 +184,11 @@ private:
     TunerComponent tunerPopup;                                        // 28
     TunerMiniComponent miniTuner;                                     // 29
     PresetMetafieldsEditorComponent presetMetafieldsEditor;           // 30
-    MidiLearnAlertWindow midiLearnAlert;                              // 31
+    // A window of its own on the desktop, so built only when a learn first
+    // needs it: made with the editor, a hidden desktop window stood in every
+    // host's screen, and on a display without a window manager creating it
+    // took the host down.
+    std::unique_ptr<MidiLearnAlertWindow> midiLearnAlert;             // 31
     FooterComponent footer;                                           // 32
     SoftwareUpdateViewComponent softwareUpdateView;                   // 33
     juce::ResizableCornerComponent resizeCorner;                      // 34

@@ -154,6 +154,20 @@ TEST_F(MainEditorTest, EverySizeChangeReachesTheSessionAtTheNextTick)
     EXPECT_EQ(openEditor().getWidth(), 1600);
 }
 
+// Hosts close the window whenever they like, also right after a zoom.
+TEST_F(MainEditorTest, ASizeChangeClosedBeforeTheNextTickHoldsForTheNextEditor)
+{
+    Editor& e = openEditor();
+    e.onIdle();
+    e.setSize(2400, 1350);
+    closeEditor();
+    ASSERT_TRUE(session(Text::guiScalingFactor).isNumber());
+    EXPECT_DOUBLE_EQ(session(Text::guiScalingFactor).toDouble(), 1.5);
+    Editor& next = openEditor();
+    EXPECT_EQ(next.getWidth(), 2400);
+    EXPECT_EQ(next.getHeight(), 1350);
+}
+
 TEST_F(MainEditorTest, TheResizeCornerKeepsTheLimitsAndTheProportions)
 {
     Editor& e = openEditor();

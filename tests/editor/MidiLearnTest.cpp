@@ -31,7 +31,11 @@ protected:
         app().handlePendingMidiEvents();
     }
 
-    bool alertIsModal(Editor& e) { return juce::Component::getCurrentlyModalComponent() == &e.getMidiLearnAlert(); }
+    bool alertIsModal(Editor& e)
+    {
+        return e.getMidiLearnAlert() != nullptr
+               && juce::Component::getCurrentlyModalComponent() == e.getMidiLearnAlert();
+    }
 };
 
 juce::Button* cancelButton(juce::Component& alert)
@@ -46,7 +50,9 @@ juce::Button* cancelButton(juce::Component& alert)
 // What the X server says of the alert's own window.
 static bool alertWindowIsMapped(Editor& e)
 {
-    juce::ComponentPeer* peer = e.getMidiLearnAlert().getPeer();
+    if (e.getMidiLearnAlert() == nullptr)
+        return false;
+    juce::ComponentPeer* peer = e.getMidiLearnAlert()->getPeer();
     if (peer == nullptr)
         return false;
     ::Display* display = XOpenDisplay(nullptr);
@@ -54,6 +60,46 @@ static bool alertWindowIsMapped(Editor& e)
     const bool known = XGetWindowAttributes(display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0;
     XCloseDisplay(display);
     return known && attributes.map_state != IsUnmapped;
+}
+
+// Every desktop window stands on the host's screen, and on a display without
+// a window manager making one can take the host down: the editor, its views
+// and its popups make none until one is to be shown.
+TEST_F(MidiLearnAlertTest, NoDesktopWindowIsMadeBeforeOneIsShown)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    Editor& e = openEditor();
+    e.onIdle();
+    EXPECT_EQ(desktop.getNumComponents(), before) << "the editor alone";
+    EXPECT_EQ(e.getMidiLearnAlert(), nullptr);
+
+    for (int view = 0; view < 5; ++view)
+    {
+        e.showView(view);
+        e.onIdle();
+    }
+    for (juce::Component* popup : { static_cast<juce::Component*>(&e.getMidiSettingsPopup()),
+                                    static_cast<juce::Component*>(&e.getTempoPopup()),
+                                    static_cast<juce::Component*>(&e.getTunerPopup()),
+                                    static_cast<juce::Component*>(&e.getMiniTuner()),
+                                    static_cast<juce::Component*>(&e.getPresetMetafieldsEditor()),
+                                    static_cast<juce::Component*>(&e.getSoftwareUpdateView()),
+                                    static_cast<juce::Component*>(&e.getLooperView()) })
+    {
+        popup->setVisible(true);
+        e.onIdle();
+        popup->setVisible(false);
+    }
+    EXPECT_EQ(desktop.getNumComponents(), before) << "views and popups shown inside the editor";
+
+    startLearn();
+    e.onIdle();
+    ASSERT_NE(e.getMidiLearnAlert(), nullptr) << "the first learn builds the alert";
+    EXPECT_EQ(desktop.getNumComponents(), before + 1) << "the alert in a window of its own";
+    EXPECT_TRUE(e.getMidiLearnAlert()->isAlwaysOnTop());
+    closeEditor();
+    EXPECT_EQ(desktop.getNumComponents(), before) << "the alert goes with the editor";
 }
 
 TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
@@ -68,7 +114,7 @@ TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
     e.onIdle();
     ASSERT_TRUE(alertIsModal(e)) << "the next tick shows it";
     EXPECT_TRUE(alertWindowIsMapped(e));
-    EXPECT_EQ(e.getMidiLearnAlert().getName(), "MIDI Binding");
+    EXPECT_EQ(e.getMidiLearnAlert()->getName(), "MIDI Binding");
     e.onIdle();
     EXPECT_TRUE(alertIsModal(e)) << "shown once";
 
@@ -77,7 +123,7 @@ TEST_F(MidiLearnAlertTest, ALearnShowsTheAlertUntilAControllerCompletesIt)
     e.onIdle();
     dispatchPendingMessages();
     EXPECT_FALSE(alertIsModal(e));
-    EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
+    EXPECT_FALSE(e.getMidiLearnAlert()->isVisible());
     EXPECT_TRUE(pumpUntil([&] { return ! alertWindowIsMapped(e); })) << "the alert's window is unmapped";
     EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 1) << "the new binding shows in the tables";
     EXPECT_FALSE(app().getMidiLearnHandler()->findBinding(0, 0, 5, 21).isEmpty());
@@ -89,13 +135,13 @@ TEST_F(MidiLearnAlertTest, CancelEndsTheLearnWithoutRefreshingTheTables)
     startLearn();
     e.onIdle();
     ASSERT_TRUE(alertIsModal(e));
-    juce::Button* cancel = cancelButton(e.getMidiLearnAlert());
+    juce::Button* cancel = cancelButton(*e.getMidiLearnAlert());
     ASSERT_NE(cancel, nullptr);
     cancel->triggerClick();
     dispatchPendingMessages();
     EXPECT_FALSE(app().isMidiLearning());
     EXPECT_FALSE(alertIsModal(e));
-    EXPECT_FALSE(e.getMidiLearnAlert().isVisible());
+    EXPECT_FALSE(e.getMidiLearnAlert()->isVisible());
     EXPECT_EQ(e.getMidiSettingsPopup().getTableRefreshes(), 0);
 
     // A controller moved afterwards binds nothing.

@@ -121,7 +121,6 @@ TEST_F(MainEditorTest, WhatShowsAfterConstructionInThePlugInAndTheStandalone)
         { "tuner popup", [](Editor& e) -> juce::Component& { return e.getTunerPopup(); }, false, false },
         { "mini tuner", [](Editor& e) -> juce::Component& { return e.getMiniTuner(); }, false, false },
         { "tags editor", [](Editor& e) -> juce::Component& { return e.getPresetMetafieldsEditor(); }, false, false },
-        { "MIDI-learn alert", [](Editor& e) -> juce::Component& { return e.getMidiLearnAlert(); }, false, false },
         { "footer", [](Editor& e) -> juce::Component& { return e.getFooter(); }, true, true },
         { "update view", [](Editor& e) -> juce::Component& { return e.getSoftwareUpdateView(); }, false, false },
         { "resize corner", [](Editor& e) -> juce::Component& { return e.getResizeCorner(); }, true, true },
@@ -136,6 +135,7 @@ TEST_F(MainEditorTest, WhatShowsAfterConstructionInThePlugInAndTheStandalone)
         for (const auto& m : members)
             EXPECT_EQ(m.child(e).isVisible(), standalone ? m.standalone : m.plugIn)
                 << m.name << (standalone ? " in the standalone" : " in the plug-in");
+        EXPECT_EQ(e.getMidiLearnAlert(), nullptr) << "the MIDI-learn alert waits for the first learn";
         closeEditor();
         application.reset();
     }
