@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual display of its own (1920 x 1080, no window
+# Runs a command on a virtual display of its own (1920 x 1080, or the screen
+# that BRELANZA_OWN_DISPLAY_SCREEN names, such as 3840x2160x24; no window
 # manager), so tests that open windows, move the pointer or take the focus can
 # run side by side instead of taking turns on one shared display. Xvfb picks a
 # free display number itself (-displayfd), so parallel runs never collide.
@@ -15,7 +16,7 @@ done
 
 dir=$(mktemp -d)
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${BRELANZA_OWN_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 server=$!
 number=""
 read -r -t 30 number <"$dir/display" || true
