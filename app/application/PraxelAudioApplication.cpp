@@ -548,8 +548,21 @@ void PraxelAudioApplication::onBpmChange(float bpm) noexcept
     tempoPending.store(true, std::memory_order_release);
 }
 
+void PraxelAudioApplication::refreshLatency()
+{
+    // The route blocks take: one output channel plays mono whatever is chosen.
+    const int route = getTotalNumOutputChannels() >= 2 ? routingMode.load(std::memory_order_relaxed) : 0;
+    const float latency = topProcessor.getRouteLatency(route);
+    const int samples = std::isfinite(latency) && latency > 0.0f ? static_cast<int>(std::lround(latency)) : 0;
+    // Hosts align tracks by it; they hear of it only when it changes.
+    if (samples != getLatencySamples())
+        setLatencySamples(samples);
+}
+
 void PraxelAudioApplication::handleDeferredWork()
 {
+    refreshLatency();
+
     DeferredRecord record;
     while (deferredRing.pop(record))
         broadcast(record.kind == DeferredRecord::tunerToggle ? tunerToggleMessage : metronomeToggleMessage);
@@ -752,6 +765,8 @@ void PraxelAudioApplication::sampleRateChanged(float sampleRate)
         meter->setReleaseTime(meterReleaseMilliseconds);
     }
     broadcast(sampleRateMessage, &sampleRate);
+    // The oversampling follows the rate, and its latency with it.
+    refreshLatency();
 }
 
 void PraxelAudioApplication::blockSizeChanged(int blockSize)

@@ -112,8 +112,12 @@ public:
 
     /** Audio thread: the play head's tempo changed; the units get it on the message thread. */
     void onBpmChange(float bpm) noexcept;
-    /** Message thread: runs the tempo changes and special functions the audio thread left. */
+    /** Message thread: runs the tempo changes and special functions the audio
+        thread left, and reports a changed latency to the host. */
     void handleDeferredWork();
+    /** Reports the chain's latency for the route in force to the host when it
+        differs from the last report (routing, slot modules, oversampling, rate). */
+    void refreshLatency();
     // Records of special functions dropped because the ring was full.
     int getDroppedDeferredRecords() const noexcept { return droppedRecords.load(std::memory_order_relaxed); }
 

@@ -511,7 +511,8 @@ void PraxelAudioProcessor::rebuildRouting()
 
         // No switch or load record still being applied to a module that left.
         routedReaders.waitForEarlierReaders();
-        measureLatency();
+        for (int route = 0; route < 3; ++route)
+            measureLatency(route);
     }
     applyPendingTempo();
 }
@@ -921,23 +922,30 @@ void PraxelAudioProcessor::onReset()
 
 float PraxelAudioProcessor::getProcessingLatency() const
 {
+    return getRouteLatency(0);
+}
+
+float PraxelAudioProcessor::getRouteLatency(int route) const
+{
+    const int place = std::clamp(route, 0, 2);
     // While a slot change holds the graphs, the figure it will leave is the last one.
     if (!routingLock.try_lock())
-        return cachedLatency.load(std::memory_order_relaxed);
-    const float latency = measureLatency();
+        return cachedLatency[place].load(std::memory_order_relaxed);
+    const float latency = measureLatency(place);
     routingLock.unlock();
     return latency;
 }
 
-float PraxelAudioProcessor::measureLatency() const
+float PraxelAudioProcessor::measureLatency(int route) const
 {
-    // The left (or only) chain's.
+    // The left (or only) chain's, up to the effects of the route.
+    const GraphPair& post = route == 2 ? postGraphStereo : route == 1 ? postGraphMonoToStereo : postGraphMono;
     float latency = 0.0f;
     latency += preGraphLeft.getLatency();
     latency += oversampler.getLatency();
     latency += cabinetMergerLeft.getLatency();
-    latency += postGraphMono.getLatency();
-    cachedLatency.store(latency, std::memory_order_relaxed);
+    latency += post.getLatency();
+    cachedLatency[route].store(latency, std::memory_order_relaxed);
     return latency;
 }
 

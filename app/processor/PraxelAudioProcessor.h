@@ -123,6 +123,9 @@ public:
     void blockSizeChanged(int frames) override;
     void onReset() override;
     float getProcessingLatency() const override;
+    /** The chain's latency in samples at the base rate when blocks take the
+        route (0 mono, 1 mono to stereo, 2 stereo); any thread. */
+    float getRouteLatency(int route) const;
     void onTempoChanged(float bpm) override;
     void onInputBlockInfoChanged(int input, const BlockInfo& info) override;
 
@@ -204,7 +207,7 @@ private:
     void publishRouted();
     void applyPendingTempo();
     // With routingLock held.
-    float measureLatency() const;
+    float measureLatency(int route) const;
 
     CabinetPath* cabinetPath(int cabinet, int channel) const noexcept;
     void publishCabinetSettings(bool prepareNewPaths);
@@ -262,7 +265,7 @@ private:
     Corvane::AudioBlockEpoch blockEpoch;
     std::atomic<float> pendingTempo { 120.0f };
     std::atomic<float> appliedTempo { 120.0f };
-    mutable std::atomic<float> cachedLatency { 0.0f };
+    mutable std::atomic<float> cachedLatency[3] { 0.0f, 0.0f, 0.0f };
 
     // The cabinet section's settings as parameter and metadata threads leave them.
     // Copies of the switches and the mode, which other threads read while one changes them.

@@ -210,4 +210,31 @@ TEST (Vst3Product, ARestoredStateSoundsTheSameInTwoInstances)
     EXPECT_LT (rmsDifference (outputs[0], outputs[1]), 1e-9 * rms (outputs[0]) + 1e-12)
         << rmsDifference (outputs[0], outputs[1]) << " of " << rms (outputs[0]);
 }
+
+// Hosts align a track by the latency the plug-in reports. The amplifier runs
+// oversampled by 4 at 44.1 and 48 kHz, whose half-band filters delay it; at
+// 192 kHz nothing is oversampled and the chain has no latency at all. Each
+// rate is a fresh activation, as a host changing its device's rate makes.
+TEST (Vst3Product, ReportsTheChainsLatencyAsTheRateChangesIt)
+{
+    auto plugin = instantiateVst3 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    const struct
+    {
+        double rate;
+        bool delayed;
+    } rates[] = { { 48000.0, true }, { 192000.0, false }, { 44100.0, true }, { 192000.0, false } };
+    for (const auto& r : rates)
+    {
+        plugin->prepareToPlay (r.rate, 256);
+        // The host hears of a change through the component's restart, which
+        // may come after the activation that prepared the new rate.
+        const auto reported = [&] { return r.delayed ? plugin->getLatencySamples() > 0 : plugin->getLatencySamples() == 0; };
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! reported() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (reported()) << r.rate << ": " << plugin->getLatencySamples();
+        plugin->releaseResources();
+    }
+}
 } // namespace Corvane::IntegrationTest
