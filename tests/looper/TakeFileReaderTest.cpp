@@ -114,9 +114,11 @@ TEST_F(TakeFileReaderTest, LyingCompressedHeadersGiveWhatDecodesWithinTheBound)
         EXPECT_GE(audio.getNumSamples(), heldFrames - c.slack);
         EXPECT_LE(audio.getNumSamples(), heldFrames + c.slack);
         if (c.exact)
+        {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < heldFrames; ++i)
                     ASSERT_NEAR(audio.getSample(ch, i), reference.getSample(ch, i), 1.0f / 32768.0f) << ch << " " << i;
+        }
 
         // A bound below the file: exactly the bound, and the take says it was cut.
         TakeBudget small(fileRate, 10000);

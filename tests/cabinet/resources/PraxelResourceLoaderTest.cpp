@@ -76,7 +76,9 @@ TEST(PraxelResourceLoader, AnArchiveChangedUnderneathGivesNoBytes)
             const auto bytes = archive->getEntryData(String(entry.name.c_str()));
             // A removed file may still be read whole through the open handle.
             if (bytes != nullptr && bytes->getSize() > 0)
+            {
                 EXPECT_EQ(std::memcmp(bytes->getData(), entry.data.data(), entry.data.size()), 0) << change;
+            }
         }
     }
 }

@@ -181,7 +181,9 @@ TEST(PictureCache, AnArchiveChangedUnderneathDrawsNothing)
                 // A removed file can still be read through the handle the loader keeps open.
                 const juce::uint32 pixel = drawn.getPixelAt(x, y).getARGB();
                 if (pixel != 0)
+                {
                     ASSERT_EQ(pixel, juce::Image(reference).getPixelAt(x, y).getARGB()) << change;
+                }
             }
     }
 }

@@ -706,6 +706,8 @@ TEST_F(ProjectTest, EveryStepOfASaveLeavesAProjectThatFindsItsTakes)
         EXPECT_TRUE(loaded->getTrack(2).getTakes().empty());
         expectSameAudio(*loaded->getTrack(0).getTakes()[0]->audio, *old0->audio, quantum);
         expectSameAudio(*loaded->getTrack(1).getTakes()[0]->audio, *old1->audio, quantum);
+    }
+}
 
 namespace
 {
@@ -776,7 +778,9 @@ TEST_F(ProjectTest, CompressedTakesHoldWhatDecodesWithinTheProjectsBound)
         EXPECT_EQ(third[0]->getNumAudioSamples(), c.otherFrames);
         EXPECT_LE(third[0]->endIndex, c.otherFrames - 1);
         if (c.otherFrames == held)
+        {
             EXPECT_TRUE(alerts.shown.empty());
+        }
         else
         {
             ASSERT_EQ(alerts.shown.size(), 1u);
