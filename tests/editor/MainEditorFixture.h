@@ -4,6 +4,7 @@
 #include "app/declarations/PraxelText.h"
 #include "editor/PraxelAudioApplicationEditor.h"
 #include "editor/PraxelEditorFactory.h"
+#include "support/MessageLoop.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace EditorTest
 {
@@ -36,23 +32,14 @@ public:
 
 inline void dispatchPendingMessages()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    Corvane::test::dispatchPendingMessages();
 }
 
 // Runs the message loop until the condition holds or the deadline passes, and
 // says whether it held: the display server may answer late on a busy machine.
 inline bool pumpUntil(const std::function<bool()>& condition, int deadlineMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(deadlineMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return Corvane::test::runMessageLoopUntil(condition, deadlineMs);
 }
 
 // Makes the process look like the standalone program (a JUCE application

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "looper/VorloAudioProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -87,9 +88,19 @@ namespace LooperTest
 /** Delivers the action messages posted so far. */
 inline void pumpMessages()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    Corvane::test::dispatchPendingMessages();
+}
+
+/** Runs the message loop for a while; what was posted arrives whatever the load. */
+inline void pumpFor(int milliseconds)
+{
+    Corvane::test::runMessageLoop(milliseconds);
+}
+
+/** Runs the message loop until the condition holds or the deadline passes; whether it held. */
+inline bool pumpUntil(const std::function<bool()>& condition, int deadlineMs = 10000)
+{
+    return Corvane::test::runMessageLoopUntil(condition, deadlineMs);
 }
 
 /** Records the events a broadcaster sends. */

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MessageLoop.h"
 #include "support/PeerInput.h"
 
 // Last: Xlib defines names (KeyPress) that clash with JUCE's; include this
@@ -39,7 +40,7 @@ inline void strikeEscapeThroughDisplay(juce::Component& component)
         XSendEvent(display, window, True, type == 2 ? KeyPressMask : KeyReleaseMask,
                    reinterpret_cast<XEvent*>(&event));
         XSync(display, False);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(60);
+        runMessageLoop(60);
     }
     XCloseDisplay(display);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
 #include "support/LifetimeTracker.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <gtest/gtest.h>
@@ -12,41 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace Corvane::test
 {
-// Runs the message loop for a while, timers and vertical blanks included.
-inline void runMessageLoop(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    do
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        juce::Thread::sleep(1);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
-// Runs the message loop until the condition holds, for at most the deadline;
-// whether it came to hold. A loaded machine may take seconds for what an idle
-// one does in a frame.
-inline bool runMessageLoopUntil(const std::function<bool()>& condition, int deadlineMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(deadlineMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        runMessageLoop(5);
-    }
-    return true;
-}
-
 // Every component below (and with) the root, depth first.
 inline void forEachComponent(juce::Component& root, const std::function<void(juce::Component&)>& visit)
 {

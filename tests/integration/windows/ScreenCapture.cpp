@@ -1,5 +1,6 @@
 #include "integration/windows/ScreenCapture.h"
 
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <X11/Xlib.h>
@@ -139,14 +140,7 @@ juce::Rectangle<int> xWindowBounds(unsigned long window)
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    return true;
+    return Corvane::test::runMessageLoopUntil(done, milliseconds);
 }
 
 bool holdsSeveralColours(const juce::Image& image, juce::Rectangle<int> area)

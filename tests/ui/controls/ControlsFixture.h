@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../lookandfeel/LookAndFeelFixture.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,16 @@ inline bool choose(const juce::PopupMenu& menu, const juce::String& text)
     return false;
 }
 
+// Runs the message loop for a while; what was posted arrives whatever the load.
 inline void pumpMessages(int milliseconds = 30)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    Corvane::test::runMessageLoop(milliseconds);
+}
+
+// Pumps until the test holds, or the deadline passes; the test's last answer.
+inline bool pumpUntil(const std::function<bool()>& test, int milliseconds = 10000)
+{
+    return Corvane::test::runMessageLoopUntil(test, milliseconds);
 }
 
 // A vertical strip of frames, each a solid colour of its own, so the colour

@@ -131,18 +131,6 @@ void OnScreenTest::SetUp()
     putOnScreen(editor);
 }
 
-bool pumpUntil(const std::function<bool()>& test, int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (! test())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return test();
-        pumpMessages(10);
-    }
-    return true;
-}
-
 void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition)
 {
     Corvane::test::clickThroughPeer(component, localPosition);

@@ -4,6 +4,7 @@
 #include "framework/juce_ext/AudioApplication.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
 #include "framework/processors/InputLevelSource.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <gtest/gtest.h>
@@ -85,15 +86,18 @@ protected:
     StandInEditor editor { application, 800, 600 };
 };
 
-// Runs the message loop for a while, so posted clicks, focus and modal
-// endings arrive.
+// Runs the message loop for a while; posted clicks, focus and modal endings
+// arrive whatever the load.
 inline void pumpMessages(int milliseconds = 40)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    Corvane::test::runMessageLoop(milliseconds);
 }
 
-// Pumps until the test holds, or the time is up; the test's last answer.
-bool pumpUntil(const std::function<bool()>& test, int milliseconds = 2000);
+// Pumps until the test holds, or the deadline passes; the test's last answer.
+inline bool pumpUntil(const std::function<bool()>& test, int milliseconds = 10000)
+{
+    return Corvane::test::runMessageLoopUntil(test, milliseconds);
+}
 
 // A left click through the component's window, as the user makes it.
 void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition);

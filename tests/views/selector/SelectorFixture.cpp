@@ -37,17 +37,6 @@ private:
 
 namespace selector_test
 {
-bool pumpUntil(const std::function<bool()>& test, int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (! test())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return test();
-        pump(10);
-    }
-    return true;
-}
 
 bool displayReady()
 {

@@ -5,6 +5,8 @@
 #include "views/selector/ModelSelectorLayout.h"
 #include "views/selector/ModelSelectorTableListBox.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,27 +14,25 @@
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace selector_test
 {
 // Runs what waits on the message queue: action and change messages.
 inline void dispatchPending()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    Corvane::test::dispatchPendingMessages();
 }
 
+// Runs the message loop for a while; what was posted arrives whatever the load.
 inline void pump(int milliseconds = 40)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    Corvane::test::runMessageLoop(milliseconds);
 }
 
-bool pumpUntil(const std::function<bool()>& test, int milliseconds = 2000);
+// Pumps until the test holds, or the deadline passes; the test's last answer.
+inline bool pumpUntil(const std::function<bool()>& test, int milliseconds = 10000)
+{
+    return Corvane::test::runMessageLoopUntil(test, milliseconds);
+}
 bool displayReady();
 // A left click through the component's window, as the user makes it.
 void clickThroughPeer(juce::Component& component, juce::Point<int> localPosition);

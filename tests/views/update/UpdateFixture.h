@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateTestServer.h"
+#include "support/MessageLoop.h"
 #include "views/update/PluginVersionChecker.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,16 @@
 
 namespace update_test
 {
+// Runs the message loop for a while; what was posted arrives whatever the load.
 inline void pump(int milliseconds = 10)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    Corvane::test::runMessageLoop(milliseconds);
 }
 
-// Runs the message loop until the test holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& test, int milliseconds = 8000)
+// Runs the message loop until the test holds or the deadline passes.
+inline bool pumpUntil(const std::function<bool()>& test, int milliseconds = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (! test())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return test();
-        pump(5);
-    }
-    return true;
+    return Corvane::test::runMessageLoopUntil(test, milliseconds);
 }
 
 // The checker has no query running and its listeners have been told.
