@@ -50,8 +50,7 @@ void press(const Alert& alert, const juce::String& text)
             found = b;
     ASSERT_NE(found, nullptr) << text;
     found->triggerClick();
-    for (int i = 0; i < 100 && topAlert().window == alert.window; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    pumpUntil([&] { return topAlert().window != alert.window; });
     dispatchPendingMessages();
 }
 

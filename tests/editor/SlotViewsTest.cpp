@@ -21,11 +21,7 @@ void holdLeftButton(juce::Button& button, const std::function<bool()>& done)
 {
     ::Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    const auto waitFor = [](const std::function<bool()>& condition) {
-        const auto until = juce::Time::getMillisecondCounter() + 2000;
-        while (! condition() && juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    };
+    const auto waitFor = [](const std::function<bool()>& condition) { pumpUntil(condition); };
     const auto centre = button.getScreenBounds().getCentre();
     XTestFakeMotionEvent(display, -1, centre.x, centre.y, CurrentTime);
     XSync(display, False);

@@ -361,25 +361,15 @@ TEST_F(TopBarTest, NextAsksInTheProductsAlertBeforeDiscardingAPresetNeverSaved)
                 return alert;
         return nullptr;
     };
-    const auto pump = []
-    {
-        for (int i = 0; i < 5; ++i)
-        {
-            dispatchPendingMessages();
-            juce::Thread::sleep(10);
-        }
-    };
-
     e.getNextButton().triggerClick();
-    pump();
+    pumpUntil([&] { return openAlert() != nullptr; });
     juce::AlertWindow* alert = openAlert();
     ASSERT_NE(alert, nullptr) << "the question shows over the editor";
     EXPECT_EQ(alert->getName(), "Warning");
     EXPECT_EQ(alert->getNumButtons(), 2);
     EXPECT_EQ(currentPreset(), 1) << "nothing changes before the answer";
     alert->triggerButtonClick("Yes");
-    pump();
-    EXPECT_EQ(openAlert(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return openAlert() == nullptr; }));
     EXPECT_EQ(banks().getBank(0).getNumPrograms(), 2);
     EXPECT_EQ(currentName(), "Bank 3");
     e.removeFromDesktop();

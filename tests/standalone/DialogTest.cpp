@@ -2,6 +2,7 @@
 #include "TestProcessor.h"
 #include "standalone/StandaloneSettingsComponent.h"
 #include "standalone/StandalonePluginEditor.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST(StandaloneSettingsDialog, ShowsMidiInputsButNoMidiOutputAndItsToggleIsTheMu
 
     EXPECT_TRUE(settings.getMuteToggle().getToggleState());
     settings.getMuteToggle().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    Corvane::test::runMessageLoop(20);
     EXPECT_FALSE(static_cast<bool>(holder->shouldMuteInput.getValue()));
     holder->shouldMuteInput = true;
     EXPECT_TRUE(settings.getMuteToggle().getToggleState());

@@ -2,6 +2,7 @@
 #include "TestProcessor.h"
 #include "standalone/StandalonePluginEditor.h"
 #include "standalone/StandalonePluginWrapper.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@ namespace
 {
 void pump(int ms = 30)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    Corvane::test::runMessageLoop(ms);
+}
+
+bool pumpUntil(const std::function<bool()>& condition)
+{
+    return Corvane::test::runMessageLoopUntil(condition);
 }
 
 juce::Array<InOuts> programConfigurations()
@@ -125,7 +131,7 @@ TEST_F(StandaloneWindow, TheSettingsDialogOpensAtItsSizeAndEscapeClosesIt)
     auto window = makeWindow(nullptr);
     window->setVisible(true);
     window->showAudioSettingsDialog();
-    pump(100);
+    EXPECT_TRUE(pumpUntil([] { return findSettingsDialog() != nullptr; }));
     juce::DialogWindow* dialog = findSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getContentComponent()->getWidth(), 500);
@@ -134,8 +140,7 @@ TEST_F(StandaloneWindow, TheSettingsDialogOpensAtItsSizeAndEscapeClosesIt)
     Corvane::test::saveSnapshots(*dialog->getContentComponent(), "standalone", "settings-dialog-window");
 
     static_cast<juce::Component*>(dialog)->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    pump(100);
-    EXPECT_EQ(findSettingsDialog(), nullptr);
+    EXPECT_TRUE(pumpUntil([] { return findSettingsDialog() == nullptr; }));
 }
 
 TEST_F(StandaloneWindow, TheProductsEditorFindsTheWindowOnlyInTheStandaloneProgram)
@@ -164,11 +169,9 @@ TEST_F(StandaloneWindow, TheBarsButtonOpensTheSettingsDialog)
     auto window = makeWindow(nullptr);
     window->setVisible(true);
     window->getMainContent()->getNotificationArea().getSettingsButton().triggerClick();
-    pump(100);
-    ASSERT_NE(findSettingsDialog(), nullptr);
+    ASSERT_TRUE(pumpUntil([] { return findSettingsDialog() != nullptr; }));
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pump(100);
-    EXPECT_EQ(findSettingsDialog(), nullptr);
+    EXPECT_TRUE(pumpUntil([] { return findSettingsDialog() == nullptr; }));
 }
 
 namespace
@@ -205,14 +208,13 @@ TEST_F(StandaloneWindow, AQuitDismissesTheSettingsDialogAndFollowsAMomentLater)
     EXPECT_EQ(window->getName(), "Brelanza Tollan OD");
 
     window->showAudioSettingsDialog();
-    pump(100);
-    ASSERT_NE(findSettingsDialog(), nullptr);
+    ASSERT_TRUE(pumpUntil([] { return findSettingsDialog() != nullptr; }));
 
     app.systemRequestedQuit();
     EXPECT_TRUE(app.settings.containsKey("filterState"));
     EXPECT_EQ(app.loopEnds, 0);
     app.settings.removeValue("filterState");
-    pump(300);
+    EXPECT_TRUE(pumpUntil([&] { return app.loopEnds > 0; }));
     // The retry stored the state again and then ended the loop.
     EXPECT_EQ(findSettingsDialog(), nullptr);
     EXPECT_TRUE(app.settings.containsKey("filterState"));

@@ -1,6 +1,7 @@
 #include "PresetsFixture.h"
 
 #include "app/presets/PraxelPresetAlertDialogs.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 
 using namespace AppTest;
@@ -18,11 +19,12 @@ juce::AlertWindow* openAlert(juce::Component& editor)
 
 void pump()
 {
-    for (int i = 0; i < 5; ++i)
-    {
-        dispatchPendingMessages();
-        juce::Thread::sleep(10);
-    }
+    Corvane::test::runMessageLoop(50);
+}
+
+bool pumpUntil(const std::function<bool()>& condition)
+{
+    return Corvane::test::runMessageLoopUntil(condition);
 }
 
 // The preset manager's own dialogs, as the product shows them over its editor.
@@ -50,7 +52,7 @@ protected:
     }
     juce::AlertWindow& shot(const std::string& name)
     {
-        pump();
+        pumpUntil([&] { return openAlert(*editor) != nullptr; });
         juce::AlertWindow* alert = openAlert(*editor);
         EXPECT_NE(alert, nullptr) << name;
         const Corvane::test::Snapshots shots = Corvane::test::saveSnapshots(*editor, "app", name);
@@ -63,8 +65,7 @@ protected:
     {
         juce::Component::SafePointer<juce::AlertWindow> closing(&alert);
         alert.exitModalState(answer);
-        pump();
-        EXPECT_EQ(closing, nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return closing == nullptr; }));
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;

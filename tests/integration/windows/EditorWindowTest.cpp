@@ -64,6 +64,16 @@ juce::MemoryBlock withScale(const juce::MemoryBlock& hostState, double scale, ju
     return result;
 }
 
+// Top bar, view and footer all painted.
+bool editorPainted(const juce::Image& picture, juce::Rectangle<int> editorArea, double scale)
+{
+    for (const auto& band : { std::pair { 0, 80 }, std::pair { 80, 760 }, std::pair { 840, 60 } })
+        if (! holdsSeveralColours(picture, { editorArea.getX(), editorArea.getY() + static_cast<int>(band.first * scale),
+                                             editorArea.getWidth(), static_cast<int>(band.second * scale) }))
+            return false;
+    return true;
+}
+
 void checkEditorPicture(const juce::Image& picture, juce::Rectangle<int> editorArea, double scale)
 {
     const auto region = [&](int y, int h)
@@ -98,15 +108,14 @@ TEST(EditorWindow, TheVst3EditorOpensAtTheStoredScale)
         editor->setVisible(true);
         EXPECT_TRUE(pumpUntil([&] { return editor->getWidth() == width && editor->getHeight() == height; }, 10000))
             << editor->getWidth() << " x " << editor->getHeight();
-        // Painted once the embedded view's top bar shows.
+        // Painted once the embedded view's top bar, view and footer all show.
         juce::Image picture;
         pumpUntil([&]
         {
             picture = captureXWindow(reinterpret_cast<unsigned long>(editor->getPeer()->getNativeHandle()));
-            return picture.isValid() && holdsSeveralColours(picture, { 0, 0, width, height / 10 });
-        }, 10000);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
-        picture = captureXWindow(reinterpret_cast<unsigned long>(editor->getPeer()->getNativeHandle()));
+            return picture.isValid() && picture.getWidth() >= width && picture.getHeight() >= height
+                && editorPainted(picture, { 0, 0, width, height }, scale);
+        }, 30000);
         ASSERT_TRUE(picture.isValid());
         EXPECT_TRUE(savePicture(picture, scale > 1.0 ? "vst3-editor-2x.png" : "vst3-editor-1x.png"));
         EXPECT_EQ(picture.getWidth(), width);
@@ -142,8 +151,8 @@ TEST(EditorWindow, TheVst3EditorOpensAndClosesWhileAudioRuns)
         ASSERT_NE(editor, nullptr) << cycle;
         editor->addToDesktop(0);
         editor->setVisible(true);
+        EXPECT_TRUE(pumpUntil([&] { return editor->getWidth() > 0; }, 10000)) << cycle;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(400);
-        EXPECT_GT(editor->getWidth(), 0) << cycle;
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     }
@@ -239,14 +248,8 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
                 pumpUntil([&]
                 {
                     picture = captureXWindow(window);
-                    if (! picture.isValid() || picture.getHeight() < height)
-                        return false;
-                    const auto area = editorAreaOf(picture);
-                    for (const auto& band : { std::pair { 0, 80 }, std::pair { 80, 760 }, std::pair { 840, 60 } })
-                        if (! holdsSeveralColours(picture, { area.getX(), area.getY() + static_cast<int>(band.first * scale),
-                                                             width, static_cast<int>(band.second * scale) }))
-                            return false;
-                    return true;
+                    return picture.isValid() && picture.getHeight() >= height
+                        && editorPainted(picture, editorAreaOf(picture), scale);
                 }, 30000);
             }
             if (! exited)

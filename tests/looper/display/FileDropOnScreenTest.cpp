@@ -116,15 +116,7 @@ TEST(FileDropOnScreenTest, AFileDraggedFromTheDesktopBecomesATake)
     view->setBounds(0, 0, 1600, 820);
     window->addToDesktop(0);
     window->setVisible(true);
-    auto pump = [](int ms) {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            LooperTest::pumpMessages();
-            juce::Thread::sleep(5);
-        }
-    };
-    pump(200);
+    LooperTest::pumpFor(200);
     ASSERT_NE(window->getPeer(), nullptr);
     const auto target = static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(window->getPeer()->getNativeHandle()));
 
@@ -136,7 +128,8 @@ TEST(FileDropOnScreenTest, AFileDraggedFromTheDesktopBecomesATake)
     // JUCE reads the display when its connection has news; a message it ignores gives it some, so
     // nothing the connection has already queued waits for the next real event.
     auto exchange = [&](int ms, std::function<bool()> done = {}) {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms) * 10;
+        // A step paced by its count of rounds; an awaited one with a deadline of seconds.
+        const auto end = juce::Time::getMillisecondCounter() + (done ? 10000u : static_cast<juce::uint32>(ms) * 10);
         for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
         {
             source.serve();

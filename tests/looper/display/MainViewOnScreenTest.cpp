@@ -46,15 +46,8 @@ protected:
         pumpFor(100);
     }
 
-    static void pumpFor(int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            LooperTest::pumpMessages();
-            juce::Thread::sleep(5);
-        }
-    }
+    static void pumpFor(int milliseconds) { LooperTest::pumpFor(milliseconds); }
+    static bool pumpUntil(const std::function<bool()>& condition) { return LooperTest::pumpUntil(condition); }
 
     PraxelLookAndFeelImpl lookAndFeel;
     Corvane::test::ScopedDefaultLookAndFeel asDefault { lookAndFeel };
@@ -67,7 +60,7 @@ protected:
 TEST_F(MainViewOnScreenTest, ShownTheViewTakesTheKeyboardFocusWhileItsButtonsNeverDo)
 {
     show();
-    EXPECT_TRUE(view->hasKeyboardFocus(true));
+    EXPECT_TRUE(pumpUntil([&] { return view->hasKeyboardFocus(true); }));
     EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), view.get());
 
     // A click on a transport button leaves the focus where the shortcuts are heard.
@@ -87,8 +80,7 @@ TEST_F(MainViewOnScreenTest, ShownTheViewTakesTheKeyboardFocusWhileItsButtonsNev
     window->grabKeyboardFocus();
     pumpFor(50);
     view->setVisible(true);
-    pumpFor(50);
-    EXPECT_TRUE(view->hasKeyboardFocus(true));
+    EXPECT_TRUE(pumpUntil([&] { return view->hasKeyboardFocus(true); }));
 }
 
 TEST_F(MainViewOnScreenTest, ProjectOperationsShowThePleaseWaitOverlayUntilTheyEnd)

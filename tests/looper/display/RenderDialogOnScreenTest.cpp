@@ -33,15 +33,8 @@ juce::Component* findOnDesktop(const std::function<bool(juce::Component&)>& test
     return nullptr;
 }
 
-void pumpFor(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        LooperTest::pumpMessages();
-        juce::Thread::sleep(5);
-    }
-}
+using LooperTest::pumpFor;
+using LooperTest::pumpUntil;
 } // namespace
 
 // Shown in a window, the dialog is modal with the dimmer right behind it;
@@ -90,8 +83,11 @@ TEST_F(OnScreenTest, TheNativeAlertAndChooserOpen)
 {
     VorloUI::Alerts::getNative().showMessage(juce::MessageBoxIconType::WarningIcon, "Error",
                                              "Invalid render time selection", "Close", nullptr);
-    pumpFor(100);
-    auto* alert = findOnDesktop([](juce::Component& c) { return dynamic_cast<juce::AlertWindow*>(&c) != nullptr; });
+    const auto findAlert = [] {
+        return findOnDesktop([](juce::Component& c) { return dynamic_cast<juce::AlertWindow*>(&c) != nullptr; });
+    };
+    EXPECT_TRUE(pumpUntil([&] { return findAlert() != nullptr && findAlert()->isShowing(); }));
+    auto* alert = findAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isShowing());
     auto shots = Corvane::test::saveSnapshots(*alert, "looper", "native-alert");

@@ -56,12 +56,8 @@ protected:
     // Until no project operation runs and its events have reached the view.
     void waitUntilIdle()
     {
-        for (int i = 0; i < 2000 && (engine->isProjectOperationRunning() || (view != nullptr && view->isProjectBusy()));
-             ++i)
-        {
-            LooperTest::pumpMessages();
-            juce::Thread::sleep(2);
-        }
+        LooperTest::pumpUntil(
+            [&] { return ! engine->isProjectOperationRunning() && (view == nullptr || ! view->isProjectBusy()); });
         LooperTest::pumpMessages();
     }
 

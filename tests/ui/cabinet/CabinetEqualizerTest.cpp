@@ -1,6 +1,7 @@
 #include "CabinetFixture.h"
 
 #include "framework/midi/MidiMessageType.h"
+#include "support/MessageLoop.h"
 #include "ui/cabinet/CabinetEqualizerComponent.h"
 
 #include <cstdio>
@@ -82,7 +83,7 @@ TEST_F(PanelTest, EachCabinetBindsItsOwnTwelveHostParameters)
         // A click writes the bound parameter, as one gesture.
         HostRecorder host(application());
         panel->getPowerButton(1).triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        Corvane::test::runMessageLoop(20);
         EXPECT_EQ(host.events, (std::vector<std::string> { "begin " + std::to_string(row.power + 1),
                                                            "value " + std::to_string(row.power + 1),
                                                            "end " + std::to_string(row.power + 1) }));

@@ -135,8 +135,7 @@ TEST_F(ControlsTest, RightReleaseOpensTheButtonsMenu)
         pressDragRelease(*button, flags::right, 0.0f, 0.0f);
         EXPECT_GT(modal.getNumModalComponents(), 0);
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages(60);
-        EXPECT_EQ(modal.getNumModalComponents(), 0);
+        EXPECT_TRUE(pumpUntil([&] { return modal.getNumModalComponents() == 0; }));
     }
 }
 

@@ -391,7 +391,6 @@ TEST_F(ControlsTest, RightReleaseOpensTheMenu)
     EXPECT_GT(modal.getNumModalComponents(), 0);
     pumpMessages();
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages(100);
-    EXPECT_EQ(modal.getNumModalComponents(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return modal.getNumModalComponents() == 0; }));
     EXPECT_TRUE(listener.calls.empty());
 }

@@ -78,7 +78,7 @@ TEST_F(AlertTest, CancelEscapeAndAClickElsewhereEachEndItWithOne)
         ASSERT_TRUE(alert->isCurrentlyModal());
 
         row.end(*alert, elsewhere);
-        pumpMessages(100);
+        pumpUntil([&] { return result != -1; });
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(alert->isCurrentlyModal());
     }

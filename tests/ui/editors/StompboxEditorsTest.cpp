@@ -3,6 +3,7 @@
 #include "app/factories/PraxelModelFactories.h"
 #include "app/factories/PraxelModelProcessors.h"
 #include "app/modules/PraxelModule.h"
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 #include "ui/editors/BasicCompressorComponent.h"
 #include "ui/editors/KnobReadout.h"
@@ -431,7 +432,7 @@ TEST(StompboxEditors, ATypedValueGoesThroughTheKnobToBothProcessors)
     EXPECT_EQ(field->getText(), "0.0");
     field->setText("9", true);
     field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(30); // the field tells its label asynchronously
+    Corvane::test::runMessageLoop(30); // the field tells its label asynchronously
     EXPECT_NEAR(c.makeupGain.getValue(), 0.75, 1e-6);
     for (int p = 0; p < 2; ++p)
         EXPECT_NEAR(comp->getProcessor(p)->getParameterValue(5), 0.75f, 1e-6f);

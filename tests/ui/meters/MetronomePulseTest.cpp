@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 #include "ui/meters/VectorMetronomePulse.h"
 
@@ -5,11 +6,6 @@
 
 // Last: Xlib defines macros that clash with the names above.
 #include "support/TestDisplay.h"
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -34,18 +30,7 @@ private:
     int& blanks;
 };
 
-// Runs the message loop for a while, timers included.
-void runMessages(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        juce::Thread::sleep(1);
-    }
-}
+using Corvane::test::runMessageLoop;
 
 class MetronomePulseTest : public testing::Test
 {
@@ -160,11 +145,10 @@ TEST_F(MetronomePulseTest, ShowingPulseRepaintsOnVerticalBlanksUntilDestroyed)
     pulse->setBounds(0, 0, 40, 40);
     pulse->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     pulse->setVisible(true);
-    for (int i = 0; i < 100 && blanks < 3; ++i)
-        runMessages(20);
+    Corvane::test::runMessageLoopUntil([&] { return blanks >= 3; });
     EXPECT_GE(blanks, 3);
     pulse.reset();
     const int atDestruction = blanks;
-    runMessages(200);
+    runMessageLoop(200);
     EXPECT_EQ(blanks, atDestruction);
 }

@@ -173,8 +173,7 @@ TEST_F(AlertTest, WithoutAParentTheAlertIsADesktopWindowThatDeliversItsAnswer)
         EXPECT_TRUE(alert->isOnDesktop());
         EXPECT_TRUE(alert->isAlwaysOnTop());
         EXPECT_TRUE(alert->isCurrentlyModal(false));
-        pumpMessages();
-        EXPECT_TRUE(alert->isShowing());
+        EXPECT_TRUE(pumpUntil([&] { return alert != nullptr && alert->isShowing(); }));
         buttonsOf(*alert)[0]->triggerClick();
         EXPECT_TRUE(pumpUntil([&] { return alert == nullptr; }));
         EXPECT_EQ(result, 1) << "a confirmed question must reach its caller";

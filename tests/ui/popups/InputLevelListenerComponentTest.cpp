@@ -257,7 +257,7 @@ TEST_F(PopupsTest, CalibrationPictureOverADimmedEditor)
     application.inputPeak.process(&strum, 1);
     popup.handleIdleTick(true);
     popup.handleIdleTick(true);
-    pumpMessages(100);
+    pumpUntil([&] { return popup.getLevelLabel().getText() == "0.0 dB"; });
     EXPECT_EQ(popup.getLevelLabel().getText(), "0.0 dB");
     const auto shots = Corvane::test::saveSnapshots(editor, "ui", "input-calibration-popup");
     EXPECT_TRUE(shots.saved);

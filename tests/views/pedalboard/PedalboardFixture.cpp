@@ -125,7 +125,7 @@ void press(const AlertSeen& alert, const juce::String& button)
     });
     ASSERT_NE(found, nullptr) << "no button " << button;
     found->triggerClick();
-    pumpUntil([&] { return topAlert().window != alert.window; }, 1000);
+    pumpUntil([&] { return topAlert().window != alert.window; });
     dispatchPending();
 }
 

@@ -1,5 +1,6 @@
 #include "../footer/ViewFixture.h"
 
+#include "support/MessageLoop.h"
 #include "support/UiPainting.h"
 #include "views/tuner/TunerComponent.h"
 #include "views/tuner/TunerMiniComponent.h"
@@ -174,9 +175,9 @@ TEST_F(TunerTest, EscapeHidesThePopup)
     popup->setVisible(true);
     popup->toFront(true);
     popup->grabKeyboardFocus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(60);
+    Corvane::test::runMessageLoop(60);
     strikeEscapeThroughDisplay(*popup);
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(Corvane::test::runMessageLoopUntil([&] { return ! popup->isVisible(); }));
     popup->removeFromDesktop();
 }
 

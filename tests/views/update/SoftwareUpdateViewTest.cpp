@@ -246,8 +246,7 @@ TEST_F(SoftwareUpdateViewTest, ShownDuringAQueryItWaitsForThatQuery)
     EXPECT_FALSE(view->getProgressBar().isVisible()) << "hidden, it shows no progress";
 
     view->setVisible(true);
-    pump(60);
-    EXPECT_TRUE(view->getProgressBar().isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return view->getProgressBar().isVisible(); }));
     EXPECT_EQ(view->getProgressBar().getBounds().getWidth(), 64);
     EXPECT_EQ(centreOf(view->getProgressBar()), view->getLocalBounds().getCentre());
     EXPECT_TRUE(shownChildren().empty());

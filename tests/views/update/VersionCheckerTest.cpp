@@ -99,8 +99,9 @@ TEST_F(VersionCheckerTest, RefreshesAskedForDuringAQueryJoinIt)
 
 TEST_F(VersionCheckerTest, ListenersLearnOfEachAnswerOnceWhenAddedIdleOrDuringAQuery)
 {
+    // Long enough that a loaded machine still asks before the answer comes.
     Reply slow = ok(answer("1.0.1"));
-    slow.delayMs = 300;
+    slow.delayMs = 1500;
     server.setDefaultReply(slow);
     auto checker = makeChecker(server.url());
 
