@@ -45,9 +45,13 @@ TEST(LooperConcurrency, EditsBesideTheAudioThreadStayConsistent)
 
     std::mt19937 rng(2);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // A second and a half of changes, longer while a loaded machine has run
+    // too few blocks beside them.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto deadline = end + std::chrono::seconds(30);
     int step = 0;
-    while (std::chrono::steady_clock::now() < end)
+    for (auto now = std::chrono::steady_clock::now(); now < end || (blocks.load() <= 100 && now < deadline);
+         now = std::chrono::steady_clock::now())
     {
         auto& t = e->getTrack(pick(VorloAudioProcessor::numTracks));
         const auto takes = t.getTakes();

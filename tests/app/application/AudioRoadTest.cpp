@@ -35,11 +35,25 @@ std::vector<float> pluckedString(double rate, double frequency, int samples, uns
     return out;
 }
 
+// The product with a clock the test may set, for the taps' time stamps;
+// the real one until it does.
+class ClockedApplication : public PraxelAudioApplication
+{
+public:
+    Corvane::int64 now = -1;
+
+protected:
+    Corvane::int64 midiClockMilliseconds() const noexcept override
+    {
+        return now >= 0 ? now : PraxelAudioApplication::midiClockMilliseconds();
+    }
+};
+
 class AudioRoadTest : public testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
-    PraxelAudioApplication app;
+    ClockedApplication app;
 
     void prepare(int inputs, int outputs, double rate, int block)
     {
@@ -225,7 +239,7 @@ TEST_F(AudioRoadTest, RoutingPerOutputCountAndMode)
 TEST_F(AudioRoadTest, LongHostBlocksGiveTheOutputOfPreparedPieces)
 {
     PraxelAudioApplication twin;
-    for (PraxelAudioApplication* a : {&app, &twin})
+    for (PraxelAudioApplication* a : {static_cast<PraxelAudioApplication*>(&app), &twin})
     {
         a->setPlayConfigDetails(1, 2, 44100.0, 512);
         a->prepareToPlay(44100.0, 512);
@@ -348,10 +362,13 @@ TEST_F(AudioRoadTest, SpecialFunctionsAndTapsByDeliverable)
         EXPECT_EQ(recorder.count(PraxelAudioApplication::metronomeToggleMessage), 1);
 
         ASSERT_TRUE(app.setProgramMetadata("Preset BPM", Variant(100.0)).ok);
+        // Taps a quarter of a second apart whatever the load, long after
+        // the last round's.
+        app.now = app.now < 0 ? 1000000 : app.now + 10000;
         for (int tap = 0; tap < 4; ++tap)
         {
             send(22);
-            juce::Thread::sleep(250);
+            app.now += 250;
         }
         const double bpm = app.getProgramMetadata("Preset BPM").toDouble();
         if (standalone)
@@ -439,19 +456,6 @@ TEST_F(AudioRoadTest, AMinuteOfRandomAutomationWithNaNBurstsStaysFinite)
     }
 }
 
-namespace
-{
-// The product with a clock the test sets, for the taps' time stamps.
-class ClockedApplication : public PraxelAudioApplication
-{
-public:
-    Corvane::int64 now = 1000000;
-
-protected:
-    Corvane::int64 midiClockMilliseconds() const noexcept override { return now; }
-};
-} // namespace
-
 TEST(MidiTapTempo, TapsSetTheStandaloneTempoFromTheirIntervals)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -465,6 +469,7 @@ TEST(MidiTapTempo, TapsSetTheStandaloneTempoFromTheirIntervals)
         SCOPED_TRACE(c.interval);
         StandaloneScope standalone;
         ClockedApplication app;
+        app.now = 1000000;
         app.setPlayConfigDetails(2, 2, 48000.0, 64);
         app.prepareToPlay(48000.0, 64);
         ASSERT_TRUE(app.setProgramMetadata("Preset BPM", Variant(100.0)).ok);

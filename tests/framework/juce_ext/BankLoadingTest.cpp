@@ -99,13 +99,14 @@ protected:
 template <typename App>
 bool pumpUntilAdopted(App& a)
 {
-    for (int i = 0; i < 1000; ++i)
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (juce::Time::getMillisecondCounter() < end)
     {
         if (a.adoptLoadedBanks())
             return true;
         juce::Thread::sleep(5);
     }
-    return false;
+    return a.adoptLoadedBanks();
 }
 
 TEST_F(BankLoading, AsyncLoadingFillsTheBanksAndTellsTheApplication)

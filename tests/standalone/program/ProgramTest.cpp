@@ -69,6 +69,11 @@ struct WindowInfo
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+bool sameGeometry(const WindowInfo& a, const WindowInfo& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 class Display
 {
 public:
@@ -238,11 +243,13 @@ std::optional<WindowInfo> waitForWindow(Display& display, Program& program, std:
         const auto windows = display.windowsTitled(title);
         if (! windows.empty())
         {
-            // Give the window a moment to settle at its size and place.
+            // Settled once its size and place hold for a moment, however
+            // long the program takes to lay itself out.
             std::this_thread::sleep_for(500ms);
             const auto settled = display.windowsTitled(title);
-            if (! settled.empty())
+            if (! settled.empty() && settled.front().width > 0 && sameGeometry(settled.front(), windows.front()))
                 return settled.front();
+            continue;
         }
         std::this_thread::sleep_for(100ms);
     }
@@ -500,7 +507,8 @@ TEST_F(StandaloneProgram, PlaysThroughAJackServerNamedInItsSettings)
     Program program(home.path, { "JACK_DEFAULT_SERVER=" + jack.name });
     ASSERT_TRUE(waitForWindow(display, program).has_value());
     std::string ports;
-    for (int i = 0; i < 50 && ports.find(title) == std::string::npos; ++i)
+    const auto portsDeadline = std::chrono::steady_clock::now() + 30s;
+    while (ports.find(title) == std::string::npos && std::chrono::steady_clock::now() < portsDeadline)
     {
         std::this_thread::sleep_for(100ms);
         ports = jack.ports();
