@@ -74,6 +74,24 @@ bool editorPainted(const juce::Image& picture, juce::Rectangle<int> editorArea, 
     return true;
 }
 
+// Red pixels on the top bar's settings button.
+int redOnSettingsButton(const juce::Image& picture, juce::Rectangle<int> editorArea, double scale)
+{
+    const juce::Rectangle<int> settingsButton =
+        juce::Rectangle<int>(static_cast<int>(36 * scale), static_cast<int>(36 * scale))
+            .withCentre({ static_cast<int>(1520 * scale), static_cast<int>(40 * scale) })
+            .translated(editorArea.getX(), editorArea.getY())
+            .getIntersection(picture.getBounds());
+    int red = 0;
+    for (int y = settingsButton.getY(); y < settingsButton.getBottom(); ++y)
+        for (int x = settingsButton.getX(); x < settingsButton.getRight(); ++x)
+        {
+            const juce::Colour c = picture.getPixelAt(x, y);
+            red += c.getRed() > 180 && c.getGreen() < 90 && c.getBlue() < 90 ? 1 : 0;
+        }
+    return red;
+}
+
 void checkEditorPicture(const juce::Image& picture, juce::Rectangle<int> editorArea, double scale)
 {
     const auto region = [&](int y, int h)
@@ -239,7 +257,8 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
             }, 30000) && ! exited;
             if (shown)
             {
-                // Painted once the top bar, the view and the footer all show.
+                // Painted once the top bar, the view and the footer all show,
+                // and the settings button has learnt of the muted input.
                 const auto editorAreaOf = [&](const juce::Image& p)
                 {
                     const int frame = juce::jmax(0, (p.getWidth() - width) / 2);
@@ -249,7 +268,8 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
                 {
                     picture = captureXWindow(window);
                     return picture.isValid() && picture.getHeight() >= height
-                        && editorPainted(picture, editorAreaOf(picture), scale);
+                        && editorPainted(picture, editorAreaOf(picture), scale)
+                        && redOnSettingsButton(picture, editorAreaOf(picture), scale) > 0;
                 }, 30000);
             }
             if (! exited)
@@ -280,18 +300,7 @@ TEST(EditorWindow, TheStandaloneWindowOpensAtTheStoredScale)
         const juce::Rectangle<int> editorArea(frame, picture.getHeight() - frame - height, width, height);
         checkEditorPicture(picture, editorArea, scale);
         // The program starts with its input muted: the settings button says so in red.
-        const juce::Rectangle<int> settingsButton =
-            juce::Rectangle<int>(static_cast<int>(36 * scale), static_cast<int>(36 * scale))
-                .withCentre({ static_cast<int>(1520 * scale), static_cast<int>(40 * scale) })
-                .translated(editorArea.getX(), editorArea.getY());
-        int red = 0;
-        for (int y = settingsButton.getY(); y < settingsButton.getBottom(); ++y)
-            for (int x = settingsButton.getX(); x < settingsButton.getRight(); ++x)
-            {
-                const juce::Colour c = picture.getPixelAt(x, y);
-                red += c.getRed() > 180 && c.getGreen() < 90 && c.getBlue() < 90 ? 1 : 0;
-            }
-        EXPECT_GT(red, 0) << "a red badge on the settings button";
+        EXPECT_GT(redOnSettingsButton(picture, editorArea, scale), 0) << "a red badge on the settings button";
     }
 }
 } // namespace Corvane::IntegrationTest
