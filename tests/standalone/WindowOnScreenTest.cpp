@@ -5,6 +5,7 @@
 #include "editor/PraxelEditorFactory.h"
 #include "standalone/StandalonePluginEditor.h"
 #include "standalone/StandalonePluginWrapper.h"
+#include "support/MessageLoop.h"
 #include "support/PeerInput.h"
 #include "support/TempFolder.h"
 
@@ -25,14 +26,7 @@ namespace
 // Runs the message loop until the condition holds, for at most a few seconds.
 bool waitFor(const std::function<bool()>& condition)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-    return true;
+    return Corvane::test::runMessageLoopUntil(condition);
 }
 
 juce::Array<InOuts> programConfigurations()
