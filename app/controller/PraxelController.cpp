@@ -291,10 +291,7 @@ PraxelController::Instance* PraxelController::setSlotModule(const PraxelModule& 
         if (program != nullptr)
             loadIntoProcessors(*current, *program, false);
         else
-        {
             loadModelDefaultSettings(*current);
-            publishSlotParameters(slot, current);
-        }
         publishSlotParameters(slot, current);
         writeSlotMetadata(slot);
         return current;

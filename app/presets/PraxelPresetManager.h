@@ -5,7 +5,6 @@
 #include "app/presets/SharedPresetFile.h"
 #include "core/Result.h"
 #include "core/files/File.h"
-#include "core/messages/MessageListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +32,7 @@ class ProgramBackwardCompatibilityHandler;
 
     Its messages (sender "PraxelPresetManager", no payload) are the types
     below; 13 goes out first thing in the destructor. */
-class PraxelPresetManager : public PraxelPresetManagerPeer, public Corvane::MessageListener
+class PraxelPresetManager : public PraxelPresetManagerPeer
 {
 public:
     enum MessageType
@@ -138,8 +137,6 @@ public:
         values of presets that hold no unsaved change here (the current one
         keeps what it plays). Called when the banks are listed. */
     void refreshBanksFromFiles();
-
-    void onMessage(Corvane::MessageBroadcaster*, const Corvane::Message&) override {}
 
     // The clipboard's program, or null; shared by every preset manager of the process.
     static const Corvane::Program* getClipboardPreset();

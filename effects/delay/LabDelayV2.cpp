@@ -96,7 +96,6 @@ LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximum
     declare(delayTempoRightParameter, "Delay Tempo Right", 0.5f, unit);
     declare(feedbackRightParameter, "Feedback Right", 0.5f, unit);
     declare(wetLevelRightParameter, "Wet Level Right", 0.5f, unit);
-    declare(delayTempoRightParameter, "Delay Tempo Right", 0.5f, unit);
     declare(crossFeedbackLeftToRightParameter, "Cross Feedback Left to Right", 0.0f, unit);
     declare(crossFeedbackRightToLeftParameter, "Cross Feedback Right to Left", 0.0f, unit);
     declare(pingPongParameter, "Mono to Stereo Ping Pong Mode", 0.0f, unit);

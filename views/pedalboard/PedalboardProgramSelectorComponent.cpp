@@ -2,9 +2,7 @@
 
 #include "app/application/PraxelAudioApplication.h"
 #include "ui/images/ImageHelper.h"
-#include "ui/lookandfeel/LookAndFeelProperties.h"
 #include "ui/lookandfeel/Theme.h"
-#include "views/selector/ModelSelectorComponent.h"
 
 #include <memory>
 
@@ -57,32 +55,11 @@ PedalboardProgramSelectorComponent::PedalboardProgramSelectorComponent(PraxelAud
     searchBar.addKeyListener(this);
 
     setUpCaption(searchLabel, "SEARCH");
-    setUpCaption(sortLabel, "SORT");
 
     noResultsLabel.setText(noResultsText, juce::dontSendNotification);
     noResultsLabel.setJustificationType(juce::Justification::centred);
     noResultsLabel.setFont(Theme::getItalicFont().withHeight(14.0f));
     noResultsLabel.setSize(gridWidth, 48);
-
-    sortButton.setButtonText("A-Z");
-    sortButton.setTitle("Sort by");
-    sortButton.setSize(80, 32);
-    sortButton.onClick = [this] { toggleSortOrder(); };
-
-    for (const juce::String& category : selectorLayout.categories)
-    {
-        auto* button = categoryButtons.add(new juce::TextButton(category));
-        button->setButtonText(category);
-        button->setClickingTogglesState(true);
-        button->getProperties().set(LookAndFeelProperties::buttonsFullyRounded, true);
-        button->setSize(100, 32);
-        button->onClick = [this, button] {
-            if (button->getToggleState())
-                grid.addFilter(button->getButtonText());
-            else
-                grid.removeFilter(button->getButtonText());
-        };
-    }
 
     grid.getViewport()->setScrollBarsShown(true, false, false, false);
     grid.addChangeListener(this);
@@ -92,8 +69,6 @@ PedalboardProgramSelectorComponent::PedalboardProgramSelectorComponent(PraxelAud
     addChildComponent(grid);
     addChildComponent(noResultsLabel);
     addAndMakeVisible(searchLabel);
-    for (auto* button : categoryButtons)
-        addAndMakeVisible(*button);
 
     setBaseSize(selectorLayout.width, selectorLayout.getPopupHeight());
 }
@@ -153,36 +128,15 @@ void PedalboardProgramSelectorComponent::layout()
     searchBar.setMaximumFontHeight(18.0f * static_cast<float>(helper->getScale()));
     helper->setCentrePosition(searchBar, 216, 50);
     helper->setCentrePosition(searchLabel, 216, 20);
-    helper->setCentrePosition(sortButton, baseWidth - 216, 50);
-    helper->setCentrePosition(sortLabel, baseWidth - 216, 20);
-    const int count = categoryButtons.size();
-    for (int i = 0; i < count; ++i)
-        helper->setCentrePosition(*categoryButtons[i], ModelSelectorComponent::getCategoryButtonX(i),
-                                  ModelSelectorComponent::getCategoryButtonY(i, count));
     helper->setCentrePosition(noResultsLabel, gridWidth / 2, 140);
     helper->setTopLeftPosition(grid, 0, selectorLayout.headerHeight);
 
     helper->setLabelFontHeight(noResultsLabel, 14.0f);
     helper->setLabelFontHeight(searchLabel, 11.0f);
-    helper->setLabelFontHeight(sortLabel, 11.0f);
 }
 
 void PedalboardProgramSelectorComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == &grid)
         close();
-}
-
-void PedalboardProgramSelectorComponent::toggleSortOrder()
-{
-    if (grid.getSortOrder().mode == 0)
-    {
-        grid.setSortOrder({ 1, false });
-        sortButton.setButtonText("Latest");
-    }
-    else
-    {
-        grid.setSortOrder({ 0, true });
-        sortButton.setButtonText("A-Z");
-    }
 }

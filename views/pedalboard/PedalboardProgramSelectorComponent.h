@@ -51,12 +51,8 @@ public:
     SearchBar& getSearchBar() noexcept { return searchBar; }
     IconButton& getCloseButton() noexcept { return closeButton; }
     juce::Label& getNoResultsLabel() noexcept { return noResultsLabel; }
-    juce::TextButton& getSortButton() noexcept { return sortButton; }
-    int getNumCategoryButtons() const noexcept { return categoryButtons.size(); }
 
 private:
-    void toggleSortOrder();
-
     PraxelAudioApplication& praxelApplication;
     const ModelSelectorLayout selectorLayout;
     IconButton closeButton;
@@ -64,11 +60,6 @@ private:
     juce::Label searchLabel;
     juce::Label noResultsLabel;
     PedalboardProgramSelectorTableListBox grid;
-    // Built for a sort and category filters that saved programs do not offer:
-    // the sort controls are never added, and the containers pass no categories.
-    juce::TextButton sortButton;
-    juce::Label sortLabel;
-    juce::OwnedArray<juce::TextButton> categoryButtons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PedalboardProgramSelectorComponent)
 };

@@ -74,9 +74,10 @@ TEST_F(PedalboardPopupTest, TheControlsTakeTheirDesignPlaces)
     EXPECT_EQ(popup.getSearchBar().getPlaceholderText(), "Find a pedalboard...");
     EXPECT_EQ(popup.getGrid().getBounds(), juce::Rectangle<int>(0, 50, 800, 270));
     EXPECT_EQ(popup.getNoResultsLabel().getBounds().getCentre(), juce::Point<int>(400, 70));
-    // The sort controls and category buttons are built but never shown.
-    EXPECT_EQ(popup.getSortButton().getParentComponent(), nullptr);
-    EXPECT_EQ(popup.getNumCategoryButtons(), 0);
+    // Saved programs offer no sort and no category filters: the close button is its only button.
+    for (auto* child : popup.getChildren())
+        EXPECT_TRUE(dynamic_cast<juce::Button*>(child) == nullptr || child == &popup.getCloseButton())
+            << child->getTitle();
 }
 
 TEST_F(PedalboardPopupTest, TheNoResultsNoteShowsExactlyWhenNothingMatches)
