@@ -84,19 +84,18 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       busyIndicator(alwaysBusy),
       topBar(*this)
 {
-    // 3
     presetManager.onEditPresetTags = [this](int bank, int preset) { presetMetafieldsEditor.showForPreset(bank, preset); };
 
-    // 5
     tunerButton.setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
     tunerButton.setMidiLearnRequest(
         &application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::TunerShowHide), nullptr);
 
-    // 6
     logoButton.setToggleable(false);
     logoButton.getProperties().set(LookAndFeelProperties::buttonsFillBackground, 0);
 
-    // 8
+    // Children stack in the order they are added: the module views at the
+    // bottom, the bars and popups over them, the tooltip window and the resize
+    // corner on top.
     for (juce::Component* view : { static_cast<juce::Component*>(&stompboxesView),
                                    static_cast<juce::Component*>(&amplifierViewComponent),
                                    static_cast<juce::Component*>(&cabinetViewComponent),
@@ -105,15 +104,12 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
         addAndMakeVisible(view);
     addAndMakeVisible(resizeButton);
 
-    // 9
     for (int i = 0; i < 3; ++i)
         routingSelector.addItem(routingNames[i], i + 1);
 
-    // 10
     presetSelector.onClick = [this] { refreshPresetSelector(false); };
     topBar.install();
 
-    // 11
     addMakeVisibleAndListen(presetSelector, -1);
     addMakeVisibleAndListen(nextButton, -1);
     addMakeVisibleAndListen(previousButton, -1);
@@ -123,23 +119,19 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
     addAndMakeVisible(versionLabel);
     addAndMakeVisible(developerLabel);
 
-    // 12
     tapButton.setColour(juce::TextButton::buttonColourId,
                         PraxelLookAndFeel::getInstance().findColour(juce::TextButton::buttonColourId).brighter(0.05f));
 
-    // 13
     addChildComponent(tempoField);
     addChildComponent(tapButton);
     addChildComponent(busyIndicator);
 
-    // 14
     addAndMakeVisible(logoButton);
     addAndMakeVisible(settingsButton);
     addAndMakeVisible(midiButton);
     addAndMakeVisible(tunerButton);
     addAndMakeVisible(footer);
 
-    // 15
     addChildComponent(looperView);
     addChildComponent(midiSettingsPopup);
     addChildComponent(tempoPopup);
@@ -147,38 +139,32 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
     addChildComponent(miniTuner);
     addChildComponent(presetMetafieldsEditor);
 
-    // 16
+    // The looper draws in the product's look and takes its design bounds here;
+    // the resize helper records them once it exists, below.
     looperView.setLookAndFeel(&PraxelLookAndFeel::getInstance());
     looperView.setBounds(0, 80, VorloMainComponent::designWidth, VorloMainComponent::designHeight);
 
-    // 17
     settingsButton.addListener(this);
     midiButton.addListener(this);
     tunerButton.addListener(this);
 
-    // 18
     presetManager.addListener(this);
     presetMetafieldsEditor.addListener(this);
 
-    // 19
     addChildComponent(softwareUpdateView);
 
-    // 20
     tooltipWindow.setOpaque(false);
     addAndMakeVisible(tooltipWindow);
     addAndMakeVisible(resizeCorner);
 
-    // 21
     tempoField.setEditable(false, true, true);
     tempoField.setColour(juce::Label::outlineColourId, findColour(juce::ComboBox::outlineColourId));
     tempoField.setColour(juce::Label::backgroundColourId, findColour(juce::ComboBox::backgroundColourId));
     tempoField.setJustificationType(juce::Justification::left);
     tempoField.setBorderSize(juce::BorderSize<int>(0, 8, 0, 0));
 
-    // 22
     tapButton.setButtonText("TAP");
 
-    // 23
     const juce::Font labelFont = Theme::getRegularFont().withHeight(10.0f);
     versionLabel.setFont(labelFont);
     versionLabel.setText("v" + Corvane::juce_ext::toJuce(PluginProperties::getInstance().getVersionString(0)),
@@ -190,28 +176,22 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
                            juce::dontSendNotification);
     developerLabel.setJustificationType(juce::Justification::centredRight);
 
-    // 24
     showView(viewFromSession(application.getSessionMetadata(Text::activeView)));
 
-    // 26
     for (MidiConfigurableControl* control : { static_cast<MidiConfigurableControl*>(&tapButton),
                                               static_cast<MidiConfigurableControl*>(&nextButton),
                                               static_cast<MidiConfigurableControl*>(&previousButton) })
         control->setConfigurationMenuItemStatusChecker(&MidiConfigurableControl::getGlobalOnlyMenuItemStatusChecker());
 
-    // 27
     presetSelector.setConfigurationMenuItemStatusChecker(&presetItemStatusChecker);
 
-    // 28
     tapButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::TapTempo), nullptr);
     nextButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetNext), nullptr);
     previousButton.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetPrevious), nullptr);
     presetSelector.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(Corvane::MidiSpecialFunction::PresetUserSelected), &presetLearnCompletion);
 
-    // 29
     refreshPresetSelector(true);
 
-    // 30
     const struct
     {
         juce::Button* button;
@@ -235,20 +215,18 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
     tapButton.setTitle("Tap Global Tempo");
     tempoField.setTitle("Global Tempo BPM (double click to edit)");
 
-    // 31
     if (juce::JUCEApplicationBase::isStandaloneApp() && application.getPlayHead() != nullptr)
     {
         tempoField.setVisible(true);
         tapButton.setVisible(true);
     }
 
-    // 32
+    // Lays the editor out at its design size, so every child is made and sized before.
     setBaseSize(designWidth, designHeight);
 
-    // 33
+    // The resize helper exists from the base size on.
     getResizeHelper()->registerComponent(looperView);
 
-    // 34
     boundsConstrainer.setSizeLimits(static_cast<int>(designWidth * minimumScale),
                                     static_cast<int>(designHeight * minimumScale),
                                     static_cast<int>(designWidth * maximumScale),
@@ -256,7 +234,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
     boundsConstrainer.setFixedAspectRatio(static_cast<double>(designWidth) / designHeight);
     boundsConstrainer.setConstrainedComponent(this);
 
-    // 35
+    // Last, so the stored size is held to the limits just set.
     restoreWindowSize();
 }
 
@@ -468,24 +446,20 @@ void PraxelAudioApplicationEditor::onIdle()
     PraxelAudioApplication& app = praxelApplication;
     const bool loading = app.isLoadingProgramBanks();
 
-    // 1
     const Corvane::Variant& routingLock = app.getSessionMetadata(Text::routingLocked);
     const bool locked = ! routingLock.isNull();
     routingSelector.setEnabled(! locked);
 
-    // 2
     if (! routingSelector.isChangePending() && ! loading)
         showRouting(routingSelector, locked ? textOf(routingLock) : textOf(app.getProgramMetadata(Text::routing)));
 
-    // 3
+    // After the routing is shown: a single output channel always shows the first routing.
     if (app.getTotalNumOutputChannels() <= 1 && routingSelector.getSelectedId() != 1)
         routingSelector.setSelectedIdQuietly(1);
 
-    // 4
     const int transport = app.looper.getTransportState();
     app.looper.setBypassed(! looperView.isVisible() && transport != 0 && transport != 1);
 
-    // 5
     bool ready = false, canStep = false, temporary = false;
     if (! loading)
     {
@@ -499,23 +473,18 @@ void PraxelAudioApplicationEditor::onIdle()
         }
     }
 
-    // 6
     nextButton.setEnabled(canStep);
     previousButton.setEnabled(canStep);
     saveButton.setEnabled(ready);
 
-    // 7
     routingLockButton.setToggleState(locked, juce::dontSendNotification);
 
-    // 8
     presetSelector.setEnabled(ready);
     busyIndicator.setVisible(loading);
 
-    // 9
     presetSelector.setColour(juce::ComboBox::arrowColourId,
                              temporary ? juce::Colours::red : juce::Colours::whitesmoke);
 
-    // 10
     for (Corvane::juce_ext::AudioApplicationEditor* child :
          { static_cast<Corvane::juce_ext::AudioApplicationEditor*>(&stompboxesView),
            static_cast<Corvane::juce_ext::AudioApplicationEditor*>(&amplifierViewComponent),
@@ -526,13 +495,10 @@ void PraxelAudioApplicationEditor::onIdle()
            static_cast<Corvane::juce_ext::AudioApplicationEditor*>(&tempoPopup) })
         child->handleIdleTick(false);
 
-    // 11 to 13
     refreshTunerState();
 
-    // 14
     storeScale();
 
-    // 15
     if (juce::JUCEApplicationBase::isStandaloneApp() && app.getPlayHead() != nullptr)
     {
         const Corvane::juce_ext::AudioApplication::PlayHeadTempo tempo = app.getPlayHeadTempo();
@@ -547,13 +513,12 @@ void PraxelAudioApplicationEditor::onIdle()
         }
     }
 
-    // 16: the checker belongs to what every instance shares, so it ends with
+    // The checker belongs to what every instance shares, so it ends with
     // the last instance rather than at process exit.
     if (versionChecker == nullptr)
         versionChecker = &static_cast<PluginVersionChecker&>(app.getSharedEditorObjects().getVersionChecker(
             [] { return std::make_unique<PluginVersionChecker>(); }));
 
-    // 17
     if (isStandaloneInputMuted())
     {
         settingsButton.setNotificationBadgeColour(juce::Colours::red);
@@ -562,7 +527,6 @@ void PraxelAudioApplicationEditor::onIdle()
     else
         settingsButton.setNotificationBadgeVisible(false);
 
-    // 18
     refreshMidiLearnAlert();
 }
 

@@ -151,52 +151,56 @@ private:
     // Drawn by the busy indicator as its endless animation.
     static inline double alwaysBusy = 100.0;
 
+    // Members are built in the order they are declared and destroyed in the
+    // reverse: what a later member uses (the picture session, the application,
+    // the preset manager) stands before it.
+
     // Keeps the decoded pictures for every editor of the process while
     // this one is open; the last to close releases them.
     PictureCache::Session pictureSession;
-    PraxelAudioApplication& praxelApplication;                        // 1
-    PraxelPresetManager presetManager;                                // 2
-    ComboBoxWithClickCallback presetSelector;                         // 3
-    IconButton previousButton;                                        // 4
-    IconButton nextButton;                                            // 5
-    IconButton resizeButton;                                          // 6
-    IconButton saveButton;                                            // 7
-    ButtonPublisherLogo logoButton;                                   // 8
-    IconButton settingsButton;                                        // 9
-    IconButton midiButton;                                            // 10
-    IconButton tunerButton;                                           // 11
-    TextButtonMidiAware tapButton;                                    // 12
-    FilmStripIconButton routingLockButton;                            // 13
-    juce::Label tempoField;                                           // 14
-    juce::Label versionLabel;                                         // 15
-    juce::Label developerLabel;                                       // 16
-    ComboBoxWithClickCallback routingSelector;                        // 17
-    juce::TooltipWindow tooltipWindow;                                // 18
-    StompboxesComponent stompboxesView;                               // 19
-    AmplifierComponent amplifierViewComponent;                        // 20
-    CabinetComponent cabinetViewComponent;                            // 21
-    EqualizerComponent equalizerViewComponent;                        // 22
-    EffectsComponent effectsViewComponent;                            // 23
-    VorloMainComponent looperView;                                    // 24
-    int activeViewIndex = amplifierView;                              // 25
-    MidiSettingsComponent midiSettingsPopup;                          // 26
-    TempoSettingsComponent tempoPopup;                                // 27
-    TunerComponent tunerPopup;                                        // 28
-    TunerMiniComponent miniTuner;                                     // 29
-    PresetMetafieldsEditorComponent presetMetafieldsEditor;           // 30
+    PraxelAudioApplication& praxelApplication;
+    PraxelPresetManager presetManager;
+    ComboBoxWithClickCallback presetSelector;
+    IconButton previousButton;
+    IconButton nextButton;
+    IconButton resizeButton;
+    IconButton saveButton;
+    ButtonPublisherLogo logoButton;
+    IconButton settingsButton;
+    IconButton midiButton;
+    IconButton tunerButton;
+    TextButtonMidiAware tapButton;
+    FilmStripIconButton routingLockButton;
+    juce::Label tempoField;
+    juce::Label versionLabel;
+    juce::Label developerLabel;
+    ComboBoxWithClickCallback routingSelector;
+    juce::TooltipWindow tooltipWindow;
+    StompboxesComponent stompboxesView;
+    AmplifierComponent amplifierViewComponent;
+    CabinetComponent cabinetViewComponent;
+    EqualizerComponent equalizerViewComponent;
+    EffectsComponent effectsViewComponent;
+    VorloMainComponent looperView;
+    int activeViewIndex = amplifierView;
+    MidiSettingsComponent midiSettingsPopup;
+    TempoSettingsComponent tempoPopup;
+    TunerComponent tunerPopup;
+    TunerMiniComponent miniTuner;
+    PresetMetafieldsEditorComponent presetMetafieldsEditor;
     // A window of its own on the desktop, so built only when a learn first
     // needs it: made with the editor, a hidden desktop window stood in every
     // host's screen, and on a display without a window manager creating it
     // took the host down.
-    std::unique_ptr<MidiLearnAlertWindow> midiLearnAlert;             // 31
-    FooterComponent footer;                                           // 32
-    SoftwareUpdateViewComponent softwareUpdateView;                   // 33
-    juce::ResizableCornerComponent resizeCorner;                      // 34
-    ScreenAwareComponentBoundsConstrainer boundsConstrainer;          // 35
-    ConfigurableControl::ConfigurationMenuItemStatusChecker presetItemStatusChecker; // 36
-    MidiConfigurableControl::RequestPreparer presetLearnCompletion;   // 37
-    juce::ProgressBar busyIndicator;                                  // 38
-    double lastShownTempo = 0.0;                                      // 39
+    std::unique_ptr<MidiLearnAlertWindow> midiLearnAlert;
+    FooterComponent footer;
+    SoftwareUpdateViewComponent softwareUpdateView;
+    juce::ResizableCornerComponent resizeCorner;
+    ScreenAwareComponentBoundsConstrainer boundsConstrainer;
+    ConfigurableControl::ConfigurationMenuItemStatusChecker presetItemStatusChecker;
+    MidiConfigurableControl::RequestPreparer presetLearnCompletion;
+    juce::ProgressBar busyIndicator;
+    double lastShownTempo = 0.0;
     TopBarActions topBar;
     PluginVersionChecker* versionChecker = nullptr;
 

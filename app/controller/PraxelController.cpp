@@ -17,7 +17,11 @@ namespace
 {
 thread_local bool publishingOnThisThread = false;
 
-// The registry order: the Part's ascending quicksort over [lo, hi].
+// The registry order: an ascending quicksort over [lo, hi], by name ignoring
+// case. Not std::sort: among names that compare equal ("Comp" and "COMP")
+// the order std::sort leaves is unspecified and may differ between standard
+// libraries, while this partition always leaves the same one, so every build
+// lists a section's models alike.
 void sortRegistry(std::vector<PraxelModule>& entries, int lo, int hi)
 {
     if (lo >= hi)

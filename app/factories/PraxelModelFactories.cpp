@@ -21,7 +21,7 @@ namespace
 using Instance = PraxelModule::Instance;
 
 // The editor step: each model's own editor, made without an application
-// editor; models whose editor is still to come get the bare base.
+// editor; a value outside the catalogue gets the bare base.
 std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value model, const String& name)
 {
     PraxelModelProcessors::callConstructionHook();

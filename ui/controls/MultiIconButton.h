@@ -5,7 +5,7 @@
 #include <vector>
 
 // A text button showing one of several bitmap icons over a rounded background
-// of its own.
+// of its own. Built and tested, but no view of the product places one yet.
 class MultiIconButton : public ConfigurableButton<juce::TextButton>
 {
 public:

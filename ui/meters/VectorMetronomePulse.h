@@ -6,7 +6,8 @@
 
 // A ring with a disc that flashes at the start of every beat and fades out
 // over it, repainted on every vertical blank while showing. All pulses share
-// one start time, so pulses on screen together flash in step.
+// one start time, so pulses on screen together flash in step. Built and
+// tested, but no view of the product places one yet.
 class VectorMetronomePulse : public juce::Component
 {
 public:

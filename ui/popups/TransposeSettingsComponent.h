@@ -14,6 +14,7 @@ bool selectComboItemByText(juce::ComboBox& comboBox, const juce::String& text, j
 // The popup "Transpose Settings": the transposer's algorithm and shift mode,
 // with what the algorithms' codes mean. It keeps nothing itself: it shows the
 // application's session values on every refresh and writes each choice there.
+// Built and tested, but no view of the product opens it yet.
 class TransposeSettingsComponent : public BasePopupComponent
 {
 public:

@@ -85,13 +85,10 @@ FooterComponent::FooterComponent(PraxelAudioApplication& application, const juce
       meters { { makeMeter(), makeMeter(), makeMeter(), makeMeter() } },
       inputCalibrationPopup(application, application)
 {
-    // 3
     setInterceptsMouseClicks(false, true);
 
-    // 4
     learnButton.setButtonText("LEARN");
 
-    // 5
     for (auto& button : viewButtons)
     {
         button.setMouseWheelThreshold(0.0f);
@@ -100,31 +97,26 @@ FooterComponent::FooterComponent(PraxelAudioApplication& application, const juce
                                     Theme::getDefaultCornerSize());
     }
 
-    // 6
     for (int i = 0; i < numViewButtons; ++i)
         viewButtons[static_cast<size_t>(i)].setMidiLearnRequest(
             &application, MidiLearnRequest::forTarget(sectionStatusParameters[i]), nullptr);
     outputKnob.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(outputLevelParameter), nullptr);
     gateKnob.setMidiLearnRequest(&application, MidiLearnRequest::forTarget(gateThresholdParameter), nullptr);
 
-    // 7
     gateCaption.setText("GATE", juce::dontSendNotification);
     gateCaption.setFont(Theme::getRegularFont().withHeight(11.0f));
     gateCaption.setJustificationType(juce::Justification::centred);
 
-    // 8
+    // Children stack in the order they are added: the calibration popup, added last, draws over the rest.
     for (auto& button : viewButtons)
         addMakeVisibleAndListen(button, -1);
     addAndMakeVisible(gateCaption);
 
-    // 9
     addMakeVisibleAndListen(inputKnob, -1);
 
-    // 10
     addMakeVisibleAndBind(outputKnob, outputLevelParameter, -1);
     addMakeVisibleAndBind(gateKnob, gateThresholdParameter, -1);
 
-    // 11
     inputKnob.setValueLabelWithMapper(&inputValueLabel,
                                       Corvane::ParameterTextToValueMapper<double>(-12.0, 12.0, 0, 1, Corvane::String("dB")));
     outputKnob.setValueLabelWithMapper(&outputValueLabel,
@@ -134,10 +126,8 @@ FooterComponent::FooterComponent(PraxelAudioApplication& application, const juce
     for (KnobListeningValueLabel* label : { &inputValueLabel, &outputValueLabel, &gateValueLabel })
         label->textFromValueFunction = [label](double x) { return decibelText(label->getMapper(), x); };
 
-    // 12
     addMakeVisibleAndListen(learnButton, -1);
 
-    // 13
     for (KnobListeningValueLabel* label : { &inputValueLabel, &outputValueLabel, &gateValueLabel })
         addChildComponent(label);
     for (auto& meter : meters)
@@ -147,20 +137,18 @@ FooterComponent::FooterComponent(PraxelAudioApplication& application, const juce
         meter.setOpaque(true);
     }
 
-    // 14
     addChildComponent(inputCalibrationPopup);
 
-    // 15
+    // A design size, set before the base size below lays the footer out and records it.
     learnButton.setSize(48, 24);
 
-    // 16
     learnButton.setTitle("Input Level Listener View");
     for (int i = 0; i < numViewButtons; ++i)
         viewButtons[static_cast<size_t>(i)].setTitle(viewButtonTitles[i]);
     inputKnob.setTitle("Input Level");
     gateCaption.setAccessible(false);
 
-    // 17
+    // Last: it lays the footer out, which needs every child made and sized.
     setBaseSize(designWidth, designHeight);
 }
 
@@ -200,14 +188,13 @@ void FooterComponent::layout()
         return;
     constexpr int W = designWidth, H = designHeight;
 
-    // 1
     for (auto& button : viewButtons)
         button.setTransform(juce::AffineTransform::scale(viewButtonScale));
     inputKnob.setTransform(juce::AffineTransform::scale(levelKnobScale));
     outputKnob.setTransform(juce::AffineTransform::scale(levelKnobScale));
     gateKnob.setTransform(juce::AffineTransform::scale(gateKnobScale));
 
-    // 2: sizes are design sizes, so they are set only before the helper records them.
+    // Sizes are design sizes, so they are set only before the helper records them.
     if (! helper->isRegistered(gateCaption))
         gateCaption.setSize(120, 16);
     constexpr int meterWidth = 8, innerMeterCentre = 94;
@@ -216,7 +203,6 @@ void FooterComponent::layout()
         if (! helper->isRegistered(meter))
             meter.setSize(meterWidth, 360);
 
-    // 3
     helper->setCentrePosition(learnButton, 142, 820);
     for (int i = 0; i < numViewButtons; ++i)
         helper->setCentrePosition(viewButtons[static_cast<size_t>(i)], viewButtonX[i], 820);
@@ -230,12 +216,10 @@ void FooterComponent::layout()
     helper->setCentrePosition(meters[output2Meter], W - 84, H / 2);
     helper->setCentrePosition(inputCalibrationPopup, W / 2, H / 2);
 
-    // 4
     helper->setScaledCentre(inputValueLabel, 84, 764);
     helper->setScaledCentre(outputValueLabel, W - 84, 764);
     helper->setScaledCentre(gateValueLabel, 480, 766);
 
-    // 5
     helper->setLabelFontHeight(gateCaption, 12.0f);
 }
 
@@ -243,36 +227,29 @@ void FooterComponent::onIdle()
 {
     PraxelAudioApplication& app = praxelApplication;
 
-    // 1
     for (int i = 0; i < numViewButtons; ++i)
         if (juce::AudioProcessorParameter* status = getHostParameter(sectionStatusParameters[i]))
             viewButtons[static_cast<size_t>(i)].setAlpha(status->getValue() >= 0.5f ? 1.0f : 0.4f);
 
-    // 2
     const FooterViewHost* host = findViewHost();
     const int active = host != nullptr ? host->getActiveView() : -1;
     for (int i = 0; i < numViewButtons; ++i)
         viewButtons[static_cast<size_t>(i)].setToggleState(i == active, juce::dontSendNotification);
 
-    // 3
     inputKnob.setValue(numberOrZero(app.getSessionMetadata(Text::inputLevel)), juce::dontSendNotification);
 
-    // 4
     if (juce::AudioProcessorParameter* output = getHostParameter(outputLevelParameter))
         outputKnob.setValue(output->getValue(), juce::dontSendNotification);
     if (juce::AudioProcessorParameter* gate = getHostParameter(gateThresholdParameter))
         gateKnob.setValue(gate->getValue(), juce::dontSendNotification);
 
-    // 5
     meters[input1Meter].setValue(meterValue(app.inputMeterLeft.getValue(), 3.0f));
     meters[input2Meter].setValue(meterValue(app.inputMeterRight.getValue(), 3.0f));
     meters[output1Meter].setValue(meterValue(app.outputMeterLeft.getValue(), 1.0f));
     meters[output2Meter].setValue(meterValue(app.outputMeterRight.getValue(), 1.0f));
 
-    // 6
     learnButton.setToggleState(inputCalibrationPopup.isShowing(), juce::dontSendNotification);
 
-    // 7
     if (inputCalibrationPopup.isShowing())
         inputCalibrationPopup.handleIdleTick(false);
 }

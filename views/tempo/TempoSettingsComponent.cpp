@@ -174,7 +174,7 @@ void TempoSettingsComponent::onIdle()
 {
     PraxelAudioApplication& app = praxelApplication;
 
-    // 1: only the standalone program's own play head follows the typed tempo.
+    // Only the standalone program's own play head follows the typed tempo.
     if (juce::JUCEApplicationBase::isStandaloneApp() && app.getPlayHead() != nullptr)
     {
         const Corvane::juce_ext::AudioApplication::PlayHeadTempo tempo = app.getPlayHeadTempo();
@@ -189,7 +189,6 @@ void TempoSettingsComponent::onIdle()
         }
     }
 
-    // 2
     const bool unlocked = app.getSessionMetadata(Text::tempoLocked).isNull();
     lockButton.setToggleState(! unlocked, juce::dontSendNotification);
     bpmField.setEnabled(unlocked);

@@ -161,23 +161,19 @@ void TunerComponent::onIdle()
 {
     Corvane::GuitarTuner& tuner = praxelApplication.tuner;
 
-    // 1
     Corvane::GuitarTuner::TuningInfo info;
     tuner.getTuningInfo(info);
 
-    // 2
     needleMeter.setValue(static_cast<float>(tuner.getTuningPosition()));
 
-    // 3
     const juce::String note = noteName(info.pitchClass);
     if (noteLabel.getText() != note)
         noteLabel.setText(note, juce::dontSendNotification);
 
-    // 4
     muteButton.setToggleState(tuner.getParameterValue(Corvane::GuitarTuner::muteParameter) >= 0.5f,
                               juce::dontSendNotification);
 
-    // 5: the knob's callback stores the same value back.
+    // The knob's callback stores the same value back.
     const Corvane::Variant& sensitivity = praxelApplication.getSessionMetadata(Text::tunerSensitivity);
     sensitivityKnob.setValue(sensitivity.isNumber() ? sensitivity.toDouble() : 0.0, juce::sendNotificationAsync);
 }

@@ -186,7 +186,7 @@ TEST_F(AudioRoadTest, NonFiniteInputResetsOnceAndTheRigPlaysOn)
 
 TEST_F(AudioRoadTest, RoutingPerOutputCountAndMode)
 {
-    // One output: mono whatever "Routing" says; the right meters read as the Part says.
+    // One output: mono whatever "Routing" says; the right input meter reads nothing, the right output meter the left one.
     prepare(1, 1, 44100.0, 128);
     ASSERT_TRUE(app.setProgramMetadata("Routing", Variant("STEREO")).ok);
     juce::AudioBuffer<float> mono(1, 128);
