@@ -2,12 +2,15 @@
 #include "TestProcessor.h"
 #include "realtime/AudioThreadGuard.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "support/FinishesWithin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace standalonetest;
@@ -182,23 +185,26 @@ TEST(StandaloneHolder, BlocksLargerThanAnnouncedNeverReadPastTheSilentInput)
 
 TEST(StandaloneHolder, TogglingTheMuteWhileAudioRunsIsSafe)
 {
-    HolderRig rig;
-    std::atomic<bool> done { false };
-    std::thread driver(
-        [&]
+    // Shared with the audio side, which outlives the test should it never end.
+    auto rig = std::make_shared<HolderRig>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const int before = rig->processor->blocks.load();
+    std::thread toggler(
+        [rig, stop]
         {
-            rig.device().play(400, 64);
-            done = true;
+            bool muted = true;
+            while (! stop->load())
+            {
+                muted = ! muted;
+                rig->holder->shouldMuteInput = muted;
+                std::this_thread::yield();
+            }
         });
-    bool muted = true;
-    while (! done)
-    {
-        muted = ! muted;
-        rig.holder->shouldMuteInput = muted;
-        std::this_thread::yield();
-    }
-    driver.join();
-    SUCCEED();
+    EXPECT_TRUE(Corvane::test::finishesWithin(std::chrono::seconds(30), [rig] { rig->device().play(400, 64); }));
+    stop->store(true);
+    toggler.join();
+    // Muted or not, every block reaches the processor.
+    EXPECT_EQ(rig->processor->blocks.load() - before, 400);
 }
 
 TEST(StandaloneHolder, TheDeviceCallbackAddsNoAllocationOrLockToTheManagerAndThePlayer)

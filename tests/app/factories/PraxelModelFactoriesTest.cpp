@@ -6,7 +6,15 @@
 #include "effects/pedals/comp/SimpleCompressor.h"
 #include "effects/pedals/scream/RU7.h"
 #include "framework/processors/SpecializedAudioProcessorCrossfader.h"
+#include "ui/editors/BasicCompressorComponent.h"
+#include "ui/editors/BrelanzaReverbComponent.h"
+#include "ui/editors/BrelanzaTollanOverdriveComponent.h"
+#include "ui/editors/DualDelayComponent.h"
+#include "ui/editors/MultiChorusComponent.h"
 #include "ui/editors/PraxelModuleEditor.h"
+#include "ui/editors/RattusDistortionComponent.h"
+#include "ui/editors/ScreamComponent.h"
+#include "ui/editors/ZuzaOverdriveComponent.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -17,6 +25,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 using Corvane::String;
@@ -91,6 +100,34 @@ TEST_F(PraxelModelFactories, EveryModelMakesABoundInstanceOfItsOwnProcessors)
         EXPECT_NE(instance->getProcessor(0), instance->getProcessor(1));
     }
     EXPECT_FALSE(::PraxelModelFactories::getFactory(Praxel::Model::fromIndex(8)));
+}
+
+TEST_F(PraxelModelFactories, EveryModelGetsItsOwnEditor)
+{
+    // Exact types: the bare base, or another model's editor, is a fault too.
+    const struct
+    {
+        Praxel::Model::Value model;
+        std::type_index editor;
+    } cases[] = {
+        { Praxel::Model::Zuza, typeid(ZuzaOverdriveComponent) },
+        { Praxel::Model::Comp, typeid(BasicCompressorComponent) },
+        { Praxel::Model::Scream, typeid(ScreamComponent) },
+        { Praxel::Model::Rattus, typeid(RattusDistortionComponent) },
+        { Praxel::Model::BrelanzaTollanOverdrive, typeid(BrelanzaTollanOverdriveComponent) },
+        { Praxel::Model::DualDelay, typeid(DualDelayComponent) },
+        { Praxel::Model::Reverb, typeid(BrelanzaReverbComponent) },
+        { Praxel::Model::Chorus, typeid(MultiChorusComponent) },
+    };
+    static_assert(std::size(cases) == Praxel::Model::numModels, "a model without a row");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(PraxelModelProcessors::getModelName(c.model).toStdString());
+        auto instance = make(c.model);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_NE(instance->getEditor(), nullptr);
+        EXPECT_EQ(std::type_index(typeid(*instance->getEditor())), c.editor);
+    }
 }
 
 TEST_F(PraxelModelFactories, CompHasALowerThresholdAndFixedTimes)

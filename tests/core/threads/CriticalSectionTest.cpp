@@ -1,8 +1,11 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/ScopedLock.h"
+#include "support/FinishesWithin.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -11,12 +14,14 @@ namespace
 
 TEST(CriticalSection, HolderMayEnterAgain)
 {
-    Corvane::CriticalSection lock;
-    Corvane::ScopedLock outer(lock);
-    Corvane::ScopedLock inner(lock);
-    lock.enter();
-    lock.exit();
-    SUCCEED();
+    // A lock that is not re-entrant deadlocks here: that fails after the deadline.
+    auto lock = std::make_shared<Corvane::CriticalSection>();
+    EXPECT_TRUE(Corvane::test::finishesWithin(std::chrono::seconds(10), [lock] {
+        Corvane::ScopedLock outer(*lock);
+        Corvane::ScopedLock inner(*lock);
+        lock->enter();
+        lock->exit();
+    }));
 }
 
 TEST(CriticalSection, SerialisesThreads)

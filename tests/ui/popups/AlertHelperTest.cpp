@@ -291,12 +291,18 @@ TEST_F(AlertContainerTest, TwoFieldsStackUnderTheirCaptionsAndTheContainerOnlyGr
 TEST_F(AlertContainerTest, AContainerDeletedBeforeItsFieldShowsStopsWaitingWithoutEffect)
 {
     auto container = std::make_unique<AlertHelper::CustomComponentsContainer>();
-    container->addCustomComponent(newField("waiting"), "NAME", true);
+    juce::Component::SafePointer<juce::TextEditor> field(newField("waiting"));
+    container->addCustomComponent(field.getComponent(), "NAME", true);
     container->setVisible(true);
     pumpMessages(120);
+    // On no screen, the field never shows: the container is still waiting to focus it.
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->isShowing());
+    EXPECT_FALSE(field->hasKeyboardFocus(false));
     container.reset();
+    EXPECT_EQ(field, nullptr) << "the container deletes its fields";
+    // A poll left running would now reach the deleted container.
     pumpMessages(120);
-    SUCCEED();
 }
 
 TEST_F(AlertContainerTest, TheTopLevelEditorIsTheOutermostEditorAbove)

@@ -234,9 +234,14 @@ TEST(ResizeHelperLifetime, ChildrenOutliveTheHelperSafely)
     {
         ComponentResizeHelper helper(owner, 1600, 900);
         helper.registerComponent(*child);
+        ASSERT_TRUE(helper.isRegistered(*child));
     }
     // Would call back into the destroyed helper had it kept listening.
     child.reset();
-    SUCCEED();
+    // The owner is left as it was: a new helper takes it and its new children.
+    juce::Component second;
+    ComponentResizeHelper again(owner, 1600, 900);
+    again.registerComponent(second);
+    EXPECT_TRUE(again.isRegistered(second));
 }
 } // namespace
