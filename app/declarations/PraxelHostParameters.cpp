@@ -16,13 +16,13 @@ struct NamedDefault
     float value;
 };
 
-// Indices 0..5.
+// From unusedParameter: the single parameters and the section switches.
 constexpr NamedDefault headParameters[] = {
     {"UNUSED", 0.5f},        {"Noise Gate Threshold", 0.0f}, {"Stomps Status", 1.0f},
     {"Amplifier Status", 1.0f}, {"Cabinet Status", 1.0f},    {"Effects Status", 1.0f},
 };
 
-// Indices 246..263.
+// From the first cabinet's microphone X to the output level.
 constexpr NamedDefault cabinetParameters[] = {
     {"Cab1 Mic X Position", 0.5f}, {"Cab1 Mic Y Position", 0.5f}, {"Cab1 Mic Z Position", 0.0f},
     {"Cab1 Mic Angle", 0.0f},      {"Cab1 HPF", 0.0f},            {"Cab1 LPF", 1.0f},
@@ -32,7 +32,7 @@ constexpr NamedDefault cabinetParameters[] = {
     {"Cab2 Level", 0.5f},          {"Cabs Balance", 0.0f},        {"Output Level", 0.5f},
 };
 
-// Indices 952..991.
+// From the first cabinet's room to the equaliser's level.
 constexpr NamedDefault tailParameters[] = {
     {"Cab1 Room", 0.0f},          {"Cab2 Room", 0.0f},          {"Cab1 Panning", 0.0f},
     {"Cab2 Panning", 1.0f},       {"Cab1 Peak Freq 1", 0.495f}, {"Cab1 Peak Freq 2", 0.55f},
@@ -77,11 +77,12 @@ const NamedDefault* findFixed(const NamedDefault (&table)[N], int first, int ind
 
 const NamedDefault* findFixed(int index)
 {
-    if (const auto* p = findFixed(headParameters, 0, index))
+    using Host = PraxelHostParameters;
+    if (const auto* p = findFixed(headParameters, Host::unusedParameter, index))
         return p;
-    if (const auto* p = findFixed(cabinetParameters, 246, index))
+    if (const auto* p = findFixed(cabinetParameters, Host::cabinets[0].micX, index))
         return p;
-    return findFixed(tailParameters, 952, index);
+    return findFixed(tailParameters, Host::cabinets[0].room, index);
 }
 
 String slotParameterName(const SlotBlock& block, int offset)
@@ -95,9 +96,13 @@ String slotParameterName(const SlotBlock& block, int offset)
     return String(name.c_str());
 }
 
-static_assert(sizeof(headParameters) / sizeof(NamedDefault) == 6);
-static_assert(sizeof(cabinetParameters) / sizeof(NamedDefault) == 264 - 246);
-static_assert(sizeof(tailParameters) / sizeof(NamedDefault) == PraxelHostParameters::numParameters - 952);
+static_assert(sizeof(headParameters) / sizeof(NamedDefault) == PraxelHostParameters::effectsStatusParameter + 1);
+static_assert(sizeof(cabinetParameters) / sizeof(NamedDefault)
+              == PraxelHostParameters::outputLevelParameter + 1 - PraxelHostParameters::cabinets[0].micX);
+static_assert(sizeof(tailParameters) / sizeof(NamedDefault)
+              == PraxelHostParameters::numParameters - PraxelHostParameters::cabinets[0].room);
+static_assert(PraxelHostParameters::equaliserLevelParameter
+              == PraxelHostParameters::equaliserFirstGainParameter + PraxelHostParameters::equaliserNumBands);
 } // namespace
 
 String PraxelHostParameters::getName(int index)
@@ -165,27 +170,34 @@ int PraxelHostParameters::getSlotParameterIndex(int slot, int a) noexcept
 void PraxelHostParameters::bindTopProcessorParameters(Corvane::ParameterBinder& binder)
 {
     // Host run, top-processor run, length; in the top processor's order.
+    constexpr CabinetParameters cab1 = cabinets[0], cab2 = cabinets[1];
+    // Each run is consecutive on both sides.
+    static_assert(effectsStatusParameter == stompsStatusParameter + 3);
+    static_assert(cab1.micAngle == cab1.micX + 3 && cab2.micAngle == cab2.micX + 3);
+    static_assert(cab1.level == cab1.hpf + 3 && cab2.level == cab2.hpf + 3);
+    static_assert(cab2.firstPeakStatus == cab1.firstPeakStatus + numCabinetPeakBands);
+    static_assert(equaliserLevelParameter == equaliserStatusParameter + 10);
     constexpr struct
     {
         int host;
         int top;
         int count;
     } runs[] = {
-        {2, 0, 4},    // section switches
-        {246, 4, 4},  // cabinet 1 microphone
-        {952, 9, 1},  // cabinet 1 room
-        {250, 10, 4}, // cabinet 1 filters, phase, level
-        {954, 14, 1}, // cabinet 1 panning
-        {956, 15, 9}, // cabinet 1 peak bands
-        {254, 24, 4}, // cabinet 2 microphone
-        {953, 29, 1}, // cabinet 2 room
-        {258, 30, 4}, // cabinet 2 filters, phase, level
-        {955, 34, 1}, // cabinet 2 panning
-        {965, 35, 9}, // cabinet 2 peak bands
-        {262, 44, 1}, // cabinet balance
-        {974, 45, 1}, // cabinet processing mode
-        {975, 46, 6}, // peak band switches
-        {981, 52, 11} // graphic equaliser
+        {stompsStatusParameter, 0, 4},
+        {cab1.micX, 4, 4},
+        {cab1.room, 9, 1},
+        {cab1.hpf, 10, 4}, // filters, phase, level
+        {cab1.panning, 14, 1},
+        {cab1.firstPeakBand, 15, 9},
+        {cab2.micX, 24, 4},
+        {cab2.room, 29, 1},
+        {cab2.hpf, 30, 4},
+        {cab2.panning, 34, 1},
+        {cab2.firstPeakBand, 35, 9},
+        {cabinetsBalanceParameter, 44, 1},
+        {cabinetsProcessingModeParameter, 45, 1},
+        {cab1.firstPeakStatus, 46, 6}, // both cabinets' band switches
+        {equaliserStatusParameter, 52, 11} // switch, gains, level
     };
     for (const auto& run : runs)
         for (int i = 0; i < run.count; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/declarations/PraxelHostParameters.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/FilmStripToggleButton.h"
@@ -19,10 +20,10 @@ class EqualizerComponent : public Corvane::juce_ext::AudioApplicationEditor
 public:
     static constexpr int designWidth = 1600;
     static constexpr int designHeight = 900;
-    static constexpr int numBands = 9;
-    static constexpr int powerParameter = 981;
-    static constexpr int firstBandParameter = 982;
-    static constexpr int levelParameter = 991;
+    static constexpr int numBands = PraxelHostParameters::equaliserNumBands;
+    static constexpr int powerParameter = PraxelHostParameters::equaliserStatusParameter;
+    static constexpr int firstBandParameter = PraxelHostParameters::equaliserFirstGainParameter;
+    static constexpr int levelParameter = PraxelHostParameters::equaliserLevelParameter;
 
     EqualizerComponent(PraxelAudioApplication& application, const juce::String& name);
 

@@ -1,6 +1,7 @@
 #include "views/cabinet/CabinetComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
+#include "app/declarations/PraxelHostParameters.h"
 #include "app/declarations/PraxelText.h"
 #include "core/containers/LinkedHashMap.h"
 #include "core/containers/Set.h"
@@ -21,15 +22,19 @@ constexpr float blendScale = 0.25f;
 constexpr int blendLength = 1320;
 
 // Host parameters of the knobs, slot by slot, in knob order.
+constexpr PraxelHostParameters::CabinetParameters cab1 = PraxelHostParameters::cabinets[0];
+constexpr PraxelHostParameters::CabinetParameters cab2 = PraxelHostParameters::cabinets[1];
 constexpr int knobHosts[CabinetComponent::numSlots][CabinetComponent::numKnobs] {
-    { 248, 249, 250, 251, 253, 952 },
-    { 256, 257, 258, 259, 261, 953 },
+    { cab1.micZ, cab1.micAngle, cab1.hpf, cab1.lpf, cab1.level, cab1.room },
+    { cab2.micZ, cab2.micAngle, cab2.hpf, cab2.lpf, cab2.level, cab2.room },
 };
-constexpr int panHosts[] { 954, 955 };
-constexpr int phaseHosts[] { 252, 260 };
-constexpr int positionerHosts[CabinetComponent::numSlots] { 246, 254 };
-constexpr int blendHost = 262;
-constexpr int modeHost = 974;
+constexpr int panHosts[] { cab1.panning, cab2.panning };
+constexpr int phaseHosts[] { cab1.phase, cab2.phase };
+// The positioner's parameters (microphone X, Y, Z and angle), from these on.
+constexpr int positionerHosts[CabinetComponent::numSlots] { cab1.micX, cab2.micX };
+static_assert(cab1.micAngle == cab1.micX + 3 && cab2.micAngle == cab2.micX + 3);
+constexpr int blendHost = PraxelHostParameters::cabinetsBalanceParameter;
+constexpr int modeHost = PraxelHostParameters::cabinetsProcessingModeParameter;
 
 namespace Text = Praxel::Text;
 const char* const modelKeys[] { Text::cab1Model, Text::cab2Model };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/declarations/PraxelHostParameters.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/FilmStripToggleButton.h"
@@ -41,10 +42,14 @@ public:
     static constexpr int meterBandWidth = 100;
 
     // The host parameters the footer shows and sets.
-    static constexpr int outputLevelParameter = 263;
-    static constexpr int gateThresholdParameter = 1;
+    static constexpr int outputLevelParameter = PraxelHostParameters::outputLevelParameter;
+    static constexpr int gateThresholdParameter = PraxelHostParameters::noiseGateThresholdParameter;
     // The section status of each view button's section, by view index.
-    static constexpr int sectionStatusParameters[numViewButtons] = { 2, 3, 4, 981, 5 };
+    static constexpr int sectionStatusParameters[numViewButtons] = {
+        PraxelHostParameters::stompsStatusParameter, PraxelHostParameters::amplifierStatusParameter,
+        PraxelHostParameters::cabinetStatusParameter, PraxelHostParameters::equaliserStatusParameter,
+        PraxelHostParameters::effectsStatusParameter
+    };
 
     enum Meter
     {

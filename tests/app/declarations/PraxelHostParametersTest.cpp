@@ -9,6 +9,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -55,6 +57,45 @@ TEST(PraxelHostParameters, NamesAtTheLayoutsIndices)
         EXPECT_EQ(PraxelHostParameters::getName(c.index).toStdString(), c.name) << c.index;
     EXPECT_TRUE(PraxelHostParameters::getName(-1).isNull());
     EXPECT_TRUE(PraxelHostParameters::getName(992).isNull());
+}
+
+TEST(PraxelHostParameters, NamedIndicesNameTheirParameters)
+{
+    // Views and the binder read these names: a shifted number shows here.
+    using H = PraxelHostParameters;
+    std::vector<std::pair<int, std::string>> cases = {
+        {H::unusedParameter, "UNUSED"},
+        {H::noiseGateThresholdParameter, "Noise Gate Threshold"},
+        {H::outputLevelParameter, "Output Level"},
+        {H::stompsStatusParameter, "Stomps Status"},
+        {H::amplifierStatusParameter, "Amplifier Status"},
+        {H::cabinetStatusParameter, "Cabinet Status"},
+        {H::effectsStatusParameter, "Effects Status"},
+        {H::cabinetsBalanceParameter, "Cabs Balance"},
+        {H::cabinetsProcessingModeParameter, "Cabs Processing Mode"},
+        {H::equaliserStatusParameter, "GEQ Status"},
+        {H::equaliserFirstGainParameter, "GEQ Gain 1"},
+        {H::equaliserFirstGainParameter + H::equaliserNumBands - 1, "GEQ Gain 9"},
+        {H::equaliserLevelParameter, "GEQ Level"},
+    };
+    for (int c = 0; c < H::numCabinets; ++c)
+    {
+        const H::CabinetParameters& cab = H::cabinets[c];
+        const std::string prefix = "Cab" + std::to_string(c + 1) + " ";
+        const std::pair<int, const char*> named[] = {
+            {cab.micX, "Mic X Position"}, {cab.micY, "Mic Y Position"}, {cab.micZ, "Mic Z Position"},
+            {cab.micAngle, "Mic Angle"},  {cab.hpf, "HPF"},             {cab.lpf, "LPF"},
+            {cab.phase, "Phase"},         {cab.level, "Level"},         {cab.room, "Room"},
+            {cab.panning, "Panning"},     {cab.firstPeakBand, "Peak Freq 1"},
+            {cab.firstPeakBand + 8, "Peak BW 3"},
+            {cab.firstPeakStatus, "Peak Status 1"},
+            {cab.firstPeakStatus + H::numCabinetPeakBands - 1, "Peak Status 3"},
+        };
+        for (const auto& [index, name] : named)
+            cases.emplace_back(index, prefix + name);
+    }
+    for (const auto& [index, name] : cases)
+        EXPECT_EQ(PraxelHostParameters::getName(index).toStdString(), name) << index;
 }
 
 TEST(PraxelHostParameters, DeclaredDefaults)
