@@ -423,7 +423,7 @@ void PraxelAudioApplicationEditor::onMessage(Corvane::MessageBroadcaster* broadc
 {
     if (broadcaster == &presetManager)
     {
-        if (message.type >= 3 && message.type <= 8)
+        if (PraxelPresetManagerPeer::isBankListChangedMessage(message.type))
             refreshPresetSelector(true);
         return;
     }

@@ -717,7 +717,7 @@ void PraxelController::onMessage(Corvane::MessageBroadcaster* sender, const Corv
     }
     if (presetManager != nullptr && sender == static_cast<Corvane::MessageBroadcaster*>(presetManager))
     {
-        if (message.type >= 0 && message.type <= 2)
+        if (PraxelPresetManagerPeer::isAboutToStoreMessage(message.type))
             writeSlotsToProgramMetadata();
         else if (message.type == PraxelPresetManagerPeer::destroyingMessage)
             presetManager = nullptr;

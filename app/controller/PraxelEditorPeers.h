@@ -7,20 +7,43 @@ namespace Corvane::juce_ext
 class AudioApplicationEditor;
 }
 
-// The preset manager as the controller sees it: its messages (sender
-// "PraxelPresetManager"): 0, 1, 2 before it stores from the current program,
-// 13 when it goes.
+// The preset manager as the controller and the main editor see it: its
+// messages (sender "PraxelPresetManager", no payload). The numbers are what
+// listeners have always received.
 class PraxelPresetManagerPeer : public Corvane::MessageBroadcaster
 {
 public:
     static constexpr const char* senderName = "PraxelPresetManager";
     enum MessageType
     {
-        aboutToStorePresetMessage = 0,
-        aboutToStoreBankMessage = 1,
-        aboutToStoreCopyMessage = 2,
+        // Before it stores from the current program: a new bank, a new preset, the current preset.
+        addingBankMessage = 0,
+        addingPresetMessage = 1,
+        savingCurrentPresetMessage = 2,
+        // After banks or presets were added, renamed or removed.
+        bankCreatedMessage = 3,
+        bankRenamedMessage = 4,
+        bankRemovedMessage = 5,
+        presetAddedMessage = 6,
+        presetRenamedMessage = 7,
+        presetRemovedMessage = 8,
+        presetSavedMessage = 9,
+        presetRevertedMessage = 10,
+        tagsEditorOpenedMessage = 11,
+        // First thing in its destructor.
         destroyingMessage = 13
     };
+
+    // The slots go into the current program before it is stored.
+    static constexpr bool isAboutToStoreMessage(int type) noexcept
+    {
+        return type >= addingBankMessage && type <= savingCurrentPresetMessage;
+    }
+    // The list of banks and presets changed.
+    static constexpr bool isBankListChangedMessage(int type) noexcept
+    {
+        return type >= bankCreatedMessage && type <= presetRemovedMessage;
+    }
 };
 
 // The main editor as the application and the controller see it: its messages

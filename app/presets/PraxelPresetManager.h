@@ -30,28 +30,10 @@ class ProgramBackwardCompatibilityHandler;
     index), read afresh at each use. A temporary preset lives in a bank in
     memory but was never stored in its file. Message thread only.
 
-    Its messages (sender "PraxelPresetManager", no payload) are the types
-    below; 13 goes out first thing in the destructor. */
+    Its messages are its peer's (PraxelPresetManagerPeer::MessageType). */
 class PraxelPresetManager : public PraxelPresetManagerPeer
 {
 public:
-    enum MessageType
-    {
-        addingBankMessage = 0,
-        addingPresetMessage = 1,
-        savingCurrentPresetMessage = 2,
-        bankCreatedMessage = 3,
-        bankRenamedMessage = 4,
-        bankRemovedMessage = 5,
-        presetAddedMessage = 6,
-        presetRenamedMessage = 7,
-        presetRemovedMessage = 8,
-        presetSavedMessage = 9,
-        presetRevertedMessage = 10,
-        tagsEditorOpenedMessage = 11,
-        destroyingMessage = PraxelPresetManagerPeer::destroyingMessage
-    };
-
     // Ids of the save dialog's bank menu.
     static constexpr int createBankItemId = 2000000;
     static constexpr int firstBankItemId = 1000000;
