@@ -125,8 +125,9 @@ TEST_F(PraxelModelFactories, EveryModelGetsItsOwnEditor)
         SCOPED_TRACE(PraxelModelProcessors::getModelName(c.model).toStdString());
         auto instance = make(c.model);
         ASSERT_NE(instance, nullptr);
-        ASSERT_NE(instance->getEditor(), nullptr);
-        EXPECT_EQ(std::type_index(typeid(*instance->getEditor())), c.editor);
+        const auto* editor = instance->getEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(std::type_index(typeid(*editor)), c.editor);
     }
 }
 
