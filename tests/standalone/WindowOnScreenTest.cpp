@@ -1,3 +1,4 @@
+#include "SettingsDialogLookup.h"
 #include "TestDevice.h"
 #include "TestProcessor.h"
 #include "app/application/PraxelAudioApplication.h"
@@ -212,15 +213,7 @@ protected:
     void endMessageLoop() override { ++loopEnds; }
 };
 
-juce::DialogWindow* findSettingsDialog()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(desktop.getComponent(i)))
-            if (dialog->getName() == "Audio/MIDI Settings")
-                return dialog;
-    return nullptr;
-}
+using StandaloneTest::findSettingsDialog;
 } // namespace
 
 TEST_F(StandaloneWindowOnScreen, TheCloseButtonQuitsWithTheSettingsDialogOpenAndTheFileHoldsTheState)

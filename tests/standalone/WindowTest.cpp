@@ -1,3 +1,4 @@
+#include "SettingsDialogLookup.h"
 #include "TestDevice.h"
 #include "TestProcessor.h"
 #include "standalone/StandalonePluginEditor.h"
@@ -40,15 +41,7 @@ std::unique_ptr<StandalonePluginEditor> makeWindow(juce::PropertySet* settings)
                                                     std::make_unique<TestDeviceType>());
 }
 
-juce::DialogWindow* findSettingsDialog()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(desktop.getComponent(i)))
-            if (dialog->getName() == "Audio/MIDI Settings")
-                return dialog;
-    return nullptr;
-}
+using StandaloneTest::findSettingsDialog;
 
 class StandaloneWindow : public testing::Test
 {
