@@ -57,16 +57,6 @@ ui_suites=(
     looper_display_tests
 )
 
-# Suites that load the built plug-in bundle into a host of their own or start
-# the built program. Under clang's sanitizers they abort on leaks reported from
-# the unloaded bundle, and some fail where the full build passes, for reasons
-# not yet found; until then the sanitize stage leaves them to the full build.
-hosted_suites=(
-    integration_tests
-    integration_window_tests
-    integration_host_tests
-)
-
 mode=full
 case "${1:-}" in
     "") ;;
@@ -153,8 +143,7 @@ case $mode in
         ui_jobs=$(( free_gb / 2 < 1 ? 1 : free_gb / 2 ))
         ui_jobs=$(( ui_jobs < jobs ? ui_jobs : jobs ))
         labels=$(IFS='|'; echo "${ui_suites[*]}")
-        hosted=$(IFS='|'; echo "${hosted_suites[*]}")
-        ctest_passes=("-j$ui_jobs -L ^($labels)\$" "-LE ^($labels|$hosted)\$")
+        ctest_passes=("-j$ui_jobs -L ^($labels)\$" "-LE ^($labels)\$")
         ;;
 esac
 
