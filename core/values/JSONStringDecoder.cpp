@@ -9,17 +9,6 @@ namespace Corvane
 namespace
 {
 
-int hexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The value of a \u escape at p (pointing at the backslash), or -1.
 std::int32_t unicodeEscapeAt(const char* p, const char* end) noexcept
 {
@@ -28,7 +17,7 @@ std::int32_t unicodeEscapeAt(const char* p, const char* end) noexcept
     std::int32_t value = 0;
     for (int i = 2; i < 6; ++i)
     {
-        const int digit = hexDigit(p[i]);
+        const int digit = JSONStringDecoder::hexDigit(p[i]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
@@ -63,6 +52,17 @@ void appendUTF8(std::string& out, std::uint32_t codePoint)
 }
 
 } // namespace
+
+int JSONStringDecoder::hexDigit(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::string JSONStringDecoder::decode(const char* begin, const char* end)
 {

@@ -17,6 +17,9 @@ class JSONStringDecoder
 public:
     static std::string decode(const char* begin, const char* end);
 
+    /** The value of one hexadecimal digit of a \u escape, or -1. */
+    static int hexDigit(char c) noexcept;
+
     JSONStringDecoder() = delete;
 };
 

@@ -1,5 +1,7 @@
 #include "framework/juce_ext/BoundedJSON.h"
 
+#include "core/values/JSONStringDecoder.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,17 +21,6 @@ bool isWhiteSpace(char c) noexcept
 bool isDigit(char c) noexcept
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) noexcept
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendUTF8(std::string& out, juce::juce_wchar c)
@@ -185,7 +176,7 @@ private:
         value = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const int digit = hexValue(*cursor++);
+            const int digit = JSONStringDecoder::hexDigit(*cursor++);
             if (digit < 0)
                 return false;
             value = (value << 4) | static_cast<juce::juce_wchar>(digit);
