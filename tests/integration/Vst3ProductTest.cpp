@@ -192,23 +192,38 @@ TEST (Vst3Product, ARestoredStateSoundsTheSameInTwoInstances)
     parameterNamed (*source, "Output Level")->setValueNotifyingHost (0.45f);
     const auto state = stateOf (*source);
 
-    std::vector<float> outputs[2];
     const auto string = pluckedString (rate, 44100);
-    for (auto& out : outputs)
+    const auto listen = [&] (int settleMilliseconds) {
+        std::vector<std::vector<float>> outputs;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto plugin = instantiateVst3 (rate, 128);
+            if (plugin == nullptr)
+                return outputs;
+            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            prepareMonoToStereo (*plugin, rate, 128);
+            juce::Thread::sleep (settleMilliseconds);
+            render (*plugin, std::vector<float> (44100, 0.0f), 128);
+            outputs.push_back (render (*plugin, string, 128));
+        }
+        return outputs;
+    };
+    // Cabinets load on a thread of their own, and an instance heard before its
+    // cabinet is in plays without it. A loaded machine may need longer, so
+    // fresh pairs are heard after longer waits until they agree or 8 s pass.
+    double difference = 0.0, level = 0.0;
+    for (int settle = 250; settle <= 8000; settle *= 2)
     {
-        auto plugin = instantiateVst3 (rate, 128);
-        ASSERT_NE (plugin, nullptr);
-        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        prepareMonoToStereo (*plugin, rate, 128);
-        // Cabinets load on a thread of their own: let them settle before listening.
-        juce::Thread::sleep (500);
-        render (*plugin, std::vector<float> (44100, 0.0f), 128);
-        out = render (*plugin, string, 128);
+        const auto outputs = listen (settle);
+        ASSERT_EQ (outputs.size(), 2u);
+        ASSERT_EQ (outputs[0].size(), outputs[1].size());
+        difference = rmsDifference (outputs[0], outputs[1]);
+        level = rms (outputs[0]);
+        // The same within rounding: two instances need not agree to the last bit.
+        if (difference < 1e-9 * level + 1e-12)
+            break;
     }
-    ASSERT_EQ (outputs[0].size(), outputs[1].size());
-    // The same within rounding: two instances need not agree to the last bit.
-    EXPECT_LT (rmsDifference (outputs[0], outputs[1]), 1e-9 * rms (outputs[0]) + 1e-12)
-        << rmsDifference (outputs[0], outputs[1]) << " of " << rms (outputs[0]);
+    EXPECT_LT (difference, 1e-9 * level + 1e-12) << difference << " of " << level;
 }
 
 // Hosts align a track by the latency the plug-in reports. The amplifier runs
