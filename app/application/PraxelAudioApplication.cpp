@@ -562,6 +562,7 @@ void PraxelAudioApplication::refreshLatency()
 void PraxelAudioApplication::handleDeferredWork()
 {
     refreshLatency();
+    controller.releaseIdleStorage();
 
     DeferredRecord record;
     while (deferredRing.pop(record))

@@ -256,6 +256,15 @@ PraxelController::Instance* PraxelController::getSlotInstance(int slot) const
     return Praxel::Slot::isValid(slot) ? slots[static_cast<size_t>(slot)].get() : nullptr;
 }
 
+void PraxelController::releaseIdleStorage()
+{
+    for (const auto& instance : slots)
+        if (instance != nullptr)
+            for (int p = 0; p < 2; ++p)
+                if (Instance::Processor* processor = instance->getProcessor(p))
+                    processor->releaseIdleStorage();
+}
+
 PraxelController::Instance* PraxelController::getPooledInstance(int index) const
 {
     return index >= 0 && index < getNumPooledInstances() ? sparePool[static_cast<size_t>(index)].get() : nullptr;

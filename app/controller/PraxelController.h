@@ -98,6 +98,8 @@ public:
     void writeSlotsToProgramMetadata();
     Instance* getSlotInstance(int slot) const;
     int getNumPooledInstances() const noexcept { return static_cast<int>(sparePool.size()); }
+    // Message thread, now and then: the slots' idle parts give back their storage.
+    void releaseIdleStorage();
     Instance* getPooledInstance(int index) const;
     static bool isSlotName(const Corvane::String& text);
 

@@ -58,6 +58,9 @@ public:
         return true;
     }
 
+    /** Any side: a published value waits to be taken. */
+    bool hasPending() const noexcept { return latest.load(std::memory_order_acquire) != noSlot; }
+
     /** Consumer side: the value last taken, or the initial value. */
     const T& get() const noexcept { return slots[current]; }
 

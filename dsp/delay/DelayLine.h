@@ -25,12 +25,14 @@ class DelayLine : private Uncopyable
 {
 public:
     /** Capacity 2 x initialDelay, empty, delaying by initialDelay samples. A
-        delay of 0 (a cabinet below 100 Hz) still gets one sample of storage. */
-    DelayLine(float sampleRate, int32 initialDelay)
+        delay of 0 (a cabinet below 100 Hz) still gets one sample of storage.
+        Without withStorage the line starts released (see releaseStorage). */
+    DelayLine(float sampleRate, int32 initialDelay, bool withStorage = true)
         : sampleRate(sampleRate), capacity(std::max<int32>(1, 2 * std::max<int32>(0, initialDelay))),
           writeIndex(std::max<int32>(0, initialDelay)), delayInSamples(std::max<int32>(0, initialDelay))
     {
-        buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
+        if (withStorage)
+            buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
         delayInMs = std::max(0.0, static_cast<double>(delayInSamples) * 1000.0 / static_cast<double>(sampleRate));
     }
 
@@ -79,7 +81,8 @@ public:
     /** Empties the line and puts the read index back at the configured delay. */
     virtual void clear()
     {
-        std::memset(buffer, 0, static_cast<std::size_t>(capacity) * sizeof(T));
+        if (buffer != nullptr)
+            std::memset(buffer, 0, static_cast<std::size_t>(capacity) * sizeof(T));
         readIndex = 0;
         writeIndex = delayInSamples;
     }
@@ -112,8 +115,7 @@ public:
         int32 grown = std::max<int32>(capacity, 1);
         while (grown <= n)
             grown *= 2;
-        freeAligned(buffer);
-        buffer = allocateAligned<T>(static_cast<std::size_t>(grown));
+        reallocate(grown);
         capacity = grown;
         readIndex = 0;
         writeIndex = delayInSamples;
@@ -126,8 +128,7 @@ public:
     {
         if (newCapacity <= capacity)
             return;
-        freeAligned(buffer);
-        buffer = allocateAligned<T>(static_cast<std::size_t>(newCapacity));
+        reallocate(newCapacity);
         capacity = newCapacity;
         readIndex = 0;
         writeIndex = delayInSamples;
@@ -176,6 +177,25 @@ public:
         sampleRate = newRate;
     }
 
+    /** Frees the samples of a line that is not processed for a while; the
+        delay, the capacity and later changes of them are kept, so that
+        restoreStorage gives back the line a clear would leave. */
+    virtual void releaseStorage()
+    {
+        freeAligned(buffer);
+        buffer = nullptr;
+    }
+
+    /** The samples back, empty as clear leaves them. Off the audio thread. */
+    virtual void restoreStorage()
+    {
+        if (buffer == nullptr)
+            buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
+        clear();
+    }
+
+    bool holdsStorage() const noexcept { return buffer != nullptr; }
+
     float getSampleRate() const noexcept { return sampleRate; }
     int32 getCapacity() const noexcept { return capacity; }
     int32 getReadIndex() const noexcept { return readIndex; }
@@ -193,6 +213,15 @@ public:
     }
 
 protected:
+    // A released line only takes the new size; its samples come with restoreStorage.
+    void reallocate(int32 newCapacity)
+    {
+        if (buffer == nullptr)
+            return;
+        freeAligned(buffer);
+        buffer = allocateAligned<T>(static_cast<std::size_t>(newCapacity));
+    }
+
     void advance() noexcept
     {
         if (++readIndex == capacity)

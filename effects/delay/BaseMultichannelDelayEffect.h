@@ -48,13 +48,14 @@ public:
     // The stereo offset a subclass may add on top of the longest time.
     static constexpr double maximumDeviationMs = 15.0;
 
+    /** Without withLines the lines start released: an engine that is made idle. */
     BaseMultichannelDelayEffect(const String& name, int numParameters, double minimumDelayMs, double maximumDelayMs,
-                                float rate)
+                                float rate, bool withLines = true)
         : ProgrammableSpecializedAudioProcessor<T>(2, 2, rate, name, numParameters),
           maximumLineMs(3.0 * maximumDelayMs + maximumDeviationMs),
           maximumLineDelay(DelayLine<T>::samplesFor(static_cast<double>(rate) * maximumLineMs / 1000.0)),
-          lines {Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs)),
-                 Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs))}
+          lines {Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs), withLines),
+                 Line<T>(44100.0f, initialLineDelay(rate, 3.0 * maximumDelayMs + maximumDeviationMs), withLines)}
     {
         CORVANE_ASSERT(numParameters >= numBaseParameters && numParameters <= maximumParameters);
         const int32 maxSamples = DelayLine<T>::samplesFor(static_cast<double>(rate) * maximumDelayMs / 1000.0);

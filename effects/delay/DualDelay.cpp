@@ -62,7 +62,8 @@ constexpr int sharedTargets[] = {
 DualDelay::DualDelay(const String& name, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<double>(2, 2, sampleRate, name, numParameters),
       engineDual(String("Lab Delay"), 5.0, 2000.0, 44100.0f),
-      engineSingle(String("Lab Delay"), 5.0, 2000.0, 44100.0f),
+      // Only the engine that plays holds lines, engineDual at first.
+      engineSingle(String("Lab Delay"), 5.0, 2000.0, 44100.0f, false),
       activeEngine(&engineDual)
 {
     setTransition(tailMs, ProcessingMode::Bypass, false);
@@ -105,14 +106,8 @@ void DualDelay::parameterChanged(int index, float v)
             TailSpillover::applyStatus(*this, v, getParameterValue(tailSpilloverParameter), [this] { reset(); });
             break;
         case modeParameter:
-        {
-            LabDelayV2* next = v >= 0.5f ? &engineDual : &engineSingle;
-            LabDelayV2* previous = activeEngine.exchange(next, std::memory_order_acq_rel);
-            // The clear itself runs on the audio thread before that engine plays again.
-            if (previous != next)
-                previous->reset();
+            switchEngine(v >= 0.5f ? &engineDual : &engineSingle);
             break;
-        }
         case mixAParameter:
             engineDual.setParameterValue(LabDelayV2::wetLevelParameter, v);
             engineSingle.setParameterValue(LabDelayV2::wetLevelParameter, v);
@@ -153,6 +148,47 @@ void DualDelay::parameterChanged(int index, float v)
                 setOnBoth(sharedTargets[index - pitchModRateParameter], v);
             break;
     }
+}
+
+void DualDelay::switchEngine(LabDelayV2* next)
+{
+    const std::lock_guard<std::mutex> lock(storageMutex);
+    if (!onStandby && !next->holdsLines())
+        next->restoreLines();
+    LabDelayV2* previous = activeEngine.exchange(next, std::memory_order_seq_cst);
+    if (previous == next)
+        return;
+    // The clear itself runs on the audio thread before that engine plays again.
+    previous->reset();
+    if (onStandby)
+        return;
+    // A block or a copy that began before the exchange may still use its lines.
+    const std::uint64_t ticket = blockEpoch.getBlockTicket();
+    blockEpoch.waitForAudioBlockBoundary(ticket);
+    previous->releaseLines();
+}
+
+bool DualDelay::releaseProcessingStorage()
+{
+    const std::lock_guard<std::mutex> lock(storageMutex);
+    onStandby = true;
+    bool released = false;
+    for (LabDelayV2* engine : {&engineDual, &engineSingle})
+        if (engine->holdsLines())
+        {
+            engine->releaseLines();
+            released = true;
+        }
+    return released;
+}
+
+void DualDelay::restoreProcessingStorage()
+{
+    const std::lock_guard<std::mutex> lock(storageMutex);
+    onStandby = false;
+    LabDelayV2* engine = activeEngine.load(std::memory_order_seq_cst);
+    if (!engine->holdsLines())
+        engine->restoreLines();
 }
 
 void DualDelay::applyFeedback()
@@ -206,6 +242,8 @@ void DualDelay::metadataChanged(const String& key, const Variant& value)
 
 void DualDelay::sampleRateChanged(float rate)
 {
+    // A released line takes the new size only; one given back meanwhile would miss it.
+    const std::lock_guard<std::mutex> lock(storageMutex);
     engineDual.setSampleRate(rate);
     engineSingle.setSampleRate(rate);
 }
@@ -222,22 +260,35 @@ void DualDelay::onReset()
     engineSingle.reset();
 }
 
+void DualDelay::copyEngines(const DualDelay& source, bool forCrossfade)
+{
+    const AudioBlockEpoch::Scope mine(blockEpoch);
+    const AudioBlockEpoch::Scope theirs(source.blockEpoch);
+    // An engine without lines is one that does not play: the lines it would
+    // take are those of a cleared engine, as restoring them gives it.
+    const std::pair<LabDelayV2*, const LabDelayV2*> pairs[] = {{&engineDual, &source.engineDual},
+                                                               {&engineSingle, &source.engineSingle}};
+    for (const auto& [into, from] : pairs)
+    {
+        if (!into->holdsLines() || !from->holdsLines())
+            continue;
+        if (forCrossfade)
+            into->copyStateForCrossfade(*from);
+        else
+            into->copyStateFrom(*from);
+    }
+}
+
 void DualDelay::onCopyState(const AudioComponent& other)
 {
     if (const auto* source = dynamic_cast<const DualDelay*>(&other))
-    {
-        engineDual.copyStateFrom(source->engineDual);
-        engineSingle.copyStateFrom(source->engineSingle);
-    }
+        copyEngines(*source, false);
 }
 
 void DualDelay::onCopyStateForCrossfade(const AudioComponent& other)
 {
     if (const auto* source = dynamic_cast<const DualDelay*>(&other))
-    {
-        engineDual.copyStateForCrossfade(source->engineDual);
-        engineSingle.copyStateForCrossfade(source->engineSingle);
-    }
+        copyEngines(*source, true);
 }
 
 void DualDelay::onTempoChanged(float bpm)
@@ -256,17 +307,20 @@ void DualDelay::onForcedProcessingModeChanging(int newMode, bool)
 
 void DualDelay::processActiveMono(const double* input, double* output, int frames)
 {
-    activeEngine.load(std::memory_order_acquire)->processMono(input, output, frames);
+    const AudioBlockEpoch::Scope block(blockEpoch);
+    activeEngine.load(std::memory_order_seq_cst)->processMono(input, output, frames);
 }
 
 void DualDelay::processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames)
 {
-    activeEngine.load(std::memory_order_acquire)->processMonoToStereo(input, output0, output1, frames);
+    const AudioBlockEpoch::Scope block(blockEpoch);
+    activeEngine.load(std::memory_order_seq_cst)->processMonoToStereo(input, output0, output1, frames);
 }
 
 void DualDelay::processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
                                     int frames)
 {
-    activeEngine.load(std::memory_order_acquire)->processStereo(input0, input1, output0, output1, frames);
+    const AudioBlockEpoch::Scope block(blockEpoch);
+    activeEngine.load(std::memory_order_seq_cst)->processStereo(input0, input1, output0, output1, frames);
 }
 } // namespace Corvane

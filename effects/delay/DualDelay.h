@@ -3,16 +3,23 @@
 #include "core/containers/HashMap.h"
 #include "core/text/String.h"
 #include "effects/delay/LabDelayV2.h"
+#include "framework/processors/AudioBlockEpoch.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace Corvane
 {
 /** The "Dual Delay" rack effect: two lab-delay engines, one with delays A and
     B on the left and right lines and one with A on both, of which "Mode"
     chooses the one that plays. Its 19 controls map onto the engines' 48, and
-    "Model" ("Analog", "Digital") selects the engines' voicing. */
+    "Model" ("Analog", "Digital") selects the engines' voicing.
+
+    Only the engine that plays holds delay lines: "Mode" gives the incoming
+    engine its lines before it plays and takes them from the outgoing one once
+    no block runs it, on the thread that changes "Mode" (never the audio
+    thread). An instance a crossfader keeps on standby holds none. */
 class DualDelay : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:
@@ -73,6 +80,9 @@ public:
     LabDelayV2& getEngineSingle() noexcept { return engineSingle; }
     const LabDelayV2* getActiveEngine() const noexcept { return activeEngine.load(std::memory_order_acquire); }
 
+    bool releaseProcessingStorage() override;
+    void restoreProcessingStorage() override;
+
 protected:
     void sampleRateChanged(float rate) override;
     void blockSizeChanged(int frames) override;
@@ -89,6 +99,8 @@ protected:
 
 private:
     void setOnBoth(int engineIndex, float v);
+    void switchEngine(LabDelayV2* next);
+    void copyEngines(const DualDelay& source, bool forCrossfade);
 
     LabDelayV2 engineDual;
     LabDelayV2 engineSingle;
@@ -97,5 +109,11 @@ private:
     // The model's feedback scale, kept apart so that a feedback change (from a MIDI
     // binding, on the audio thread) reads no metadata and builds no text.
     std::atomic<float> feedbackScale {0.75f};
+    // Blocks and state copies on the audio thread, so that an engine's lines
+    // are freed only once nothing that may have seen them runs.
+    mutable AudioBlockEpoch blockEpoch;
+    // Serialises the threads that give and take lines; the audio thread never takes it.
+    std::mutex storageMutex;
+    bool onStandby = false;
 };
 } // namespace Corvane

@@ -44,10 +44,11 @@ void LabDelayV2::ClipperStage::setDrive(double d) noexcept
     negativeThreshold = -knee;
 }
 
-LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate)
-    : Base(name, numParameters, minimumDelayMs, maximumDelayMs, rate),
-      reverseLines {ReverseDelayLine<double>(44100.0f, getMaximumLineDelay()),
-                    ReverseDelayLine<double>(44100.0f, getMaximumLineDelay())}
+LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines)
+    : Base(name, numParameters, minimumDelayMs, maximumDelayMs, rate, withLines),
+      reverseLines {ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines),
+                    ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines)},
+      linesHeld(withLines)
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -129,6 +130,26 @@ LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximum
 }
 
 LabDelayV2::~LabDelayV2() = default;
+
+void LabDelayV2::releaseLines()
+{
+    linesHeld.store(false, std::memory_order_seq_cst);
+    for (int c = 0; c < 2; ++c)
+    {
+        lines[c].releaseStorage();
+        reverseLines[c].releaseStorage();
+    }
+}
+
+void LabDelayV2::restoreLines()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        lines[c].restoreStorage();
+        reverseLines[c].restoreStorage();
+    }
+    linesHeld.store(true, std::memory_order_seq_cst);
+}
 
 const DelayLine<double>& LabDelayV2::getCurrentLine(int channel) const noexcept
 {

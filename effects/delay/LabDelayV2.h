@@ -104,7 +104,8 @@ public:
         double process(double u) const noexcept { return softClip(drive * u) * outputGain; }
     };
 
-    LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate);
+    /** Without withLines the engine starts with its lines released (restoreLines gives them). */
+    LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines = true);
     ~LabDelayV2() override;
 
     using Base::processActiveMono;
@@ -114,6 +115,14 @@ public:
     void processActiveMonoToStereo(const double* input, double* output0, double* output1, int frames) override;
     void processActiveStereo(const double* input0, const double* input1, double* output0, double* output1,
                              int frames) override;
+
+    /** An engine that is not processed for a while gives back its lines'
+        samples; delays and sizes keep following the parameters and the rate.
+        The caller makes sure the engine is neither processed nor copied meanwhile. */
+    void releaseLines();
+    /** The lines back, cleared, before the engine is processed again. Off the audio thread. */
+    void restoreLines();
+    bool holdsLines() const noexcept { return linesHeld.load(std::memory_order_seq_cst); }
 
     const ReverseDelayLine<double>& getReverseLine(int channel) const noexcept { return reverseLines[channel]; }
     const DelayLine<double>& getCurrentLine(int channel) const noexcept;
@@ -202,5 +211,7 @@ private:
     double panLeft = 0.0;
     double panRight = 1.0;
     DummyFeedbackProcessor feedbackProcessor;
+    // Read by a state copy on the audio thread; see DualDelay.
+    std::atomic<bool> linesHeld;
 };
 } // namespace Corvane

@@ -20,8 +20,8 @@ class ReverseDelayLine : public DelayLine<T>
 {
 public:
     /** Room for delays up to maximumDelay samples, delaying by maximumDelay. */
-    ReverseDelayLine(float sampleRate, int32 maximumDelay)
-        : DelayLine<T>(sampleRate, std::max<int32>(1, maximumDelay))
+    ReverseDelayLine(float sampleRate, int32 maximumDelay, bool withStorage = true)
+        : DelayLine<T>(sampleRate, std::max<int32>(1, maximumDelay), withStorage)
     {
         allocated = this->capacity;
         ReverseDelayLine::clear();
@@ -34,13 +34,20 @@ public:
         n = std::max<int32>(1, n);
         if (2 * n > allocated)
         {
-            freeAligned(this->buffer);
-            this->buffer = allocateAligned<T>(static_cast<std::size_t>(2 * n));
+            this->reallocate(2 * n);
             allocated = 2 * n;
         }
         const int32 d = std::min(std::max<int32>(1, this->delayInSamples), getMaximumDelay());
         this->delayInSamples = d;
         this->capacity = 2 * d;
+        clear();
+    }
+
+    /** The whole allocation back (a delay change may use more of it later), empty as clear leaves it. */
+    void restoreStorage() override
+    {
+        if (this->buffer == nullptr)
+            this->buffer = allocateAligned<T>(static_cast<std::size_t>(allocated));
         clear();
     }
 
@@ -76,7 +83,8 @@ public:
 
     void clear() override
     {
-        std::memset(this->buffer, 0, static_cast<std::size_t>(this->capacity) * sizeof(T));
+        if (this->buffer != nullptr)
+            std::memset(this->buffer, 0, static_cast<std::size_t>(this->capacity) * sizeof(T));
         this->readIndex = this->capacity - 1;
         this->writeIndex = 0;
     }

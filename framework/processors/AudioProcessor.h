@@ -53,6 +53,17 @@ public:
     virtual void onCopyState(const AudioComponent& other) {}
     virtual void onCopyStateForCrossfade(const AudioComponent& other);
 
+    /** For an instance that is not processed for a while (a crossfader's
+        standby between fades): gives back what only processing needs (delay
+        lines), true when it held any. restoreProcessingStorage gets it back,
+        cleared, before the instance is processed again. Neither runs on the
+        audio thread, nor while the instance is processed or copied. */
+    virtual bool releaseProcessingStorage() { return false; }
+    virtual void restoreProcessingStorage() {}
+    /** Message thread, now and then: parts that stopped being processed (a
+        crossfader's outgoing instance) give back their storage. */
+    virtual void releaseIdleStorage() {}
+
     virtual void process(double* const* inputs, double* const* outputs, int numInputChannels,
                          int numOutputChannels, int numFrames);
     virtual void process(float* const* inputs, float* const* outputs, int numInputChannels,

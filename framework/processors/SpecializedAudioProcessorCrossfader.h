@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace Corvane
 {
@@ -22,7 +23,12 @@ namespace Corvane
     Changes of registered parameters are only published on the changing thread
     (editor, MIDI or automation, several at once); the audio thread takes them at
     the start of a block in which no fade runs, so several changes made before one
-    block share one fade. Every other change reaches both instances at once. */
+    block share one fade. Every other change reaches both instances at once.
+
+    Between fades the standby instance may hold no storage (a delay's lines):
+    a change of a registered parameter gives it back on the changing thread
+    before it is published, and releaseIdleStorage takes it again, on the
+    message thread, once a fade has ended and nothing waits. */
 template <typename T>
 class SpecializedAudioProcessorCrossfader : public ProgrammableSpecializedAudioProcessor<T>
 {
@@ -56,6 +62,9 @@ public:
         for (const auto& entry : source.getProgram().getMetadata())
             this->declareMetadata(entry.key, entry.value.value);
         this->applyAll();
+        standbyReleasable = getStandbyProcessor().releaseProcessingStorage();
+        if (standbyReleasable)
+            storage.store(Storage::released, std::memory_order_seq_cst);
     }
 
     ~SpecializedAudioProcessorCrossfader() override
@@ -84,6 +93,29 @@ public:
     // The registered parameters in the order they were added.
     int getCrossfadedParameterIndex(int slot) const noexcept { return crossfadedIndices[slot]; }
     int getCurveType() const noexcept { return curveType; }
+    /** The standby instance holds its storage (always, for one that has none to give back). */
+    bool standbyHoldsStorage() const noexcept
+    {
+        return storage.load(std::memory_order_acquire) != Storage::released;
+    }
+
+    /** Message thread: a standby that no fade needs gives back its storage. */
+    void releaseIdleStorage() override
+    {
+        getActiveProcessor().releaseIdleStorage();
+        if (!standbyReleasable)
+            return;
+        const std::lock_guard<std::mutex> lock(storageMutex);
+        int expected = Storage::idle;
+        if (!storage.compare_exchange_strong(expected, Storage::released, std::memory_order_seq_cst))
+            return;
+        // A change on its way to a slot, or waiting in one, will fade into the standby.
+        bool waiting = publishing.load(std::memory_order_seq_cst) != 0;
+        for (int i = 0; i < pendingChanges.size() && !waiting; ++i)
+            waiting = pendingChanges[i]->hasPending();
+        if (waiting || !getStandbyProcessor().releaseProcessingStorage())
+            storage.store(Storage::idle, std::memory_order_seq_cst);
+    }
 
     /** When a fade starts, the standby instance first copies the active one's processing state. */
     bool copyStateOnFade = false;
@@ -215,7 +247,25 @@ public:
         const int slot = crossfadedIndices.indexOf(index);
         if (slot >= 0)
         {
+            publishing.fetch_add(1, std::memory_order_seq_cst);
+            if (storage.load(std::memory_order_seq_cst) == Storage::released)
+            {
+                const std::lock_guard<std::mutex> lock(storageMutex);
+                // No fade runs while the standby holds nothing, so the roles stay put
+                // and nothing waits: a value the active instance has would be dropped.
+                if (storage.load(std::memory_order_seq_cst) == Storage::released)
+                {
+                    if (!differs(value, getActiveProcessor().getParameterValue(index)))
+                    {
+                        publishing.fetch_sub(1, std::memory_order_seq_cst);
+                        return;
+                    }
+                    getStandbyProcessor().restoreProcessingStorage();
+                    storage.store(Storage::idle, std::memory_order_seq_cst);
+                }
+            }
             pendingChanges[slot]->publish({ index, value });
+            publishing.fetch_sub(1, std::memory_order_seq_cst);
             return;
         }
         getActiveProcessor().setParameterValue(index, value);
@@ -274,6 +324,17 @@ private:
 
     void takePendingChanges()
     {
+        // The standby is claimed first, so that its storage stays while it may be faded in.
+        int expected = Storage::idle;
+        if (!storage.compare_exchange_strong(expected, Storage::claimed, std::memory_order_seq_cst))
+            return;
+        takeClaimedChanges();
+        if (!crossfading)
+            storage.store(Storage::idle, std::memory_order_seq_cst);
+    }
+
+    void takeClaimedChanges()
+    {
         Instance& current = getActiveProcessor();
         Instance& standby = getStandbyProcessor();
         for (int i = 0; i < pendingChanges.size(); ++i)
@@ -307,6 +368,7 @@ private:
         outgoing.reset();
         crossfading = false;
         fadePosition.store(0, std::memory_order_relaxed);
+        storage.store(Storage::idle, std::memory_order_seq_cst);
     }
 
     // run(instance, offset, count, out0, out1) processes `count` frames of the
@@ -362,5 +424,22 @@ private:
     T fadeStep = T(1);
     T* standbyOutput[2] { nullptr, nullptr };
     int standbyOutputCapacity = 0;
+
+    // Whether the standby holds its storage: released (none; no fade can start),
+    // idle (held, between fades) or claimed (the audio thread takes changes or fades).
+    struct Storage
+    {
+        enum Value : int
+        {
+            released,
+            idle,
+            claimed
+        };
+    };
+    std::atomic<int> storage { Storage::idle };
+    std::atomic<int> publishing { 0 };
+    bool standbyReleasable = false;
+    // Serialises giving back and taking storage; the audio thread never takes it.
+    std::mutex storageMutex;
 };
 } // namespace Corvane

@@ -25,12 +25,16 @@ std::unique_ptr<RealtimeSubject> effect(int layout, bool concurrent, Args&&... a
     return makeProcessorSubject(std::make_unique<P>(std::forward<Args>(args)...), o);
 }
 
-// The delay's dry path hands the input on as it came.
+// The delay's dry path hands the input on as it came. Its settings come on
+// the setting thread, as the application gives them: "Mode" gives the
+// incoming engine its lines there.
 std::unique_ptr<RealtimeSubject> dualDelay(int layout)
 {
     ProcessorSubject::Options o;
     o.layout = layout;
     o.passesInputThrough = true;
+    o.settingsOnAudioThread = false;
+    o.concurrentSettings = true;
     return makeProcessorSubject(std::make_unique<Corvane::DualDelay>("Dual Delay", 44100.0f), o);
 }
 } // namespace
