@@ -4,6 +4,7 @@
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/lookandfeel/Theme.h"
 #include "ui/popups/AlertHelper.h"
+#include "views/cardgrid/CardGridTableListBox.h"
 #include "views/pedalboard/BlockPresetCalls.h"
 #include "views/pedalboard/PedalboardProgramAlerts.h"
 #include "views/pedalboard/PedalboardProgramSelectorTableListBox.h"
@@ -166,7 +167,7 @@ PedalboardProgramSelectorTableItem::~PedalboardProgramSelectorTableItem() = defa
 
 juce::String PedalboardProgramSelectorTableItem::makeClickMessage(int row, int column)
 {
-    return juce::String(clickedEvent) + "#" + juce::String(row) + "#" + juce::String(column);
+    return CardGridTableListBox::makeClickMessage(clickedEvent, row, column);
 }
 
 juce::Image PedalboardProgramSelectorTableItem::getCardImage(Praxel::Model::Value model)

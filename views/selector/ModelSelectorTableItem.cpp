@@ -1,6 +1,7 @@
 #include "views/selector/ModelSelectorTableItem.h"
 
 #include "ui/lookandfeel/Theme.h"
+#include "views/cardgrid/CardGridTableListBox.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ ModelSelectorTableItem::ModelSelectorTableItem(int rowToUse, int columnToUse, Pr
 
 juce::String ModelSelectorTableItem::makeClickMessage(int row, int column)
 {
-    return juce::String(clickedEvent) + "#" + juce::String(row) + "#" + juce::String(column);
+    return CardGridTableListBox::makeClickMessage(clickedEvent, row, column);
 }
 
 void ModelSelectorTableItem::setTextColour(juce::Colour colour)

@@ -7,14 +7,6 @@
 namespace
 {
 using DataEntry = ModelSelectorTableListBox::DataEntry;
-
-// A decimal number of at most nine digits and nothing else; -1 otherwise.
-int parseCount(const juce::String& text)
-{
-    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly("0123456789"))
-        return -1;
-    return text.getIntValue();
-}
 } // namespace
 
 int DataEntry::SinceVersionComparator::compare(const DataEntry& a, const DataEntry& b) const
@@ -33,26 +25,17 @@ int DataEntry::NameComparator::compare(const DataEntry& a, const DataEntry& b) c
 ModelSelectorTableListBox::ModelSelectorTableListBox(PraxelAudioApplication& applicationToUse,
                                                      Praxel::Slot::Value slotToUse,
                                                      const ModelSelectorLayout& layoutToUse)
-    : juce::TableListBox("ModelSelectorTableListBox", this),
+    : CardGridTableListBox("ModelSelectorTableListBox", ModelSelectorTableItem::clickedEvent, layoutToUse),
       application(applicationToUse),
-      slot(slotToUse),
-      layout(layoutToUse),
-      resizeHelper(*this, juce::jmax(1, layoutToUse.getGridWidth()), juce::jmax(1, layoutToUse.getGridHeight()))
+      slot(slotToUse)
 {
-    for (int i = 0; i < layout.columns; ++i)
-        getHeader().addColumn("Column" + juce::String(i), i + 1, layout.getColumnWidth(), 30, -1,
-                              juce::TableHeaderComponent::defaultFlags, -1);
-    setHeaderHeight(0);
-    setColour(juce::ListBox::backgroundColourId, juce::Colours::black);
-    setColour(juce::ListBox::outlineColourId, juce::Colours::black);
-    refreshEntries();
-    setSize(resizeHelper.getBaseWidth(), resizeHelper.getBaseHeight());
+    buildTable();
 }
 
 ModelSelectorTableListBox::~ModelSelectorTableListBox()
 {
     // The table's rows ask their model while they go; this part is gone by then.
-    setModel(nullptr);
+    releaseCards();
 }
 
 std::uint64_t ModelSelectorTableListBox::getSlotMaskBit(Praxel::Slot::Value slot) noexcept
@@ -74,21 +57,9 @@ bool ModelSelectorTableListBox::fitsSlot(const PraxelAudioApplication& applicati
         && descriptor->getSlotMask().intersects(getSlotMaskBit(slot));
 }
 
-void ModelSelectorTableListBox::refreshAndUpdate()
-{
-    refreshEntries();
-    updateContent();
-}
-
 void ModelSelectorTableListBox::setSlot(Praxel::Slot::Value newSlot)
 {
     slot = newSlot;
-    refreshAndUpdate();
-}
-
-void ModelSelectorTableListBox::setSearchText(const juce::String& text)
-{
-    searchText = text.trim();
     refreshAndUpdate();
 }
 
@@ -136,6 +107,7 @@ void ModelSelectorTableListBox::refreshEntries()
             entries.quickSort(DataEntry::NameComparator::getInstance(), 0, entries.size() - 1, sortOrder.ascending);
     }
 
+    const juce::String& searchText = getSearchText();
     for (const DataEntry& entry : entries)
     {
         const Praxel::Model::Descriptor& descriptor = *Praxel::Model::getDescriptor(entry.model);
@@ -166,13 +138,9 @@ juce::StringArray ModelSelectorTableListBox::getVisibleNames() const
     return names;
 }
 
-int ModelSelectorTableListBox::indexOfCell(int row, int columnId) const
+std::optional<Praxel::Model::Value> ModelSelectorTableListBox::modelAt(int index) const
 {
-    // A column outside the grid would name a card of another row.
-    if (models == nullptr || row < 0 || columnId < 1 || columnId > layout.columns)
-        return -1;
-    const juce::int64 index = static_cast<juce::int64>(row) * layout.columns + columnId - 1;
-    return index < getNumVisibleModels() ? static_cast<int>(index) : -1;
+    return Praxel::Model::findByName(models->getChildElement(index)->getStringAttribute("name"));
 }
 
 std::optional<Praxel::Model::Value> ModelSelectorTableListBox::getModelOfCell(int row, int columnId) const
@@ -180,7 +148,7 @@ std::optional<Praxel::Model::Value> ModelSelectorTableListBox::getModelOfCell(in
     const int index = indexOfCell(row, columnId);
     if (index < 0)
         return std::nullopt;
-    return Praxel::Model::findByName(models->getChildElement(index)->getStringAttribute("name"));
+    return modelAt(index);
 }
 
 void ModelSelectorTableListBox::selectCell(int row, int columnId)
@@ -191,7 +159,7 @@ void ModelSelectorTableListBox::selectCell(int row, int columnId)
     // A name that is no model, or a model the slot does not take, places
     // nothing (the catalogue's default model would land in any slot); the
     // popup closes all the same.
-    const auto model = Praxel::Model::findByName(models->getChildElement(index)->getStringAttribute("name"));
+    const auto model = modelAt(index);
     if (model.has_value() && fitsSlot(application, *model, slot))
         application.controller.setSlotModel(*model, slot, nullptr);
     sendChangeMessage();
@@ -205,96 +173,13 @@ bool ModelSelectorTableListBox::selectSingleMatch()
     return true;
 }
 
-int ModelSelectorTableListBox::countRows(int n, int columns) noexcept
+juce::Component* ModelSelectorTableListBox::createCard(int row, int columnId, int index)
 {
-    if (n <= 0 || columns <= 0)
-        return 0;
-    return n / columns + (n % columns > 0 ? 1 : 0);
-}
-
-int ModelSelectorTableListBox::getNumRows()
-{
-    return models != nullptr ? countRows(getNumVisibleModels(), layout.columns) : 0;
-}
-
-juce::Component* ModelSelectorTableListBox::refreshComponentForCell(int rowNumber, int columnId, bool,
-                                                                    juce::Component* existing)
-{
-    if (models == nullptr)
-        return existing;
-    const auto model = getModelOfCell(rowNumber, columnId);
+    const auto model = modelAt(index);
     if (! model.has_value())
-    {
-        if (auto* card = dynamic_cast<ModelSelectorTableItem*>(existing))
-            card->removeActionListener(this);
-        delete existing;
         return nullptr;
-    }
-    // Cards are not reused: each refresh of a row makes its cards anew.
-    delete existing;
-    auto* card = new ModelSelectorTableItem(rowNumber, columnId, *model, layout.getColumnWidth(), layout.rowHeight);
+    auto* card = new ModelSelectorTableItem(row, columnId, *model, getLayout().getColumnWidth(),
+                                            getLayout().rowHeight);
     card->addActionListener(this);
     return card;
-}
-
-void ModelSelectorTableListBox::cellClicked(int rowNumber, int columnId, const juce::MouseEvent&)
-{
-    selectCell(rowNumber, columnId);
-}
-
-void ModelSelectorTableListBox::backgroundClicked(const juce::MouseEvent&)
-{
-    sendChangeMessage();
-}
-
-void ModelSelectorTableListBox::visibilityChanged()
-{
-    juce::TableListBox::visibilityChanged();
-    if (isVisible())
-        refreshAndUpdate();
-}
-
-void ModelSelectorTableListBox::resized()
-{
-    juce::TableListBox::resized();
-    const double scale = resizeHelper.getScale();
-    setRowHeight(juce::jmax(1, static_cast<int>(scale * layout.rowHeight)));
-    const int columns = juce::jmax(1, layout.columns);
-    const int scrollBar = getViewport() != nullptr ? getViewport()->getScrollBarThickness() : 0;
-    for (int id = 1; id <= layout.columns; ++id)
-        getHeader().setColumnWidth(id, juce::jmax(1, static_cast<int>(scale * layout.getColumnWidth()
-                                                                      - scrollBar / columns)));
-    if (getViewport() != nullptr)
-        getViewport()->setSingleStepSizes(0, static_cast<int>(scale * 40));
-}
-
-void ModelSelectorTableListBox::paintOverChildren(juce::Graphics& g)
-{
-    // The scroll bar's 8 pixels at the right stay clear.
-    const float w = static_cast<float>(juce::jmax(getWidth(), 8) - 8);
-    const float h = static_cast<float>(getHeight());
-    g.setGradientFill(juce::ColourGradient(juce::Colours::black, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f,
-                                           0.025f * h, false));
-    g.fillRect(0.0f, 0.0f, w, h);
-    g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, 0.0f, 0.975f * h, juce::Colours::black,
-                                           0.0f, h, false));
-    g.fillRect(0.0f, 0.0f, w, h);
-}
-
-void ModelSelectorTableListBox::actionListenerCallback(const juce::String& message)
-{
-    if (! message.startsWith(ModelSelectorTableItem::clickedEvent))
-        return;
-    // Exactly "<event>#<row>#<column>"; anything else is no click.
-    const juce::String rest = message.substring(juce::String(ModelSelectorTableItem::clickedEvent).length());
-    if (! rest.startsWithChar('#'))
-        return;
-    const int second = rest.indexOfChar(1, '#');
-    if (second < 0)
-        return;
-    const int row = parseCount(rest.substring(1, second));
-    const int column = parseCount(rest.substring(second + 1));
-    if (row < 0 || column < 0)
-        return;
-    selectCell(row, column);
 }

@@ -2,9 +2,9 @@
 
 #include "core/containers/AbstractComparator.h"
 #include "core/misc/Singleton.h"
-#include "framework/juce_ext/editors/ComponentResizeHelper.h"
 #include "ui/catalogue/PraxelModel.h"
 #include "ui/catalogue/PraxelSlot.h"
+#include "views/cardgrid/CardGridTableListBox.h"
 #include "views/selector/ModelSelectorLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,10 +18,7 @@ class PraxelAudioApplication;
 // slot accepts, filtered by category tags and a search text, sorted "Latest"
 // or by name. A click on a card puts that model into the slot; the grid then
 // sends a change message, on which the popup closes.
-class ModelSelectorTableListBox : public juce::TableListBoxModel,
-                                  public juce::TableListBox,
-                                  public juce::ChangeBroadcaster,
-                                  public juce::ActionListener
+class ModelSelectorTableListBox : public CardGridTableListBox
 {
 public:
     // One model while the list is rebuilt; entries are equal when their model is.
@@ -64,13 +61,12 @@ public:
     ~ModelSelectorTableListBox() override;
 
     void setSlot(Praxel::Slot::Value slot);
-    void setSearchText(const juce::String& text);
     void setSortOrder(SortOrder order);
     void addFilter(const juce::String& tag);
     void removeFilter(const juce::String& tag);
 
     // Rebuilds the visible list from the registered models that fit the slot.
-    void refreshEntries();
+    void refreshEntries() override;
     // Places the model of that cell into the slot and sends a change message;
     // nothing for a cell that shows no model.
     void selectCell(int row, int columnId);
@@ -78,10 +74,8 @@ public:
     bool selectSingleMatch();
 
     Praxel::Slot::Value getSlot() const noexcept { return slot; }
-    const juce::String& getSearchText() const noexcept { return searchText; }
     const juce::StringArray& getFilters() const noexcept { return filters; }
     SortOrder getSortOrder() const noexcept { return sortOrder; }
-    const ModelSelectorLayout& getLayout() const noexcept { return layout; }
     // The names of the visible cards, in display order.
     juce::StringArray getVisibleNames() const;
     int getNumVisibleModels() const;
@@ -90,46 +84,27 @@ public:
 
     // The slot-mask bit a model needs to go into the slot.
     static std::uint64_t getSlotMaskBit(Praxel::Slot::Value slot) noexcept;
-    // Rows of a grid of that many columns for that many cards.
-    static int countRows(int models, int columns) noexcept;
     // Whether the model is registered and its slot mask takes the slot.
     static bool fitsSlot(const PraxelAudioApplication& application, Praxel::Model::Value model,
                          Praxel::Slot::Value slot);
-
-    // juce::TableListBoxModel
-    int getNumRows() override;
-    juce::Component* refreshComponentForCell(int rowNumber, int columnId, bool isRowSelected,
-                                             juce::Component* existingComponentToUpdate) override;
-    void cellClicked(int rowNumber, int columnId, const juce::MouseEvent&) override;
-    void backgroundClicked(const juce::MouseEvent&) override;
-    void paintRowBackground(juce::Graphics&, int, int, int, bool) override {}
-    void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
-
-    // juce::Component
-    void visibilityChanged() override;
-    void resized() override;
-    void paintOverChildren(juce::Graphics& g) override;
-
-    // juce::ActionListener: the cards' clicks.
-    void actionListenerCallback(const juce::String& message) override;
 
 protected:
     // The visible cards: one "model" child with "name" and "description" each.
     std::unique_ptr<juce::XmlElement> models;
 
+    bool hasList() const override { return models != nullptr; }
+    int getNumCards() const override { return getNumVisibleModels(); }
+    juce::Component* createCard(int row, int columnId, int index) override;
+    void pickCell(int row, int columnId) override { selectCell(row, columnId); }
+
 private:
-    // Index into the visible list of a cell, or -1 when the cell names no entry.
-    int indexOfCell(int row, int columnId) const;
-    void refreshAndUpdate();
+    // The model a visible card names, or nothing for a name that is no model.
+    std::optional<Praxel::Model::Value> modelAt(int index) const;
 
     PraxelAudioApplication& application;
     Praxel::Slot::Value slot;
-    const ModelSelectorLayout layout;
-    juce::String searchText;
     juce::StringArray filters;
     SortOrder sortOrder;
-    // Last, so that it goes first while the table is whole.
-    Corvane::juce_ext::ComponentResizeHelper resizeHelper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModelSelectorTableListBox)
 };
