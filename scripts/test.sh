@@ -157,6 +157,16 @@ run_ctest() {
     fi
 }
 
+# ctest starts the longest tests first when it knows their costs. A stage
+# built afresh has none yet, so it takes the full build's: a test slow there
+# is slow here too, and a long one started last would end the stage alone.
+full_dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
+costs="Testing/Temporary/CTestCostData.txt"
+if [[ $dir != "$full_dir" && ! -f "$dir/$costs" && -f "$full_dir/$costs" ]]; then
+    mkdir -p "$(dirname "$dir/$costs")"
+    cp "$full_dir/$costs" "$dir/$costs"
+fi
+
 status=0
 for pass in "${ctest_passes[@]}"; do
     # Each pass is a list of ctest options; a later -j overrides the default.
