@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MainEditorFixture.h"
-#include "editor/views/AmplifierComponent.h"
 #include "ui/editors/PraxelModuleEditor.h"
+#include "views/amplifier/AmplifierComponent.h"
 
 #include <string>
 #include <vector>

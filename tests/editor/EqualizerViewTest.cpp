@@ -1,8 +1,8 @@
 #include "MainEditorFixture.h"
 
-#include "editor/views/EqualizerComponent.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/parameters/ParameterTextToValueMapper.h"
+#include "views/equalizer/EqualizerComponent.h"
 
 #include <cmath>
 #include <functional>

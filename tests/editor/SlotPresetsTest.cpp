@@ -1,10 +1,10 @@
 #include "SlotViewsFixture.h"
 
-#include "editor/views/BasePedalboardComponent.h"
-#include "editor/views/BaseRackmountComponent.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/lookandfeel/PraxelLookAndFeelImpl.h"
+#include "views/slots/BasePedalboardComponent.h"
+#include "views/slots/BaseRackmountComponent.h"
 
 // Last: Xlib defines names that other headers use.
 #include "support/DisplayInput.h"

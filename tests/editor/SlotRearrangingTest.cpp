@@ -1,8 +1,8 @@
 #include "SlotViewsFixture.h"
 
-#include "editor/views/BasePedalboardComponent.h"
-#include "editor/views/BaseRackmountComponent.h"
 #include "ui/lookandfeel/Theme.h"
+#include "views/slots/BasePedalboardComponent.h"
+#include "views/slots/BaseRackmountComponent.h"
 
 #include <string>
 #include <vector>

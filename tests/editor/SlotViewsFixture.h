@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AmplifierViewFixture.h"
-#include "editor/views/EffectsComponent.h"
-#include "editor/views/StompboxesComponent.h"
+#include "views/effects/EffectsComponent.h"
+#include "views/stompboxes/StompboxesComponent.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "SlotViewsFixture.h"
 
-#include "editor/views/BasePedalboardComponent.h"
+#include "views/slots/BasePedalboardComponent.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "editor/views/StompboxesComponent.h"
+#include "views/stompboxes/StompboxesComponent.h"
 
 StompboxesComponent::StompboxesComponent(PraxelAudioApplication& application)
     : BasePedalboardComponent(application, Praxel::Slot::Type::Stompbox, numPositions,

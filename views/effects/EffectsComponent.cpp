@@ -1,4 +1,4 @@
-#include "editor/views/EffectsComponent.h"
+#include "views/effects/EffectsComponent.h"
 
 EffectsComponent::EffectsComponent(PraxelAudioApplication& application)
     : BaseRackmountComponent(application, Praxel::Slot::Type::Effect, numPositions,

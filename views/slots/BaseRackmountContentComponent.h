@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/views/SlotContentComponent.h"
+#include "views/slots/SlotContentComponent.h"
 
 // The rack's content: the slots as rows from top to bottom.
 class BaseRackmountContentComponent : public SlotContentComponent

@@ -1,4 +1,4 @@
-#include "editor/views/SlotContentComponent.h"
+#include "views/slots/SlotContentComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
 #include "core/containers/HashMap.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/views/BasePedalboardComponent.h"
+#include "views/slots/BasePedalboardComponent.h"
 
 class PraxelAudioApplication;
 

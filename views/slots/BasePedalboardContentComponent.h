@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/views/SlotContentComponent.h"
+#include "views/slots/SlotContentComponent.h"
 
 // The pedalboard's content: the slots as columns from left to right.
 class BasePedalboardContentComponent : public SlotContentComponent

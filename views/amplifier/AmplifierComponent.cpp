@@ -1,4 +1,4 @@
-#include "editor/views/AmplifierComponent.h"
+#include "views/amplifier/AmplifierComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
 #include "framework/juce_ext/JuceConversions.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/views/BaseRackmountContentComponent.h"
-#include "editor/views/SlotContainerComponent.h"
 #include "ui/controls/StockButtons.h"
+#include "views/slots/BaseRackmountContentComponent.h"
+#include "views/slots/SlotContainerComponent.h"
 
 // The rack: a section's slots one above the other, scrolling vertically.
 class BaseRackmountComponent : public SlotContainerComponent<BaseRackmountContentComponent, ButtonUp, ButtonDown>

@@ -1,4 +1,4 @@
-#include "editor/views/EqualizerComponent.h"
+#include "views/equalizer/EqualizerComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
 #include "framework/juce_ext/JuceConversions.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/views/BasePedalboardContentComponent.h"
-#include "editor/views/SlotContainerComponent.h"
 #include "ui/controls/StockButtons.h"
+#include "views/slots/BasePedalboardContentComponent.h"
+#include "views/slots/SlotContainerComponent.h"
 
 // The pedalboard: a section's slots side by side, scrolling horizontally.
 class BasePedalboardComponent : public SlotContainerComponent<BasePedalboardContentComponent, ButtonPrev, ButtonNext>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/views/BaseRackmountComponent.h"
+#include "views/slots/BaseRackmountComponent.h"
 
 class PraxelAudioApplication;
 

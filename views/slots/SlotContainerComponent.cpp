@@ -1,13 +1,13 @@
-#include "editor/views/SlotContainerComponent.h"
+#include "views/slots/SlotContainerComponent.h"
 
 #include "app/application/PraxelAudioApplication.h"
-#include "editor/views/BasePedalboardContentComponent.h"
-#include "editor/views/BaseRackmountContentComponent.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/controls/StockButtons.h"
 #include "ui/lookandfeel/Theme.h"
 #include "views/footer/FooterComponent.h"
 #include "views/pedalboard/PedalboardProgramSaveDialog.h"
+#include "views/slots/BasePedalboardContentComponent.h"
+#include "views/slots/BaseRackmountContentComponent.h"
 
 namespace
 {
