@@ -1,7 +1,6 @@
 #include "app/processor/PraxelAudioProcessor.h"
 
 #include "amp/model/AmpSimulatorProcessor.h"
-#include "cabinet/archive/PraxelCabinet.h"
 #include "core/Result.h"
 #include "dsp/oversampling/PolyphaseIIRPrototype.h"
 #include "framework/processors/ProcessingMode.h"
@@ -18,36 +17,6 @@ using Corvane::ProcessingMode;
 using Corvane::String;
 using Corvane::Variant;
 
-constexpr double transparentValues[LoadRecord::numValues] = { 0.0,    4.0,    0.001, 0.001, 0.001, 14382.0,
-                                                              0.0105, 1e-12,  1e-12, 1e-12, 1e-12 };
-
-// A cabinet's 20 parameters (from its first index): the model's parameter by
-// name, and the convolver's by index or -1.
-struct CabinetTarget
-{
-    const char* modelParameter;
-    int convolverParameter;
-};
-
-constexpr CabinetTarget cabinetTargets[20] = {
-    { "X", -1 },           { "Y", -1 },           { "Z", -1 },           { "W", -1 },
-    { "Resonance", 2 },    { "Late Reflections", -1 }, { "HPF", 3 },     { "LPF", 4 },
-    { "Phase", 8 },        { "Level", 1 },        { "Panning", 6 },      { "Peak 1 Freq", -1 },
-    { "Peak 2 Freq", -1 }, { "Peak 3 Freq", -1 }, { "Peak 1 Gain", -1 }, { "Peak 2 Gain", -1 },
-    { "Peak 3 Gain", -1 }, { "Peak 1 Q", -1 },    { "Peak 2 Q", -1 },    { "Peak 3 Q", -1 },
-};
-
-constexpr const char* peakStatusParameters[3] = { "Peak 1 Status", "Peak 2 Status", "Peak 3 Status" };
-
-int parameterIndexOf(const Corvane::ProgrammableComponent& component, const char* name)
-{
-    const String wanted(name);
-    for (int i = 0; i < component.getNumParameters(); ++i)
-        if (component.getParameterName(i) == wanted)
-            return i;
-    return -1;
-}
-
 int oversamplingFactorFor(float rate, int maximum) noexcept
 {
     int k = static_cast<int>(std::ceil(44100.0 / static_cast<double>(rate) * 4.0));
@@ -58,28 +27,10 @@ int oversamplingFactorFor(float rate, int maximum) noexcept
     return std::min(power, maximum);
 }
 
-void toFloat(const double* source, float* destination, int frames) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        destination[i] = static_cast<float>(source[i]);
-}
-
-void toDouble(const float* source, double* destination, int frames) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        destination[i] = static_cast<double>(source[i]);
-}
-
 void toDoubleFinite(const float* source, double* destination, int frames) noexcept
 {
     for (int i = 0; i < frames; ++i)
         destination[i] = std::isfinite(source[i]) ? static_cast<double>(source[i]) : 0.0;
-}
-
-void scaleSamples(double* samples, double gain, int frames) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        samples[i] *= gain;
 }
 
 // Non-finite input (a broken host buffer, an upstream fault) would stay in
@@ -88,12 +39,6 @@ void copyFinite(const double* source, double* destination, int frames) noexcept
 {
     for (int i = 0; i < frames; ++i)
         destination[i] = std::isfinite(source[i]) ? source[i] : 0.0;
-}
-
-void addInto(const double* a, const double* b, double* destination, int frames) noexcept
-{
-    for (int i = 0; i < frames; ++i)
-        destination[i] = a[i] + b[i];
 }
 } // namespace
 
@@ -127,14 +72,6 @@ const String& PraxelAudioProcessor::externalType()
 {
     static const String value("Cab1TypeExternal");
     return value;
-}
-
-LoadRecord PraxelAudioProcessor::transparentLoadRecord() noexcept
-{
-    LoadRecord record {};
-    for (int i = 0; i < LoadRecord::numValues; ++i)
-        record.values[i] = transparentValues[i];
-    return record;
 }
 
 // ---- one place's two graphs
@@ -212,42 +149,12 @@ PraxelAudioProcessor::PraxelAudioProcessor(PraxelCabinetManager& manager, float 
       postGraphMonoToStereo(1, 2, sampleRate, selector),
       postGraphStereo(2, 2, sampleRate, selector),
       oversampler(Corvane::createOversamplerPrototypes(), 44100.0f),
-      cabinetMergerLeft(sampleRate),
-      cabinetMergerRight(sampleRate),
+      cabinets(manager, blockEpoch, sampleRate),
       equaliserLeft("Brelanza GEQ-9", 44100.0f),
-      equaliserRight("Brelanza GEQ-9", 44100.0f),
-      cabinetManager(manager)
+      equaliserRight("Brelanza GEQ-9", 44100.0f)
 {
-    const Corvane::RadialIRGrid* transparentGrid = PraxelCabinet::getTransparentCabinet()->getGrid();
-    static const char* const convolverNames[2][2] = { { "Convolver1L", "Convolver1R" },
-                                                      { "Convolver2L", "Convolver2R" } };
-    for (int c = 0; c < 2; ++c)
-        for (int ch = 0; ch < 2; ++ch)
-            models[c][ch] = std::make_unique<Corvane::Azimut4>(transparentGrid, sampleRate);
-    for (int c = 0; c < 2; ++c)
-        for (int ch = 0; ch < 2; ++ch)
-            convolvers[c][ch] = std::make_unique<Convolver>(convolverNames[c][ch], sampleRate);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < LoadRecord::numValues; ++i)
-            cabinetLoadRecords[c][i].store(transparentValues[i], std::memory_order_relaxed);
-
     for (int i = 0; i < numSlots; ++i)
         slots.add(nullptr);
-
-    for (int i = 0; i < 20; ++i)
-        modelTargets[i] = parameterIndexOf(*models[0][0], cabinetTargets[i].modelParameter);
-    for (int i = 0; i < 3; ++i)
-        modelPeakStatus[i] = parameterIndexOf(*models[0][0], peakStatusParameters[i]);
-    const int level = parameterIndexOf(*models[0][0], "Level");
-    for (int c = 0; c < 2; ++c)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            if (level >= 0)
-                models[c][ch]->setParameterRange(level, Corvane::ParameterRange(-36.0f, 0.0f));
-            convolvers[c][ch]->setParameterRange(Convolver::Parameter::inputLevel,
-                                                 Corvane::ParameterRange(-18.0f, 18.0f));
-            models[c][ch]->setLateReflectionsNoise(400.0f, 16000, 0.23f, static_cast<Corvane::uint32>(c + 1));
-        }
 
     declareParameter(Parameter::cabsProcessingMode, "Cabs Processing Mode", 0.0f, Corvane::ParameterRange(0.0f, 1.0f));
     for (int c = 0; c < 2; ++c)
@@ -264,7 +171,6 @@ PraxelAudioProcessor::PraxelAudioProcessor(PraxelCabinetManager& manager, float 
     oversampler.getInnerProcessors().add(oversampledGraphRight);
     oversampler.setOversamplingFactor(4);
 
-    publishCabinetSettings(true);
     applyAll();
 
     // The members built at 44100 Hz follow a different starting rate at once.
@@ -303,14 +209,6 @@ const PraxelAudioProcessor::GraphPair& PraxelAudioProcessor::pair(int place) con
 const PraxelAudioProcessor::Graph& PraxelAudioProcessor::getGraph(int place) const
 {
     return pair(place).get(selector.active.load(std::memory_order_acquire));
-}
-
-Corvane::LoadRecord PraxelAudioProcessor::getCabinetLoadRecord(int cabinet) const noexcept
-{
-    LoadRecord record {};
-    for (int i = 0; i < LoadRecord::numValues; ++i)
-        record.values[i] = cabinetLoadRecords[cabinet][i].load(std::memory_order_relaxed);
-    return record;
 }
 
 // ---- slots and routing
@@ -541,8 +439,7 @@ void PraxelAudioProcessor::applySectionSwitches()
             if (ModuleProcessor* p = instance->getProcessor(i))
                 p->setForcedProcessingMode(mode, isAmplifier);
     }
-    cabinetMergerLeft.setForcedProcessingMode(cabinet, true);
-    cabinetMergerRight.setForcedProcessingMode(cabinet, true);
+    cabinets.setForcedProcessingMode(cabinet);
 }
 
 void PraxelAudioProcessor::applyAmplifierLoadRecords()
@@ -551,7 +448,7 @@ void PraxelAudioProcessor::applyAmplifierLoadRecords()
     Instance* amplifier = routed[Praxel::Slot::Amplifier].load(std::memory_order_seq_cst);
     if (amplifier == nullptr)
         return;
-    const bool pan = panMode.load(std::memory_order_acquire);
+    const bool pan = cabinets.isPanMode();
     for (int i = 0; i < 2; ++i)
     {
         auto* amp = dynamic_cast<Corvane::AmpSimulatorProcessor<double>*>(amplifier->getProcessor(i));
@@ -561,164 +458,17 @@ void PraxelAudioProcessor::applyAmplifierLoadRecords()
     }
 }
 
-// ---- the cabinet section's settings
-
-PraxelAudioProcessor::CabinetPath* PraxelAudioProcessor::cabinetPath(int cabinet, int channel) const noexcept
-{
-    if (CabinetPath* stand = overrides[cabinet][channel].load(std::memory_order_acquire))
-        return stand;
-    if (external[cabinet].load(std::memory_order_acquire))
-        return convolvers[cabinet][channel].get();
-    return models[cabinet][channel].get();
-}
-
-void PraxelAudioProcessor::prepareCabinetPath(CabinetPath& path, const Merger& merger)
-{
-    if (merger.getSampleRate() > 0.0f)
-        path.setSampleRate(merger.getSampleRate());
-    if (merger.getBlockSize() > 0)
-        path.setBlockSize(merger.getBlockSize());
-    const float tempo = appliedTempo.load(std::memory_order_relaxed);
-    if (tempo > 0.0f)
-        path.setTempo(tempo);
-}
-
-void PraxelAudioProcessor::publishCabinetSettings(bool prepareNewPaths)
-{
-    for (;;)
-    {
-        const std::uint64_t version = cabinetVersion.load(std::memory_order_acquire);
-        CabinetSettings settings;
-        settings.version = version;
-        settings.pan = panMode.load(std::memory_order_acquire);
-        const float a = settings.pan ? 0.5f : balance.load(std::memory_order_acquire);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            settings.routing[ch].processors[0] = cabinetPath(0, ch);
-            settings.routing[ch].processors[1] = cabinetPath(1, ch);
-            settings.routing[ch].gains[0] = 1.0f - a;
-            settings.routing[ch].gains[1] = a;
-        }
-        if (prepareNewPaths)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                Merger& merger = getCabinetMerger(ch);
-                for (int c = 0; c < 2; ++c)
-                {
-                    CabinetPath* path = settings.routing[ch].processors[c];
-                    if (path != nullptr && path != merger.getProcessor(c))
-                    {
-                        // It may have left a path only just now.
-                        cabinetSettings.waitForLatestChange();
-                        merger.waitForLatestChange();
-                        prepareCabinetPath(*path, merger);
-                    }
-                }
-            }
-        }
-        cabinetSettings.publish(settings);
-        // Without a block running, the mergers take it at once; a block takes it itself.
-        if (!blockEpoch.isInsideBlock())
-        {
-            cabinetMergerLeft.setRouting(settings.routing[0]);
-            cabinetMergerRight.setRouting(settings.routing[1]);
-        }
-        if (cabinetVersion.load(std::memory_order_acquire) == version)
-            return;
-    }
-}
-
-void PraxelAudioProcessor::updateCabinetGains()
-{
-    cabinetVersion.fetch_add(1, std::memory_order_acq_rel);
-    publishCabinetSettings(false);
-}
-
-void PraxelAudioProcessor::setCabinetPathOverride(int cabinet, int channel, CabinetPath* processor)
-{
-    if (cabinet < 0 || cabinet > 1 || channel < 0 || channel > 1)
-        return;
-    const std::lock_guard<std::mutex> lock(cabinetLock);
-    if (overrides[cabinet][channel].load() == processor)
-        return;
-    // Prepared before it can be reached.
-    if (processor != nullptr)
-    {
-        cabinetSettings.waitForLatestChange();
-        prepareCabinetPath(*processor, getCabinetMerger(channel));
-    }
-    overrides[cabinet][channel].store(processor, std::memory_order_release);
-    cabinetVersion.fetch_add(1, std::memory_order_acq_rel);
-    publishCabinetSettings(true);
-}
+// ---- parameter dispatch and metadata
 
 void PraxelAudioProcessor::setCabinetType(int cabinet, const Variant& value)
 {
     if (!value.isString())
         return;
     const String text = value.getString();
-    bool toExternal;
     if (text == internalType())
-        toExternal = false;
+        cabinets.setExternal(cabinet, false);
     else if (text == externalType())
-        toExternal = true;
-    else
-        return;
-    const std::lock_guard<std::mutex> lock(cabinetLock);
-    // The same type again leaves the running processors alone.
-    if (external[cabinet].load() == toExternal)
-        return;
-    CabinetPath* next[2];
-    for (int ch = 0; ch < 2; ++ch)
-        next[ch] = toExternal ? static_cast<CabinetPath*>(convolvers[cabinet][ch].get())
-                              : static_cast<CabinetPath*>(models[cabinet][ch].get());
-    cabinetSettings.waitForLatestChange();
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        getCabinetMerger(ch).waitForLatestChange();
-        prepareCabinetPath(*next[ch], getCabinetMerger(ch));
-    }
-    external[cabinet].store(toExternal, std::memory_order_release);
-    cabinetVersion.fetch_add(1, std::memory_order_acq_rel);
-    publishCabinetSettings(true);
-}
-
-void PraxelAudioProcessor::setCabinetModel(int cabinet, const Variant& value)
-{
-    const PraxelCabinet* chosen = nullptr;
-    if (value.isString())
-    {
-        const int index = cabinetManager.indexOf(value.getString());
-        if (index >= 0 && cabinetManager.loadCabinet(index).ok)
-        {
-            const PraxelCabinet* loaded = cabinetManager.getCabinet(index);
-            if (loaded != nullptr && loaded->getGrid() != nullptr && loaded->getStatus().ok)
-                chosen = loaded;
-        }
-    }
-    const Corvane::RadialIRGrid* grid =
-        chosen != nullptr ? chosen->getGrid() : cabinetManager.getDefaultCabinet()->getGrid();
-    for (int ch = 0; ch < 2; ++ch)
-        models[cabinet][ch]->setIRHandler(grid);
-    for (int i = 0; i < LoadRecord::numValues; ++i)
-        cabinetLoadRecords[cabinet][i].store(chosen != nullptr ? chosen->getLoadRecord()[i] : transparentValues[i],
-                                             std::memory_order_relaxed);
-    applyAmplifierLoadRecords();
-}
-
-// ---- parameter dispatch and metadata
-
-void PraxelAudioProcessor::dispatchCabinetParameter(int cabinet, int offset, float value)
-{
-    const CabinetTarget& target = cabinetTargets[offset];
-    const int modelIndex = modelTargets[offset];
-    for (int ch = 0; ch < 2; ++ch)
-        if (modelIndex >= 0)
-            models[cabinet][ch]->setParameterValue(modelIndex, value);
-    if (target.convolverParameter >= 0)
-        for (int ch = 0; ch < 2; ++ch)
-            convolvers[cabinet][ch]->setParameterValue(target.convolverParameter, value);
+        cabinets.setExternal(cabinet, true);
 }
 
 void PraxelAudioProcessor::parameterChanged(int index, float value)
@@ -731,25 +481,23 @@ void PraxelAudioProcessor::parameterChanged(int index, float value)
     }
     if (index >= Parameter::cabinet1First && index < Parameter::cabinet2First)
     {
-        dispatchCabinetParameter(0, index - Parameter::cabinet1First, value);
+        cabinets.setParameter(0, index - Parameter::cabinet1First, value);
         return;
     }
     if (index >= Parameter::cabinet2First && index < Parameter::cabsBalance)
     {
-        dispatchCabinetParameter(1, index - Parameter::cabinet2First, value);
+        cabinets.setParameter(1, index - Parameter::cabinet2First, value);
         return;
     }
     if (index == Parameter::cabsBalance)
     {
-        balance.store(value, std::memory_order_release);
-        updateCabinetGains();
+        cabinets.setBalance(value);
         applyAmplifierLoadRecords();
         return;
     }
     if (index == Parameter::cabsProcessingMode)
     {
-        panMode.store(value >= 0.5f, std::memory_order_release);
-        updateCabinetGains();
+        cabinets.setPanMode(value >= 0.5f);
         applyAmplifierLoadRecords();
         return;
     }
@@ -757,10 +505,7 @@ void PraxelAudioProcessor::parameterChanged(int index, float value)
     {
         const int cabinet = index < Parameter::cabinet2PeakStatus ? 0 : 1;
         const int band = index - (cabinet == 0 ? Parameter::cabinet1PeakStatus : Parameter::cabinet2PeakStatus);
-        const int modelIndex = modelPeakStatus[band];
-        if (modelIndex >= 0)
-            for (int ch = 0; ch < 2; ++ch)
-                models[cabinet][ch]->setParameterValue(modelIndex, value);
+        cabinets.setPeakStatus(cabinet, band, value);
         return;
     }
     if (index >= Parameter::geqStatus && index <= Parameter::geqLevel)
@@ -774,7 +519,7 @@ Corvane::Result PraxelAudioProcessor::validateMetadata(const String& key, const 
 {
     for (int c = 0; c < 2; ++c)
         if (key == irPathKey(c))
-            return convolvers[c][0]->validateMetadataValue(Convolver::metadataKey(0), value);
+            return cabinets.validateImpulseResponse(c, value);
     return Corvane::Result(true, "OK");
 }
 
@@ -784,13 +529,14 @@ void PraxelAudioProcessor::metadataChanged(const String& key, const Variant& val
     {
         if (key == modelKey(c))
         {
-            setCabinetModel(c, value);
+            cabinets.setModel(c, value);
+            // The amplifier's load follows the cabinet in pan mode.
+            applyAmplifierLoadRecords();
             return;
         }
         if (key == irPathKey(c))
         {
-            for (int ch = 0; ch < 2; ++ch)
-                convolvers[c][ch]->setMetadataValue(Convolver::metadataKey(0), value);
+            cabinets.setImpulseResponse(c, value);
             return;
         }
         if (key == typeKey(c))
@@ -810,31 +556,15 @@ Corvane::Result PraxelAudioProcessor::validateSampleRate(float rate)
     return Corvane::Result(true, "OK");
 }
 
-void PraxelAudioProcessor::forEachCabinetProcessor(const std::function<void(CabinetPath&)>& visit)
-{
-    for (int c = 0; c < 2; ++c)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            visit(*models[c][ch]);
-            visit(*convolvers[c][ch]);
-            if (CabinetPath* stand = overrides[c][ch].load(std::memory_order_acquire))
-                visit(*stand);
-        }
-}
-
 void PraxelAudioProcessor::sampleRateChanged(float rate)
 {
     {
         const std::lock_guard<std::mutex> routing(routingLock);
-        const std::lock_guard<std::mutex> cabinets(cabinetLock);
         preGraphLeft.setSampleRate(rate);
         preGraphRight.setSampleRate(rate);
         oversampler.setOversamplingFactor(oversamplingFactorFor(rate, oversampler.getMaximumOversamplingFactor()));
         oversampler.setSampleRate(rate);
-        cabinetMergerLeft.setSampleRate(rate);
-        cabinetMergerRight.setSampleRate(rate);
-        // The processors that are in no path now are ready for a type change.
-        forEachCabinetProcessor([rate](CabinetPath& p) { p.setSampleRate(rate); });
+        cabinets.setSampleRate(rate);
         equaliserLeft.setSampleRate(rate);
         equaliserRight.setSampleRate(rate);
         postGraphMono.setSampleRate(rate);
@@ -850,21 +580,16 @@ void PraxelAudioProcessor::blockSizeChanged(int frames)
         return;
     {
         const std::lock_guard<std::mutex> routing(routingLock);
-        const std::lock_guard<std::mutex> cabinets(cabinetLock);
         preGraphLeft.setBlockSize(frames);
         preGraphRight.setBlockSize(frames);
         oversampler.setBlockSize(frames);
-        cabinetMergerLeft.setBlockSize(frames);
-        cabinetMergerRight.setBlockSize(frames);
-        forEachCabinetProcessor([frames](CabinetPath& p) { p.setBlockSize(frames); });
+        cabinets.setBlockSize(frames);
         equaliserLeft.setBlockSize(frames);
         equaliserRight.setBlockSize(frames);
         postGraphMono.setBlockSize(frames);
         postGraphMonoToStereo.setBlockSize(frames);
         postGraphStereo.setBlockSize(frames);
-        panSumBuffers.resize(frames);
         inputBlockBuffers.resize(frames);
-        cabinetBuffers.resize(frames);
     }
     (void) getProcessingLatency();
 }
@@ -888,8 +613,7 @@ void PraxelAudioProcessor::applyPendingTempo()
             preGraphLeft.setTempo(bpm);
             preGraphRight.setTempo(bpm);
             oversampler.setTempo(bpm);
-            cabinetMergerLeft.setTempo(bpm);
-            cabinetMergerRight.setTempo(bpm);
+            cabinets.setTempo(bpm);
             equaliserLeft.setTempo(bpm);
             equaliserRight.setTempo(bpm);
             postGraphMono.setTempo(bpm);
@@ -911,8 +635,7 @@ void PraxelAudioProcessor::onReset()
     preGraphLeft.reset();
     preGraphRight.reset();
     oversampler.reset();
-    cabinetMergerLeft.reset();
-    cabinetMergerRight.reset();
+    cabinets.reset();
     equaliserLeft.reset();
     equaliserRight.reset();
     postGraphMono.reset();
@@ -943,7 +666,7 @@ float PraxelAudioProcessor::measureLatency(int route) const
     float latency = 0.0f;
     latency += preGraphLeft.getLatency();
     latency += oversampler.getLatency();
-    latency += cabinetMergerLeft.getLatency();
+    latency += cabinets.getLatency();
     latency += post.getLatency();
     cachedLatency[route].store(latency, std::memory_order_relaxed);
     return latency;
@@ -970,19 +693,13 @@ void PraxelAudioProcessor::onInputBlockInfoChanged(int input, const BlockInfo& i
 
 int PraxelAudioProcessor::chunkCapacity() const noexcept
 {
-    return std::min({ panSumBuffers.getCapacity(), inputBlockBuffers.getCapacity(), cabinetBuffers.getCapacity() });
+    return std::min(cabinets.getCapacity(), inputBlockBuffers.getCapacity());
 }
 
 void PraxelAudioProcessor::beginBlock() noexcept
 {
     selector.block = selector.active.load(std::memory_order_seq_cst);
-    blockCabinet = cabinetSettings.read();
-    if (blockCabinet.version != appliedCabinetVersion)
-    {
-        cabinetMergerLeft.setRouting(blockCabinet.routing[0]);
-        cabinetMergerRight.setRouting(blockCabinet.routing[1]);
-        appliedCabinetVersion = blockCabinet.version;
-    }
+    cabinets.beginBlock();
 }
 
 void PraxelAudioProcessor::announceInputs(GraphPair& graph, int numInputs, int frames) noexcept
@@ -1014,39 +731,12 @@ void PraxelAudioProcessor::announceInputs(GraphPair& graph, int numInputs, int f
     }
 }
 
-bool PraxelAudioProcessor::cabinetsProcess() const noexcept
-{
-    return cabinetMergerLeft.getEffectiveProcessingMode() == ProcessingMode::Process;
-}
-
-void PraxelAudioProcessor::runMerger(Merger& merger, double* channel, int frames) noexcept
-{
-    float* in = cabinetBuffers.getBuffer(0);
-    float* out = cabinetBuffers.getBuffer(1);
-    toFloat(channel, in, frames);
-    merger.processActiveMono(in, out, frames);
-    toDouble(out, channel, frames);
-}
-
-void PraxelAudioProcessor::runMergerToStereo(Merger& merger, const double* input, double* output0, double* output1,
-                                             int frames) noexcept
-{
-    float* in = cabinetBuffers.getBuffer(0);
-    float* out0 = cabinetBuffers.getBuffer(1);
-    float* out1 = cabinetBuffers.getBuffer(2);
-    toFloat(input, in, frames);
-    merger.processActiveMonoToStereo(in, out0, out1, frames);
-    toDouble(out0, output0, frames);
-    toDouble(out1, output1, frames);
-}
-
 void PraxelAudioProcessor::monoChunk(const double* input, double* output, int frames) noexcept
 {
     copyFinite(input, output, frames);
     preGraphLeft.processMono(output, output, frames);
     oversampler.processMono(output, output, frames);
-    if (cabinetsProcess())
-        runMerger(cabinetMergerLeft, output, frames);
+    cabinets.processMono(output, frames);
     equaliserLeft.processMono(output, output, frames);
     announceInputs(postGraphMono, 1, frames);
     postGraphMono.processMono(output, output, frames);
@@ -1058,26 +748,15 @@ void PraxelAudioProcessor::monoToStereoChunk(const double* input, double* output
     copyFinite(input, output0, frames);
     preGraphLeft.processMono(output0, output0, frames);
     oversampler.processMono(output0, output0, frames);
-    if (!blockCabinet.pan)
+    if (!cabinets.isPanning())
     {
-        if (cabinetsProcess())
-            runMerger(cabinetMergerLeft, output0, frames);
+        cabinets.processMono(output0, frames);
         equaliserLeft.processMono(output0, output0, frames);
         announceInputs(postGraphMonoToStereo, 1, frames);
         postGraphMonoToStereo.processMonoToStereo(output0, output0, output1, frames);
         return;
     }
-    if (cabinetsProcess())
-    {
-        // Each cabinet at half, placed by its own panning; doubled back to unity.
-        runMergerToStereo(cabinetMergerLeft, output0, output0, output1, frames);
-        scaleSamples(output0, 2.0, frames);
-        scaleSamples(output1, 2.0, frames);
-    }
-    else
-    {
-        Corvane::copySamples(output0, output1, frames);
-    }
+    cabinets.processPanned(output0, output1, frames);
     equaliserLeft.processMono(output0, output0, frames);
     equaliserRight.processMono(output1, output1, frames);
     announceInputs(postGraphMonoToStereo, 1, frames);
@@ -1092,25 +771,7 @@ void PraxelAudioProcessor::stereoChunk(const double* input0, const double* input
     preGraphLeft.processMono(output0, output0, frames);
     preGraphRight.processMono(output1, output1, frames);
     oversampler.processStereo(output0, output1, output0, output1, frames);
-    if (cabinetsProcess())
-    {
-        if (!blockCabinet.pan)
-        {
-            runMerger(cabinetMergerLeft, output0, frames);
-            runMerger(cabinetMergerRight, output1, frames);
-        }
-        else
-        {
-            double* leftOfLeft = panSumBuffers.getBuffer(0);
-            double* rightOfLeft = panSumBuffers.getBuffer(1);
-            double* leftOfRight = panSumBuffers.getBuffer(2);
-            double* rightOfRight = panSumBuffers.getBuffer(3);
-            runMergerToStereo(cabinetMergerLeft, output0, leftOfLeft, rightOfLeft, frames);
-            runMergerToStereo(cabinetMergerRight, output1, leftOfRight, rightOfRight, frames);
-            addInto(leftOfLeft, leftOfRight, output0, frames);
-            addInto(rightOfLeft, rightOfRight, output1, frames);
-        }
-    }
+    cabinets.processStereo(output0, output1, frames);
     equaliserLeft.processMono(output0, output0, frames);
     equaliserRight.processMono(output1, output1, frames);
     announceInputs(postGraphStereo, 2, frames);

@@ -2,9 +2,8 @@
 
 #include "amp/power/LoadRecord.h"
 #include "app/modules/PraxelModule.h"
-#include "cabinet/ir/Zenit.h"
+#include "app/processor/PraxelCabinetSection.h"
 #include "cabinet/manager/PraxelCabinetManager.h"
-#include "cabinet/model/Azimut4.h"
 #include "core/containers/PointersArray.h"
 #include "dsp/oversampling/PolyphaseIIROversamplerWrapper.h"
 #include "effects/eq/BrelanzaGEQ9.h"
@@ -12,17 +11,16 @@
 #include "framework/processors/AudioBlockEpoch.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessorGraph.h"
-#include "framework/processors/PublishedRecord.h"
-#include "framework/processors/SpecializedAudioProcessorSplitterMerger.h"
 #include "framework/processors/TemporaryBufferHolder.h"
 
 #include <atomic>
-#include <cstdint>
+#include <memory>
 #include <mutex>
 
 /** The fixed rig around the module slots: modules before, inside and after the
-    oversampler in slot order, the cabinet section (per cabinet an internal model
-    or a user impulse response, per channel) and the graphic equaliser.
+    oversampler in slot order, the cabinet section (`PraxelCabinetSection`: per
+    cabinet an internal model or a user impulse response, per channel) and the
+    graphic equaliser.
 
     Slot changes run on the controller's thread while blocks run. Every graph
     exists twice: blocks run one set while the other is brought to the new
@@ -33,10 +31,10 @@ class PraxelAudioProcessor : public Corvane::ProgrammableSpecializedAudioProcess
 {
 public:
     using Graph = Corvane::ProgrammableSpecializedAudioProcessorGraph<double>;
-    using Merger = Corvane::SpecializedAudioProcessorSplitterMerger<float, 2>;
+    using Merger = PraxelCabinetSection::Merger;
     using Oversampler = Corvane::PolyphaseIIROversamplerWrapper<double, 1>;
-    using Convolver = Corvane::Zenit<float, 1, 1>;
-    using CabinetPath = Corvane::SpecializedAudioProcessor<float>;
+    using Convolver = PraxelCabinetSection::Convolver;
+    using CabinetPath = PraxelCabinetSection::CabinetPath;
     using Instance = PraxelModule::Instance;
     using ModuleProcessor = PraxelModule::Instance::Processor;
 
@@ -85,7 +83,7 @@ public:
     static const Corvane::String& typeKey(int cabinet);
     static const Corvane::String& internalType();
     static const Corvane::String& externalType();
-    static Corvane::LoadRecord transparentLoadRecord() noexcept;
+    static Corvane::LoadRecord transparentLoadRecord() noexcept { return PraxelCabinetSection::transparentLoadRecord(); }
 
     PraxelAudioProcessor(PraxelCabinetManager& cabinetManager, float sampleRate);
     ~PraxelAudioProcessor() override;
@@ -99,23 +97,26 @@ public:
     int getFirstOversampledSlot() const;
 
     void applySectionSwitches();
-    void updateCabinetGains();
+    void updateCabinetGains() { cabinets.updateGains(); }
     void applyAmplifierLoadRecords();
 
     /** The graph of a place in the routing that blocks now run. */
     const Graph& getGraph(int place) const;
     Oversampler& getOversampler() noexcept { return oversampler; }
-    Merger& getCabinetMerger(int channel) noexcept { return channel == 0 ? cabinetMergerLeft : cabinetMergerRight; }
-    Corvane::Azimut4& getCabinetModel(int cabinet, int channel) noexcept { return *models[cabinet][channel]; }
-    Convolver& getCabinetConvolver(int cabinet, int channel) noexcept { return *convolvers[cabinet][channel]; }
+    Merger& getCabinetMerger(int channel) noexcept { return cabinets.getMerger(channel); }
+    Corvane::Azimut4& getCabinetModel(int cabinet, int channel) noexcept { return cabinets.getModel(cabinet, channel); }
+    Convolver& getCabinetConvolver(int cabinet, int channel) noexcept { return cabinets.getConvolver(cabinet, channel); }
     Corvane::BrelanzaGEQ9& getEqualiser(int channel) noexcept { return channel == 0 ? equaliserLeft : equaliserRight; }
-    Corvane::LoadRecord getCabinetLoadRecord(int cabinet) const noexcept;
-    bool isPanMode() const noexcept { return panMode.load(std::memory_order_relaxed); }
+    Corvane::LoadRecord getCabinetLoadRecord(int cabinet) const noexcept { return cabinets.getLoadRecord(cabinet); }
+    bool isPanMode() const noexcept { return cabinets.isPanMode(); }
     const Corvane::AudioBlockEpoch& getBlockEpoch() const noexcept { return blockEpoch; }
 
     /** A stand-in float processor in place of cabinet c's processor for a channel
         (null: the model or convolver again), as measurements need. */
-    void setCabinetPathOverride(int cabinet, int channel, CabinetPath* processor);
+    void setCabinetPathOverride(int cabinet, int channel, CabinetPath* processor)
+    {
+        cabinets.setPathOverride(cabinet, channel, processor);
+    }
 
     // Audio-processor side.
     Corvane::Result validateSampleRate(float rate) override;
@@ -189,14 +190,6 @@ private:
         ModuleProcessor* processors[Place::numPlaces][numSlots] {};
     };
 
-    /** Paths, gains and chain routine of the cabinet section, replaced whole. */
-    struct CabinetSettings
-    {
-        Merger::Routing routing[2];
-        bool pan = false;
-        std::uint64_t version = 0;
-    };
-
     GraphPair& pair(int place) noexcept;
     const GraphPair& pair(int place) const noexcept;
     Targets computeTargets() const;
@@ -209,30 +202,21 @@ private:
     // With routingLock held.
     float measureLatency(int route) const;
 
-    CabinetPath* cabinetPath(int cabinet, int channel) const noexcept;
-    void publishCabinetSettings(bool prepareNewPaths);
-    void prepareCabinetPath(CabinetPath& path, const Merger& merger);
-    void setCabinetModel(int cabinet, const Corvane::Variant& value);
     void setCabinetType(int cabinet, const Corvane::Variant& value);
-    void dispatchCabinetParameter(int cabinet, int offset, float value);
-    void forEachCabinetProcessor(const std::function<void(CabinetPath&)>& visit);
 
     void beginBlock() noexcept;
     template <typename Chunk>
     void runBlock(int frames, Chunk&& chunk) noexcept;
     int chunkCapacity() const noexcept;
     void announceInputs(GraphPair& graph, int numInputs, int frames) noexcept;
-    bool cabinetsProcess() const noexcept;
-    void runMerger(Merger& merger, double* channel, int frames) noexcept;
-    void runMergerToStereo(Merger& merger, const double* input, double* output0, double* output1,
-                           int frames) noexcept;
     void monoChunk(const double* input, double* output, int frames) noexcept;
     void monoToStereoChunk(const double* input, double* output0, double* output1, int frames) noexcept;
     void stereoChunk(const double* input0, const double* input1, double* output0, double* output1,
                      int frames) noexcept;
 
-    // Declared first: the graphs read it.
+    // Declared first: the graphs read the selector, the cabinet section the epoch.
     RoutingSelector selector;
+    Corvane::AudioBlockEpoch blockEpoch;
     GraphPair preGraphLeft;
     GraphPair preGraphRight;
     GraphPair postGraphMono;
@@ -241,18 +225,10 @@ private:
     Oversampler oversampler;
     GraphPair* oversampledGraphLeft = nullptr;  // owned by the oversampler
     GraphPair* oversampledGraphRight = nullptr; // owned by the oversampler
-    std::unique_ptr<Corvane::Azimut4> models[2][2];
-    std::unique_ptr<Convolver> convolvers[2][2];
-    std::atomic<double> cabinetLoadRecords[2][Corvane::LoadRecord::numValues];
-    Merger cabinetMergerLeft;
-    Merger cabinetMergerRight;
+    PraxelCabinetSection cabinets;
     Corvane::BrelanzaGEQ9 equaliserLeft;
     Corvane::BrelanzaGEQ9 equaliserRight;
-    // The models' parameter indices that the cabinet parameters drive, found by name once.
-    int modelTargets[20] {};
-    int modelPeakStatus[3] {};
     Corvane::PointersArray<Instance> slots { numSlots };
-    PraxelCabinetManager& cabinetManager;
 
     // The instances the routing holds, for the section switches and load
     // records, which may run on any thread; a slot change waits for readers.
@@ -261,28 +237,14 @@ private:
 
     // Slot changes and preparation; never taken on the audio thread.
     mutable std::mutex routingLock;
-    std::mutex cabinetLock;
-    Corvane::AudioBlockEpoch blockEpoch;
     std::atomic<float> pendingTempo { 120.0f };
     std::atomic<float> appliedTempo { 120.0f };
     mutable std::atomic<float> cachedLatency[3] { 0.0f, 0.0f, 0.0f };
 
-    // The cabinet section's settings as parameter and metadata threads leave them.
-    // Copies of the switches and the mode, which other threads read while one changes them.
+    // Copies of the section switches, which other threads read while one changes them.
     std::atomic<float> sectionSwitches[4] { 0.5f, 0.5f, 0.5f, 0.5f };
-    std::atomic<bool> panMode { false };
-    std::atomic<float> balance { 0.5f };
-    std::atomic<bool> external[2] { false, false };
-    std::atomic<CabinetPath*> overrides[2][2] {};
-    std::atomic<std::uint64_t> cabinetVersion { 0 };
-    Corvane::PublishedRecord<CabinetSettings> cabinetSettings { blockEpoch };
-    // Audio thread only: the settings the running block uses.
-    CabinetSettings blockCabinet;
-    std::uint64_t appliedCabinetVersion = ~std::uint64_t(0);
 
-    Corvane::TemporaryBufferHolder<double, 4, Corvane::StandardAllocator> panSumBuffers;
     Corvane::TemporaryBufferHolder<double, 2, Corvane::StandardAllocator> inputBlockBuffers;
-    Corvane::TemporaryBufferHolder<float, 3, Corvane::StandardAllocator> cabinetBuffers;
     // The inputs announced for the host block, and how far into it the calls have come.
     BlockInfo announced[2];
     int announcedCopied[2] { 0, 0 };
