@@ -1,4 +1,4 @@
-#include "support/TopFixture.h"
+#include "app/support/TopFixture.h"
 
 #include <gtest/gtest.h>
 

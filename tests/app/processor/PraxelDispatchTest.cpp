@@ -1,5 +1,5 @@
+#include "app/support/TopFixture.h"
 #include "support/AudioFixtures.h"
-#include "support/TopFixture.h"
 
 #include <gtest/gtest.h>
 

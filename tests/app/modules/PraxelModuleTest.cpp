@@ -1,4 +1,4 @@
-#include "support/StandInModules.h"
+#include "app/support/StandInModules.h"
 
 #include <gtest/gtest.h>
 
