@@ -199,7 +199,7 @@ void PraxelAudioApplication::installLookAndFeel()
     // scan) gets it set there.
     auto install = [] { juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance()); };
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
+    if (messages == nullptr || messages->currentThreadHasLockedMessageManager())
         install();
     else
     {
@@ -798,6 +798,10 @@ void PraxelAudioApplication::onReset()
 
 juce::AudioProcessorEditor* PraxelAudioApplication::createEditor()
 {
+    // An instance built off the message thread (a VST3 host on Linux before it
+    // attaches its run loop) queued the default; the editor must not wait for it.
+    installLookAndFeel();
+
     EditorFactory factory;
     {
         const std::lock_guard<std::mutex> hold(editorFactoryLock());

@@ -108,6 +108,28 @@ TEST(ApplicationConstruction, EveryInstanceMakesTheProductsLookAndFeelTheDefault
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
+// A VST3 host on Linux builds the instance before it attaches its run loop,
+// so JUCE's message thread is then one of the plug-in's own and setting the
+// default waits for it; the editor comes later, on the host's thread. It
+// must paint with the product's look-and-feel even if that wait has not ended.
+TEST(ApplicationConstruction, AnInstanceBuiltOffTheMessageThreadPaintsItsEditorWithItsLookAndFeel)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::LookAndFeel_V4 other;
+    juce::LookAndFeel::setDefaultLookAndFeel(&other);
+    std::unique_ptr<PraxelAudioApplication> app;
+    std::thread([&app] { app = std::make_unique<PraxelAudioApplication>(); }).join();
+    ASSERT_NE(app, nullptr);
+    {
+        const std::unique_ptr<juce::AudioProcessorEditor> editor(app->createEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &PraxelLookAndFeel::getInstance());
+        EXPECT_EQ(&editor->getLookAndFeel(), &PraxelLookAndFeel::getInstance());
+    }
+    app.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
 TEST(ApplicationConstruction, TwoInstancesBuiltOnTwoThreadsAtOnce)
 {
     juce::ScopedJuceInitialiser_GUI gui;
