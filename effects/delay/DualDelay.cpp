@@ -162,7 +162,9 @@ void DualDelay::switchEngine(LabDelayV2* next)
     previous->reset();
     if (onStandby)
         return;
-    // A block or a copy that began before the exchange may still use its lines.
+    // A copy that begins from here leaves the lines alone; a block or a copy
+    // that began before may still use them.
+    previous->withdrawLines();
     const std::uint64_t ticket = blockEpoch.getBlockTicket();
     blockEpoch.waitForAudioBlockBoundary(ticket);
     previous->releaseLines();

@@ -133,7 +133,7 @@ LabDelayV2::~LabDelayV2() = default;
 
 void LabDelayV2::releaseLines()
 {
-    linesHeld.store(false, std::memory_order_seq_cst);
+    withdrawLines();
     for (int c = 0; c < 2; ++c)
     {
         lines[c].releaseStorage();

@@ -120,6 +120,9 @@ public:
         samples; delays and sizes keep following the parameters and the rate.
         The caller makes sure the engine is neither processed nor copied meanwhile. */
     void releaseLines();
+    /** The first half of releaseLines, for a caller that must wait for the
+        copies that may have seen the lines: from here a copy leaves them alone. */
+    void withdrawLines() noexcept { linesHeld.store(false, std::memory_order_seq_cst); }
     /** The lines back, cleared, before the engine is processed again. Off the audio thread. */
     void restoreLines();
     bool holdsLines() const noexcept { return linesHeld.load(std::memory_order_seq_cst); }
