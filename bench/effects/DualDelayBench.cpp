@@ -15,20 +15,9 @@ namespace
 constexpr float rate = 48000.0f;
 constexpr int block = 256;
 
-void runDualDelay(benchmark::State& state, const char* model, float pitchDepth, bool reverse, bool ducking)
+template <typename Processor>
+void runStereo(benchmark::State& state, Processor& d)
 {
-    // The audio callback runs with denormals flushed to zero; so does this.
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-    Corvane::DualDelay d(Corvane::String("Dual Delay"), 44100.0f);
-    d.setSampleRate(rate);
-    d.setBlockSize(block);
-    d.setMetadataValue(Corvane::String("Model"), Corvane::Variant(Corvane::String(model)));
-    d.setParameterValue(Corvane::DualDelay::pitchModDepthParameter, pitchDepth);
-    for (auto* engine : {&d.getEngineDual(), &d.getEngineSingle()})
-    {
-        engine->setParameterValue(Corvane::LabDelayV2::reverseModeParameter, reverse ? 1.0f : 0.0f);
-        engine->setParameterValue(Corvane::LabDelayV2::duckingFactorParameter, ducking ? 1.0f : 0.0f);
-    }
     std::vector<double> inL(block), inR(block), outL(block), outR(block);
     for (int i = 0; i < block; ++i)
     {
@@ -47,25 +36,51 @@ void runDualDelay(benchmark::State& state, const char* model, float pitchDepth, 
                                                     benchmark::Counter::kIsRate);
 }
 
+void runDualDelay(benchmark::State& state, const char* model, float pitchDepth, bool ducking)
+{
+    // The audio callback runs with denormals flushed to zero; so does this.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+    Corvane::DualDelay d(Corvane::String("Dual Delay"), 44100.0f);
+    d.setSampleRate(rate);
+    d.setBlockSize(block);
+    d.setMetadataValue(Corvane::String("Model"), Corvane::Variant(Corvane::String(model)));
+    d.setParameterValue(Corvane::DualDelay::pitchModDepthParameter, pitchDepth);
+    for (auto* engine : {&d.getEngineDual(), &d.getEngineSingle()})
+        engine->setParameterValue(Corvane::LabDelayV2::duckingFactorParameter, ducking ? 1.0f : 0.0f);
+    runStereo(state, d);
+}
+
+// The Dual Delay's engines cannot play reversed: the reverse path is timed on an engine of its own.
+void runReversedEngine(benchmark::State& state, float pitchDepth)
+{
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+    Corvane::LabDelayV2 engine(Corvane::String("Lab Delay"), 5.0, 2000.0, 44100.0f);
+    engine.setSampleRate(rate);
+    engine.setBlockSize(block);
+    engine.setParameterValue(Corvane::LabDelayV2::pitchDepthParameter, pitchDepth);
+    engine.setParameterValue(Corvane::LabDelayV2::reverseModeParameter, 1.0f);
+    runStereo(state, engine);
+}
+
 void BM_DualDelayAnalogModulated(benchmark::State& state)
 {
-    runDualDelay(state, "Analog", 0.5f, false, false);
+    runDualDelay(state, "Analog", 0.5f, false);
 }
 void BM_DualDelayDigitalModulated(benchmark::State& state)
 {
-    runDualDelay(state, "Digital", 0.5f, false, false);
+    runDualDelay(state, "Digital", 0.5f, false);
 }
 void BM_DualDelayModulatedDucking(benchmark::State& state)
 {
-    runDualDelay(state, "Analog", 0.5f, false, true);
+    runDualDelay(state, "Analog", 0.5f, true);
 }
-void BM_DualDelayModulatedReverse(benchmark::State& state)
+void BM_LabDelayModulatedReverse(benchmark::State& state)
 {
-    runDualDelay(state, "Analog", 0.5f, true, false);
+    runReversedEngine(state, 0.5f);
 }
 } // namespace
 
 BENCHMARK(BM_DualDelayAnalogModulated);
 BENCHMARK(BM_DualDelayDigitalModulated);
 BENCHMARK(BM_DualDelayModulatedDucking);
-BENCHMARK(BM_DualDelayModulatedReverse);
+BENCHMARK(BM_LabDelayModulatedReverse);

@@ -61,9 +61,10 @@ constexpr int sharedTargets[] = {
 
 DualDelay::DualDelay(const String& name, float sampleRate)
     : ProgrammableSpecializedAudioProcessor<double>(2, 2, sampleRate, name, numParameters),
-      engineDual(String("Lab Delay"), 5.0, 2000.0, 44100.0f),
+      // The model presets keep "Reverse Mode" off and no control reaches it.
+      engineDual(String("Lab Delay"), 5.0, 2000.0, 44100.0f, true, LabDelayV2::Reverse::never),
       // Only the engine that plays holds lines, engineDual at first.
-      engineSingle(String("Lab Delay"), 5.0, 2000.0, 44100.0f, false),
+      engineSingle(String("Lab Delay"), 5.0, 2000.0, 44100.0f, false, LabDelayV2::Reverse::never),
       activeEngine(&engineDual)
 {
     setTransition(tailMs, ProcessingMode::Bypass, false);

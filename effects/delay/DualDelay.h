@@ -19,7 +19,9 @@ namespace Corvane
     Only the engine that plays holds delay lines: "Mode" gives the incoming
     engine its lines before it plays and takes them from the outgoing one once
     no block runs it, on the thread that changes "Mode" (never the audio
-    thread). An instance a crossfader keeps on standby holds none. */
+    thread). An instance a crossfader keeps on standby holds none. The engines
+    are built unable to play reversed, since no control or model of the effect
+    turns "Reverse Mode" on: they hold no reverse lines at all. */
 class DualDelay : public ProgrammableSpecializedAudioProcessor<double>
 {
 public:

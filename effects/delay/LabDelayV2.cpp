@@ -44,10 +44,12 @@ void LabDelayV2::ClipperStage::setDrive(double d) noexcept
     negativeThreshold = -knee;
 }
 
-LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines)
+LabDelayV2::LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines,
+                       Reverse reversal)
     : Base(name, numParameters, minimumDelayMs, maximumDelayMs, rate, withLines),
-      reverseLines {ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines),
-                    ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines)},
+      reversible(reversal == Reverse::playable),
+      reverseLines {ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines && reversible),
+                    ReverseDelayLine<double>(44100.0f, getMaximumLineDelay(), withLines && reversible)},
       linesHeld(withLines)
 {
     for (int c = 0; c < 2; ++c)
@@ -146,7 +148,8 @@ void LabDelayV2::restoreLines()
     for (int c = 0; c < 2; ++c)
     {
         lines[c].restoreStorage();
-        reverseLines[c].restoreStorage();
+        if (reversible)
+            reverseLines[c].restoreStorage();
     }
     linesHeld.store(true, std::memory_order_seq_cst);
 }
@@ -380,7 +383,7 @@ void LabDelayV2::applyParameter(int index, float v)
             MatchedBiquad::computeCoefficients<double>(sidechainHighPass);
             break;
         case reverseModeParameter:
-            reverse = v >= 0.5f;
+            reverse = reversible && v >= 0.5f;
             break;
         case reverseFadingParameter:
         {

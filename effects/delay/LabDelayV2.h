@@ -104,8 +104,18 @@ public:
         double process(double u) const noexcept { return softClip(drive * u) * outputGain; }
     };
 
+    /** Whether the engine can play reversed. An owner that never turns "Reverse
+        Mode" on builds it with never: it then holds no reverse lines (two lines
+        of twice the longest delay) and plays forward whatever that parameter says. */
+    enum class Reverse
+    {
+        playable,
+        never
+    };
+
     /** Without withLines the engine starts with its lines released (restoreLines gives them). */
-    LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines = true);
+    LabDelayV2(const String& name, double minimumDelayMs, double maximumDelayMs, float rate, bool withLines = true,
+               Reverse reversal = Reverse::playable);
     ~LabDelayV2() override;
 
     using Base::processActiveMono;
@@ -130,6 +140,7 @@ public:
     const ReverseDelayLine<double>& getReverseLine(int channel) const noexcept { return reverseLines[channel]; }
     const DelayLine<double>& getCurrentLine(int channel) const noexcept;
     bool isReverse() const noexcept { return reverse; }
+    bool canReverse() const noexcept { return reversible; }
     const ClipperStage& getClipper(int channel) const noexcept { return clipperStage[channel]; }
     const MatchedBiquad& getWriteHighPass(int channel) const noexcept { return writeHighPass[channel]; }
     const MatchedBiquad& getReadHighPass(int channel) const noexcept { return readHighPass[channel]; }
@@ -201,6 +212,8 @@ private:
     double pitchDepth = 0.0;
     int32 maxPitchExcursion = 0;
     Compressor<double> ducker;
+    const bool reversible;
+    // Without storage when the engine is not reversible; their delays still follow the plain lines.
     ReverseDelayLine<double> reverseLines[2];
     bool reverse = false;
     LFOWithSampleAndHold<double> flutterOscillators[2];

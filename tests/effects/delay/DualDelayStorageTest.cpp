@@ -139,6 +139,93 @@ TEST(DualDelayStorage, LinesGivenBackAndLentAgainChangeNoSample)
     EXPECT_TRUE(kept->standbyHoldsStorage());
 }
 
+// The Dual Delay never plays its engines reversed: neither engine holds
+// reverse lines, through rate changes and "Mode" moving the lines between them.
+TEST(DualDelayStorage, TheEnginesHoldNoReverseLines)
+{
+    DualDelay d(String("Dual Delay"), 44100.0f);
+    const auto expectHeld = [&d](bool dualPlays, const char* when) {
+        for (const LabDelayV2* engine : {&d.getEngineDual(), &d.getEngineSingle()})
+        {
+            const bool plays = (engine == &d.getEngineDual()) == dualPlays;
+            EXPECT_FALSE(engine->canReverse()) << when;
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ(engine->getLine(c).holdsStorage(), plays) << when << ", channel " << c;
+                EXPECT_FALSE(engine->getReverseLine(c).holdsStorage()) << when << ", channel " << c;
+            }
+        }
+    };
+    expectHeld(true, "as made");
+    d.setSampleRate(96000.0f);
+    expectHeld(true, "at 96 kHz");
+    d.setParameterValue(DualDelay::modeParameter, 0.0f);
+    expectHeld(false, "single mode");
+    d.setParameterValue(DualDelay::modeParameter, 1.0f);
+    expectHeld(true, "dual mode again");
+}
+
+// "Reverse Mode" on an engine that cannot reverse is ignored, and the reverse
+// lines it leaves out play no part in forward playing: through the same
+// changes of times, feedback and rate it gives the output of an engine that
+// holds them, sample for sample, in each routing.
+TEST(DualDelayStorage, AnEngineWithoutReverseLinesPlaysForwardAsOneWithThem)
+{
+    enum class Routing
+    {
+        stereo,
+        monoToStereo,
+        mono
+    };
+    for (const Routing routing : {Routing::stereo, Routing::monoToStereo, Routing::mono})
+    {
+        SCOPED_TRACE(static_cast<int>(routing));
+        LabDelayV2 with(String("Lab Delay"), 5.0, 2000.0, 44100.0f);
+        LabDelayV2 without(String("Lab Delay"), 5.0, 2000.0, 44100.0f, true, LabDelayV2::Reverse::never);
+        without.setParameterValue(LabDelayV2::reverseModeParameter, 1.0f);
+        EXPECT_FALSE(without.isReverse());
+        std::vector<double> in(64), withL(64), withR(64), withoutL(64), withoutR(64);
+        double phase = 0.0;
+        for (int b = 0; b < 1500; ++b)
+        {
+            if (b == 0 || b == 700)
+                for (LabDelayV2* e : {&with, &without})
+                {
+                    e->setSampleRate(b == 0 ? 48000.0f : 96000.0f);
+                    e->setBlockSize(64);
+                }
+            if (b % 300 == 10)
+                for (LabDelayV2* e : {&with, &without})
+                {
+                    const float v = 0.02f + 0.03f * static_cast<float>((b / 300) % 3);
+                    e->setParameterValue(LabDelayV2::delayTimeParameter, v);
+                    e->setParameterValue(LabDelayV2::delayTimeRightParameter, 2.0f * v);
+                    e->setParameterValue(LabDelayV2::feedbackParameter, 0.6f);
+                }
+            fillInput(in, b % 300, phase);
+            switch (routing)
+            {
+                case Routing::stereo:
+                    with.processStereo(in.data(), in.data(), withL.data(), withR.data(), 64);
+                    without.processStereo(in.data(), in.data(), withoutL.data(), withoutR.data(), 64);
+                    break;
+                case Routing::monoToStereo:
+                    with.processMonoToStereo(in.data(), withL.data(), withR.data(), 64);
+                    without.processMonoToStereo(in.data(), withoutL.data(), withoutR.data(), 64);
+                    break;
+                case Routing::mono:
+                    with.processMono(in.data(), withL.data(), 64);
+                    without.processMono(in.data(), withoutL.data(), 64);
+                    break;
+            }
+            ASSERT_EQ(std::memcmp(withL.data(), withoutL.data(), 64 * sizeof(double)), 0) << "block " << b;
+            ASSERT_EQ(std::memcmp(withR.data(), withoutR.data(), 64 * sizeof(double)), 0) << "block " << b;
+        }
+        EXPECT_TRUE(with.getReverseLine(0).holdsStorage());
+        EXPECT_FALSE(without.getReverseLine(0).holdsStorage());
+    }
+}
+
 // "Mode" and the time controls change on a control thread while the audio
 // thread plays, and the message thread gives idle lines back: the audio thread
 // only ever runs an engine that holds its lines (the sanitizers watch the rest).
