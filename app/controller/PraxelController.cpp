@@ -336,10 +336,18 @@ void PraxelController::placeInSlot(int slot, std::unique_ptr<Instance> incoming)
     if (processor != nullptr)
         processor->setSlotModule(slot, made);
     if (leaving != nullptr)
-    {
-        leaving->setSlot(-1);
-        sparePool.push_back(std::move(leaving));
-    }
+        addToPool(std::move(leaving));
+}
+
+void PraxelController::addToPool(std::unique_ptr<Instance> leaving)
+{
+    // No block can reach it any more: what only processing needs (a delay's
+    // lines) is given back until the instance is taken again.
+    leaving->setSlot(-1);
+    for (int p = 0; p < 2; ++p)
+        if (Instance::Processor* pooled = leaving->getProcessor(p))
+            pooled->releaseProcessingStorage();
+    sparePool.push_back(std::move(leaving));
 }
 
 void PraxelController::resetSlotToDefaultSettings(Praxel::Slot::Value slot)
@@ -366,10 +374,7 @@ void PraxelController::poolSlotInstance(int slot)
     if (processor != nullptr)
         processor->clearSlot(slot);
     if (leaving != nullptr)
-    {
-        leaving->setSlot(-1);
-        sparePool.push_back(std::move(leaving));
-    }
+        addToPool(std::move(leaving));
 }
 
 void PraxelController::moveSlotModule(Praxel::Slot::Value from, Praxel::Slot::Value to)
@@ -447,6 +452,10 @@ PraxelController::Instance* PraxelController::acquireModuleInstance(Praxel::Mode
         {
             instance = std::move(*it);
             sparePool.erase(it);
+            // Back before any block can reach it; the reset below clears it anyway.
+            for (int p = 0; p < 2; ++p)
+                if (Instance::Processor* taken = instance->getProcessor(p))
+                    taken->restoreProcessingStorage();
             break;
         }
 

@@ -141,6 +141,7 @@ private:
     void writeSlotMetadata(int slot);
     void clearSlotMetadata(int slot);
     void poolSlotInstance(int slot);
+    void addToPool(std::unique_ptr<Instance> leaving);
     void placeInSlot(int slot, std::unique_ptr<Instance> incoming);
     void attachModuleEditor(Instance& instance);
     void markProgramModified();

@@ -54,7 +54,7 @@ public:
     virtual void onCopyStateForCrossfade(const AudioComponent& other);
 
     /** For an instance that is not processed for a while (a crossfader's
-        standby between fades): gives back what only processing needs (delay
+        standby between fades, a module waiting in a pool): gives back what only processing needs (delay
         lines), true when it held any. restoreProcessingStorage gets it back,
         cleared, before the instance is processed again. Neither runs on the
         audio thread, nor while the instance is processed or copied. */

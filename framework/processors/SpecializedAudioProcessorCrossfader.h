@@ -28,7 +28,9 @@ namespace Corvane
     Between fades the standby instance may hold no storage (a delay's lines):
     a change of a registered parameter gives it back on the changing thread
     before it is published, and releaseIdleStorage takes it again, on the
-    message thread, once a fade has ended and nothing waits. */
+    message thread, once a fade has ended and nothing waits. A pair that waits
+    unused (releaseProcessingStorage) gives back the active instance's storage
+    too, until restoreProcessingStorage. */
 template <typename T>
 class SpecializedAudioProcessorCrossfader : public ProgrammableSpecializedAudioProcessor<T>
 {
@@ -106,15 +108,25 @@ public:
         if (!standbyReleasable)
             return;
         const std::lock_guard<std::mutex> lock(storageMutex);
-        int expected = Storage::idle;
-        if (!storage.compare_exchange_strong(expected, Storage::released, std::memory_order_seq_cst))
-            return;
-        // A change on its way to a slot, or waiting in one, will fade into the standby.
-        bool waiting = publishing.load(std::memory_order_seq_cst) != 0;
-        for (int i = 0; i < pendingChanges.size() && !waiting; ++i)
-            waiting = pendingChanges[i]->hasPending();
-        if (waiting || !getStandbyProcessor().releaseProcessingStorage())
-            storage.store(Storage::idle, std::memory_order_seq_cst);
+        releaseIdleStandby();
+    }
+
+    /** A pair that is not processed for a while (an instance waiting in a pool):
+        the active instance gives back its storage, and so does the standby
+        unless a fade or a change waiting for one needs it. */
+    bool releaseProcessingStorage() override
+    {
+        const std::lock_guard<std::mutex> lock(storageMutex);
+        const bool released = getActiveProcessor().releaseProcessingStorage();
+        return (standbyReleasable && releaseIdleStandby()) || released;
+    }
+
+    /** The active instance's storage back, cleared; the standby takes its own
+        when a change will fade into it, as between fades. */
+    void restoreProcessingStorage() override
+    {
+        const std::lock_guard<std::mutex> lock(storageMutex);
+        getActiveProcessor().restoreProcessingStorage();
     }
 
     /** When a fade starts, the standby instance first copies the active one's processing state. */
@@ -321,6 +333,24 @@ private:
     int active() const noexcept { return activeIndex.load(std::memory_order_acquire); }
 
     static bool differs(float a, float b) noexcept { return !(a == b); }
+
+    // With storageMutex held: true when the standby gave its storage back now.
+    bool releaseIdleStandby()
+    {
+        int expected = Storage::idle;
+        if (!storage.compare_exchange_strong(expected, Storage::released, std::memory_order_seq_cst))
+            return false;
+        // A change on its way to a slot, or waiting in one, will fade into the standby.
+        bool waiting = publishing.load(std::memory_order_seq_cst) != 0;
+        for (int i = 0; i < pendingChanges.size() && !waiting; ++i)
+            waiting = pendingChanges[i]->hasPending();
+        if (waiting || !getStandbyProcessor().releaseProcessingStorage())
+        {
+            storage.store(Storage::idle, std::memory_order_seq_cst);
+            return false;
+        }
+        return true;
+    }
 
     void takePendingChanges()
     {

@@ -2,10 +2,16 @@
 
 #include "app/declarations/PraxelHostParameters.h"
 #include "core/values/JSON.h"
+#include "effects/delay/DualDelay.h"
+#include "framework/processors/SpecializedAudioProcessorCrossfader.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/editors/PraxelModuleEditor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
+#include <vector>
 
 using namespace AppTest;
 using Corvane::String;
@@ -196,6 +202,94 @@ TEST_F(ControllerTest, ReplacedModulesWaitInThePoolAndComeBackWithDefaults)
         screamPooled = screamPooled || controller.getPooledInstance(i) == scream;
     }
     EXPECT_TRUE(screamPooled);
+    expectSlotsInStep(app);
+}
+
+namespace
+{
+// Engines holding delay lines in both instances of each of a Dual Delay's processors.
+int delayEnginesHoldingLines(const PraxelModule::Instance& instance)
+{
+    int held = 0;
+    for (int p = 0; p < 2; ++p)
+    {
+        const auto& pair = dynamic_cast<const Corvane::SpecializedAudioProcessorCrossfader<double>&>(
+            *instance.getProcessor(p));
+        for (const auto* processor : {&pair.getActiveProcessor(), &pair.getStandbyProcessor()})
+        {
+            const auto& delay = dynamic_cast<const Corvane::DualDelay&>(*processor);
+            held += (delay.getEngineDual().holdsLines() ? 1 : 0) + (delay.getEngineSingle().holdsLines() ? 1 : 0);
+        }
+    }
+    return held;
+}
+
+bool heardDelayEnginesHoldLines(const PraxelModule::Instance& instance)
+{
+    for (int p = 0; p < 2; ++p)
+    {
+        const auto& pair = dynamic_cast<const Corvane::SpecializedAudioProcessorCrossfader<double>&>(
+            *instance.getProcessor(p));
+        if (!dynamic_cast<const Corvane::DualDelay&>(pair.getActiveProcessor()).getActiveEngine()->holdsLines())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// A module waiting in the pool is run by no block: a Dual Delay gives back its
+// lines there, whichever way it left its slot, and has its playing engines'
+// lines again once placed, before a block can reach it, playing as a new one.
+TEST_F(ControllerTest, PooledDualDelaysHoldNoLinesUntilPlacedAgain)
+{
+    emptyAllSlots();
+    PraxelModule::Instance* replaced = controller.setSlotModel(model("Dual Delay"), Slot::Effect1);
+    PraxelModule::Instance* removed = controller.setSlotModel(model("Dual Delay"), Slot::Effect2);
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_NE(replaced, removed);
+    EXPECT_TRUE(heardDelayEnginesHoldLines(*replaced));
+    EXPECT_TRUE(heardDelayEnginesHoldLines(*removed));
+
+    ASSERT_NE(controller.setSlotModel(model("Reverb"), Slot::Effect1), nullptr);
+    controller.removeSlotModule(Slot::Effect2);
+    for (const PraxelModule::Instance* pooled : {replaced, removed})
+    {
+        EXPECT_EQ(pooled->getSlot(), -1);
+        EXPECT_EQ(delayEnginesHoldingLines(*pooled), 0) << (pooled == replaced ? "replaced" : "removed");
+    }
+
+    // Both come back from the pool; the third is made new.
+    PraxelModule::Instance* placed = controller.setSlotModel(model("Dual Delay"), Slot::Effect1);
+    PraxelModule::Instance* other = controller.setSlotModel(model("Dual Delay"), Slot::Effect2);
+    PraxelModule::Instance* made = controller.setSlotModel(model("Dual Delay"), Slot::Effect3);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE((placed == replaced && other == removed) || (placed == removed && other == replaced));
+    EXPECT_NE(made, replaced);
+    EXPECT_NE(made, removed);
+    for (const PraxelModule::Instance* instance : {placed, other})
+        EXPECT_TRUE(heardDelayEnginesHoldLines(*instance));
+
+    // Past the default delay of about a second, so that the repeats are compared too.
+    std::vector<double> in(64), placedL(64), placedR(64), madeL(64), madeR(64);
+    double wet = 0.0;
+    for (int b = 0; b < 1500; ++b)
+    {
+        for (int i = 0; i < 64; ++i)
+            in[static_cast<std::size_t>(i)] = b < 20 ? 0.5 * std::sin(0.03 * (64 * b + i)) : 0.0;
+        for (int p = 0; p < 2; ++p)
+        {
+            placed->getProcessor(p)->processStereo(in.data(), in.data(), placedL.data(), placedR.data(), 64);
+            made->getProcessor(p)->processStereo(in.data(), in.data(), madeL.data(), madeR.data(), 64);
+            ASSERT_EQ(std::memcmp(placedL.data(), madeL.data(), 64 * sizeof(double)), 0) << "block " << b;
+            ASSERT_EQ(std::memcmp(placedR.data(), madeR.data(), 64 * sizeof(double)), 0) << "block " << b;
+            if (b >= 20)
+                for (const double y : placedL)
+                    wet = std::max(wet, std::abs(y));
+        }
+    }
+    EXPECT_GT(wet, 0.01);
     expectSlotsInStep(app);
 }
 
