@@ -139,6 +139,46 @@ TEST(DualDelayStorage, LinesGivenBackAndLentAgainChangeNoSample)
     EXPECT_TRUE(kept->standbyHoldsStorage());
 }
 
+// A pair parked unused (a module in the controller's pool) gives back the
+// heard instance's lines too, but keeps the standby's while a time change
+// waits to fade into it; placed again and reset, it plays as a pair that was
+// never parked, fade included.
+TEST(DualDelayStorage, AParkedPairKeepsOnlyWhatAWaitingFadeNeeds)
+{
+    auto idle = makeSlotProcessor();
+    EXPECT_TRUE(idle->releaseProcessingStorage());
+    EXPECT_EQ(enginesHoldingLines(delayOf(idle->getActiveProcessor())), 0);
+    EXPECT_FALSE(idle->standbyHoldsStorage());
+    idle->restoreProcessingStorage();
+    EXPECT_TRUE(delayOf(idle->getActiveProcessor()).getActiveEngine()->holdsLines());
+
+    auto kept = makeSlotProcessor();
+    auto parked = makeSlotProcessor();
+    for (Crossfader* x : {kept.get(), parked.get()})
+        x->setParameterValue(DualDelay::delayTimeAParameter, 0.2f);
+    EXPECT_TRUE(parked->releaseProcessingStorage());
+    EXPECT_EQ(enginesHoldingLines(delayOf(parked->getActiveProcessor())), 0);
+    EXPECT_TRUE(parked->standbyHoldsStorage());
+    EXPECT_EQ(enginesHoldingLines(delayOf(parked->getStandbyProcessor())), 1);
+    parked->restoreProcessingStorage();
+    for (Crossfader* x : {kept.get(), parked.get()})
+        x->reset();
+
+    std::vector<double> in(64), keptL(64), keptR(64), parkedL(64), parkedR(64);
+    double phase = 0.0;
+    for (int b = 0; b < 1200; ++b)
+    {
+        fillInput(in, b, phase);
+        kept->processStereo(in.data(), in.data(), keptL.data(), keptR.data(), 64);
+        parked->processStereo(in.data(), in.data(), parkedL.data(), parkedR.data(), 64);
+        ASSERT_EQ(std::memcmp(keptL.data(), parkedL.data(), 64 * sizeof(double)), 0) << "block " << b;
+        ASSERT_EQ(std::memcmp(keptR.data(), parkedR.data(), 64 * sizeof(double)), 0) << "block " << b;
+    }
+    ASSERT_FALSE(parked->isCrossfading());
+    parked->releaseIdleStorage();
+    EXPECT_FALSE(parked->standbyHoldsStorage());
+}
+
 // The Dual Delay never plays its engines reversed: neither engine holds
 // reverse lines, through rate changes and "Mode" moving the lines between them.
 TEST(DualDelayStorage, TheEnginesHoldNoReverseLines)
