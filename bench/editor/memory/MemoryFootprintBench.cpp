@@ -8,10 +8,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 // Last: Xlib defines names that other headers use. The editor's MIDI-learn
 // alert is a window of its own, so a bare virtual display is readied first.
@@ -29,6 +37,11 @@
 //   heaptrack_print --print-peaks heaptrack.memory_bench.*.zst | less
 // (--benchmark_filter picks the figures; the counter keeps counting under
 // the profiler.)
+//
+// BM_Standalone starts the built standalone program on the same display with
+// the factory program, leaves it idle (BRELANZA_STANDALONE_IDLE_S seconds, 60
+// by default) and reads its resident memory: standalone_rss_MB now and
+// standalone_peak_MB the high-water mark since it started.
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -43,9 +56,9 @@ struct ProductFolders
 };
 const ProductFolders folders;
 
-long long residentKilobytes(const char* field)
+long long residentKilobytes(const char* field, const std::string& process = "self")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
@@ -204,4 +217,50 @@ void BM_Footprint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Footprint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+extern "C" char** environ;
+
+void BM_Standalone(benchmark::State& state)
+{
+    const char* idleText = std::getenv("BRELANZA_STANDALONE_IDLE_S");
+    const int idleSeconds = idleText != nullptr ? std::max(1, std::atoi(idleText)) : 60;
+    for (auto _ : state)
+    {
+        // The product folders are this process's, with the resources and no
+        // saved settings, so it opens with the factory program; a home of its
+        // own keeps anything else it may write away from the user's.
+        const Corvane::test::TempFolder home;
+        std::string homeEntry = "HOME=" + home.path;
+        std::vector<char*> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "HOME=", 5) != 0)
+                environment.push_back(*e);
+        environment.push_back(homeEntry.data());
+        environment.push_back(nullptr);
+
+        std::string program = BRELANZA_STANDALONE_PROGRAM;
+        char* arguments[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
+        {
+            state.SkipWithError("the standalone program did not start");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        const std::string process = std::to_string(pid);
+        const long long resident = residentKilobytes("VmRSS", process);
+        const long long peak = residentKilobytes("VmHWM", process);
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (resident == 0)
+        {
+            state.SkipWithError("the standalone program ended before it was measured");
+            return;
+        }
+        state.counters["standalone_rss_MB"] = static_cast<double>(resident) / 1024.0;
+        state.counters["standalone_peak_MB"] = static_cast<double>(peak) / 1024.0;
+    }
+}
+BENCHMARK(BM_Standalone)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
