@@ -19,11 +19,22 @@ fonts_cache_dir() {
     echo "${BRELANZA_FONTS_CACHE:-$repo_root/.cache/fonts}"
 }
 
+# The build tool for new build folders: Ninja, which starts compiling a
+# target's sources before the libraries it links are built and replays a
+# cached build in a fraction of make's time; make where Ninja is missing.
+preferred_generator() {
+    if command -v ninja >/dev/null 2>&1; then echo Ninja; else echo "Unix Makefiles"; fi
+}
+
 # configure <build dir> [cmake options...]
+# A folder configured before keeps its build tool.
 configure() {
     local dir=$1
     shift
-    cmake -S "$repo_root" -B "$dir" -DBRELANZA_FONTS_DIR="$(fonts_cache_dir)/node_modules/@fontsource/rubik" "$@"
+    local generator=()
+    [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G "$(preferred_generator)")
+    cmake -S "$repo_root" -B "$dir" "${generator[@]}" \
+        -DBRELANZA_FONTS_DIR="$(fonts_cache_dir)/node_modules/@fontsource/rubik" "$@"
 }
 
 # build <build dir> [targets...]

@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 packages=(
-    cmake g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
     libzip-dev libsoxr-dev libfftw3-dev

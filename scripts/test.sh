@@ -73,14 +73,14 @@ else
 fi
 
 # configure_fresh <build dir> [cmake options...]: a build folder configured
-# with other options (by an earlier run, another stage or by hand) is
-# removed first, so nothing of the old configuration is reused.
+# with other options or another build tool (by an earlier run, another stage
+# or by hand) is removed first, so nothing of the old configuration is reused.
 configure_fresh() {
     local dir=$1
     shift
     local stamp="$dir/.brelanza-configuration"
     local wanted
-    wanted=$(printf '%s\n' "$@")
+    wanted=$(printf '%s\n' "$@" "generator: $(preferred_generator)")
     if [[ -d $dir ]] && ! { [[ -f $stamp ]] && [[ $(cat "$stamp") == "$wanted" ]]; }; then
         echo "test: $dir was configured otherwise; building it afresh"
         rm -rf "$dir"
@@ -89,12 +89,36 @@ configure_fresh() {
     printf '%s\n' "$wanted" >"$stamp"
 }
 
+# The full build, whose test costs and data generators the other stages use.
+full_dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
+full_options=(-DBRELANZA_WITH_JUCE=ON)
+
+# The sanitizer builds run the full build's data generators: the same code
+# instrumented draws the same bytes, many times slower. They are built here
+# first, and the full build is configured if no earlier stage did it.
+host_tools() {
+    local stamp="$full_dir/.brelanza-configuration"
+    if ! [[ -f $full_dir/CMakeCache.txt && -f $stamp &&
+            $(cat "$stamp") == $(printf '%s\n' "${full_options[@]}" "generator: $(preferred_generator)") ]]; then
+        configure_fresh "$full_dir" "${full_options[@]}"
+    fi
+    build "$full_dir" brelanza_make_artwork brelanza_make_resources
+}
+
+timed() {
+    local what=$1
+    shift
+    local start=$SECONDS
+    "$@"
+    echo "test: $what took $((SECONDS - start)) s"
+}
+
 ctest_passes=()
 case $mode in
     full)
-        dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
-        configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON
-        build "$dir"
+        dir=$full_dir
+        configure_fresh "$dir" "${full_options[@]}"
+        timed "the build" build "$dir"
         ctest_passes=("")
         ;;
     no-juce)
@@ -103,15 +127,16 @@ case $mode in
         # libraries and their tests build and pass without JUCE.
         dir=${BRELANZA_NO_JUCE_BUILD_DIR:-$repo_root/build-no-juce}
         configure_fresh "$dir" -DBRELANZA_WITH_JUCE=OFF -DBRELANZA_BUILD_BENCH=OFF
-        build "$dir"
+        timed "the build" build "$dir"
         ctest_passes=("")
         ;;
     tsan)
         dir=${BRELANZA_TSAN_BUILD_DIR:-$repo_root/build-tsan}
+        timed "building the data generators" host_tools
         configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_TSAN=ON \
-            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELANZA_HOST_TOOLS_DIR="$full_dir"
         export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan.supp:print_suppressions=0}
-        build "$dir" "${tsan_suites[@]}"
+        timed "the build" build "$dir" "${tsan_suites[@]}"
         labels=$(IFS='|'; echo "${tsan_suites[*]/editor_tests}")
         labels=${labels//||/|}
         labels=${labels#|}
@@ -120,9 +145,10 @@ case $mode in
         ;;
     sanitize)
         dir=${BRELANZA_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
+        timed "building the data generators" host_tools
         configure_fresh "$dir" -DBRELANZA_WITH_JUCE=ON -DBRELANZA_SANITIZE=ON \
             -DBRELANZA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRELANZA_HOST_TOOLS_DIR="$full_dir"
         export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
         export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -130,7 +156,7 @@ case $mode in
         # build reports them as a cold one does.
         build_log="$dir/build-output.txt"
         mkdir -p "$dir"
-        build "$dir" 2>&1 | tee "$build_log"
+        timed "the build" build "$dir" 2>&1 | tee "$build_log"
         # JUCE's module sources are compiled here too; their warnings are not ours.
         if grep 'warning:' "$build_log" | grep -v '^/usr/share/juce/' | grep -q .; then
             echo "test: the clang build warns:" >&2
@@ -160,7 +186,6 @@ run_ctest() {
 # ctest starts the longest tests first when it knows their costs. A stage
 # built afresh has none yet, so it takes the full build's: a test slow there
 # is slow here too, and a long one started last would end the stage alone.
-full_dir=${BRELANZA_BUILD_DIR:-$repo_root/build}
 costs="Testing/Temporary/CTestCostData.txt"
 if [[ $dir != "$full_dir" && ! -f "$dir/$costs" && -f "$full_dir/$costs" ]]; then
     mkdir -p "$(dirname "$dir/$costs")"
@@ -171,6 +196,8 @@ status=0
 for pass in "${ctest_passes[@]}"; do
     # Each pass is a list of ctest options; a later -j overrides the default.
     read -r -a options <<<"$pass"
+    start=$SECONDS
     run_ctest "${options[@]}" || status=$?
+    echo "test: ctest ${pass:-(every test)} took $((SECONDS - start)) s"
 done
 exit $status
