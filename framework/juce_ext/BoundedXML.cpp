@@ -13,17 +13,24 @@ bool isSpace(char c) noexcept
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Bytes of UTF-8 sequences count as letters: XML takes most characters
-// beyond ASCII in names, and the text is known to be valid UTF-8.
-bool isNameStart(char c) noexcept
+bool isAsciiNameStart(char c) noexcept
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
-bool isNameChar(char c) noexcept
+// The bytes of the name character at p (0 if there is none). Beyond ASCII a
+// name takes only what JUCE's reader takes there: letters and digits as the C
+// library classes them, which depends on the process's locale, so the answer
+// is asked of the same function at the same time. The text is valid UTF-8.
+size_t nameCharAt(const char* p, const char* end, bool first) noexcept
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const auto u = static_cast<unsigned char>(*p);
+    if (u < 0x80)
+        return isAsciiNameStart(*p) || (! first && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.')) ? 1 : 0;
+    const size_t length = u >= 0xf0 ? 4 : u >= 0xe0 ? 3 : 2;
+    if (static_cast<size_t>(end - p) < length)
+        return 0;
+    return juce::CharacterFunctions::isLetterOrDigit(*juce::CharPointer_UTF8(p)) ? length : 0;
 }
 
 class Checker
@@ -123,9 +130,13 @@ private:
     std::string_view readName() noexcept
     {
         const char* start = cursor;
-        if (cursor < end && isNameStart(*cursor))
-            while (cursor < end && isNameChar(*cursor))
-                ++cursor;
+        while (cursor < end)
+        {
+            const size_t length = nameCharAt(cursor, end, cursor == start);
+            if (length == 0)
+                break;
+            cursor += length;
+        }
         return { start, static_cast<size_t>(cursor - start) };
     }
 

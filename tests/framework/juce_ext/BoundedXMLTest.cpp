@@ -104,6 +104,27 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
     EXPECT_TRUE(BoundedXML::check(nested(4).c_str(), nullptr, {}, 3).failed());
 }
 
+// JUCE's reader takes a character beyond ASCII in a name only where the C
+// library calls it a letter or digit; what the check passes must read.
+TEST(BoundedXML, NamesBeyondAsciiPassOnlyWhereJucesReaderTakesThem)
+{
+    const char* documents[] = {
+        "<\xc9\xb7t6666/>",                 // a name that starts with U+0277
+        "<a\xc9\xb7/>",                     // ... that holds it
+        "<a \xc9\xb7=\"1\"/>",               // an attribute named with it
+        "<a><b\xe2\x82\xac></b\xe2\x82\xac></a>", // a euro sign, never a letter
+        "<caf\xc3\xa9 na\xc3\xafve='1'/>",
+        "<\xf0\x9d\x90\x80/>",                 // a mathematical letter, four bytes
+    };
+    for (const char* d : documents)
+    {
+        const juce::Result r = check(d);
+        const bool read = juce::parseXML(juce::String::fromUTF8(d)) != nullptr;
+        EXPECT_TRUE(r.failed() || read) << d << " passes the check but JUCE's reader refuses it";
+    }
+    EXPECT_TRUE(check("<a\xe2\x82\xac/>").failed());
+}
+
 TEST(BoundedXML, AttributesAreSeenDecodedAtTheirDepthAndMayRefuse)
 {
     struct Seen
