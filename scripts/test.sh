@@ -95,11 +95,10 @@ full_options=(-DBRELANZA_WITH_JUCE=ON)
 
 # The sanitizer builds run the full build's data generators: the same code
 # instrumented draws the same bytes, many times slower. They are built here
-# first, and the full build is configured if no earlier stage did it.
+# first; a full build folder with JUCE, however configured, serves as it is,
+# and one is configured where there is none.
 host_tools() {
-    local stamp="$full_dir/.brelanza-configuration"
-    if ! [[ -f $full_dir/CMakeCache.txt && -f $stamp &&
-            $(cat "$stamp") == $(printf '%s\n' "${full_options[@]}" "generator: $(preferred_generator)") ]]; then
+    if ! grep -qs '^BRELANZA_WITH_JUCE:BOOL=ON$' "$full_dir/CMakeCache.txt"; then
         configure_fresh "$full_dir" "${full_options[@]}"
     fi
     build "$full_dir" brelanza_make_artwork brelanza_make_resources
