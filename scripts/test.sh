@@ -162,17 +162,13 @@ case $mode in
             grep 'warning:' "$build_log" | grep -v '^/usr/share/juce/' | sort -u >&2
             exit 1
         fi
-        # Where memory allows a component suite's test on every core, all tests
-        # run at once; otherwise the component suites first, as many at once as
-        # memory allows, then everything else on every core.
+        # The component suites first, as many at once as memory allows, then
+        # everything else on every core.
         free_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
         ui_jobs=$(( free_gb / 2 < 1 ? 1 : free_gb / 2 ))
-        if (( ui_jobs >= jobs )); then
-            ctest_passes=("")
-        else
-            labels=$(IFS='|'; echo "${ui_suites[*]}")
-            ctest_passes=("-j$ui_jobs -L ^($labels)\$" "-LE ^($labels)\$")
-        fi
+        ui_jobs=$(( ui_jobs < jobs ? ui_jobs : jobs ))
+        labels=$(IFS='|'; echo "${ui_suites[*]}")
+        ctest_passes=("-j$ui_jobs -L ^($labels)\$" "-LE ^($labels)\$")
         ;;
 esac
 
