@@ -88,13 +88,29 @@ function(brelanza_add_bench target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# brelanza_file_uses(<result var> <file> <pattern> <headers>...): whether the
+# file's text matches the pattern or includes one of the named headers.
+function(brelanza_file_uses result file pattern)
+    file(READ "${file}" text)
+    set(uses FALSE)
+    if(text MATCHES "${pattern}")
+        set(uses TRUE)
+    endif()
+    foreach(header ${ARGN})
+        if(text MATCHES "#include \"([^\"]*/)?${header}\"")
+            set(uses TRUE)
+        endif()
+    endforeach()
+    set(${result} ${uses} PARENT_SCOPE)
+endfunction()
+
 # brelanza_path_definitions(<target> <name> <value> [<name> <value>...])
 # Defines each name as the quoted value (a path into this build; generator
 # expressions allowed) in those of the target's sources that use it, directly
 # or through a header of the tests, benchmarks or the target's folder that
-# does. Such paths differ
-# between checkouts; kept out of the other sources, they leave those objects
-# the same wherever the tree is built, so the compiler cache reuses them.
+# does. Such paths differ between checkouts; kept out of the other sources,
+# they leave those objects the same wherever the tree is built, so the
+# compiler cache reuses them.
 function(brelanza_path_definitions target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -111,16 +127,7 @@ function(brelanza_path_definitions target)
         while(changed)
             set(changed FALSE)
             foreach(header ${pending})
-                file(READ "${header}" text)
-                set(uses FALSE)
-                if(text MATCHES "${pattern}")
-                    set(uses TRUE)
-                endif()
-                foreach(user ${users})
-                    if(text MATCHES "#include \"([^\"]*/)?${user}\"")
-                        set(uses TRUE)
-                    endif()
-                endforeach()
+                brelanza_file_uses(uses "${header}" "${pattern}" ${users})
                 if(uses)
                     get_filename_component(file_name "${header}" NAME)
                     list(APPEND users "${file_name}")
@@ -136,16 +143,7 @@ function(brelanza_path_definitions target)
             if(NOT source MATCHES "\\.cpp$" OR NOT EXISTS "${source}")
                 continue()
             endif()
-            file(READ "${source}" text)
-            set(uses FALSE)
-            if(text MATCHES "${pattern}")
-                set(uses TRUE)
-            endif()
-            foreach(user ${users})
-                if(text MATCHES "#include \"([^\"]*/)?${user}\"")
-                    set(uses TRUE)
-                endif()
-            endforeach()
+            brelanza_file_uses(uses "${source}" "${pattern}" ${users})
             if(uses)
                 set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY
                     COMPILE_DEFINITIONS "${name}=\"${value}\"")

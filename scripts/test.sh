@@ -104,12 +104,15 @@ host_tools() {
     build "$full_dir" brelanza_make_artwork brelanza_make_resources
 }
 
+# timed <what> <command...>: runs the command, says how long it took and
+# returns its status.
 timed() {
     local what=$1
     shift
-    local start=$SECONDS
-    "$@"
+    local start=$SECONDS status=0
+    "$@" || status=$?
     echo "test: $what took $((SECONDS - start)) s"
+    return $status
 }
 
 ctest_passes=()
@@ -195,8 +198,6 @@ status=0
 for pass in "${ctest_passes[@]}"; do
     # Each pass is a list of ctest options; a later -j overrides the default.
     read -r -a options <<<"$pass"
-    start=$SECONDS
-    run_ctest "${options[@]}" || status=$?
-    echo "test: ctest ${pass:-(every test)} took $((SECONDS - start)) s"
+    timed "ctest ${pass:-(every test)}" run_ctest "${options[@]}" || status=$?
 done
 exit $status
