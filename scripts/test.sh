@@ -27,6 +27,7 @@ tsan_suites=(
     looper_tests
     app_tests
     automation_tests
+    lifecycle_tests
     standalone_tests
     popups_tests
     editor_tests

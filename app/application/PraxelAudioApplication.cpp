@@ -188,6 +188,8 @@ PraxelAudioApplication::PraxelAudioApplication()
     looper.addActionListener(this);
     reloadCurrentProgram();
 
+    // Whole now: the timers and listeners may call in.
+    openCallbacks();
     deferredWork.startTimer(deferredWorkIntervalMilliseconds);
 }
 
@@ -227,7 +229,9 @@ void PraxelAudioApplication::configureUnits()
 
 PraxelAudioApplication::~PraxelAudioApplication()
 {
-    // Nothing the audio thread or the message thread left may run from here on.
+    // Nothing the audio thread or the message thread left may run from here
+    // on, whichever thread the host destroys the instance on.
+    closeCallbacks();
     deferredWork.stopTimer();
     looper.removeActionListener(this);
     controller.setEditor(nullptr);
@@ -494,6 +498,19 @@ void PraxelAudioApplication::programBanksLoaded()
 
 void PraxelAudioApplication::actionListenerCallback(const juce::String& message)
 {
+    const Corvane::CallbackGate::Pass pass(*getCallbackGate());
+    if (! pass)
+    {
+        // Busy with a preparation or a restore on another thread: the looper's
+        // news waits for it. Once the gate has closed it goes unheard.
+        std::shared_ptr<Corvane::CallbackGate> gate = getCallbackGate();
+        if (gate->isOpen())
+            juce::MessageManager::callAsync([gate, this, message] {
+                if (gate->isOpen())
+                    actionListenerCallback(message);
+            });
+        return;
+    }
     if (message == VorloAudioProcessor::tempoChangedEvent)
     {
         const double t = looper.getTempo();
@@ -628,9 +645,19 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
     const bool twoChannels = outputs >= 2 && buffer.getNumChannels() >= 2;
     const int mode = twoChannels ? routingMode.load(std::memory_order_relaxed) : 0;
 
-    // Step 4: the chain, in pieces no longer than the units were prepared for.
+    // Offline, a cabinet rebuild asked for in one piece is heard from the
+    // next: the same every render, however fast the machine.
+    const bool offline = isNonRealtime();
+    if (offline != rebuildsOnAudioThread)
+    {
+        rebuildsOnAudioThread = offline;
+        topProcessor.setCabinetRebuildsOnAudioThread(offline);
+    }
+
+    // Step 4: the chain, in pieces no longer than the units were prepared for
+    // and never longer than the default block.
     bool nonFinite = false;
-    const int chunk = std::max(1, preparedBlockSize.load(std::memory_order_relaxed));
+    const int chunk = std::clamp(preparedBlockSize.load(std::memory_order_relaxed), 1, defaultBlockSize);
     float* channel0 = buffer.getWritePointer(0);
     float* channel1 = twoChannels ? buffer.getWritePointer(1) : nullptr;
     for (int start = 0; start < frames; start += chunk)
@@ -644,6 +671,8 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
             nonFinite = guardNonFinite(channel1 + start, n) || nonFinite;
         nonFinite = nonFinite || chunkWasNonFinite;
         chunkWasNonFinite = false;
+        if (offline)
+            topProcessor.runCabinetRebuilds();
     }
     if (nonFinite)
         resetApplication();
@@ -794,6 +823,12 @@ void PraxelAudioApplication::onReset()
     topProcessor.reset();
     looper.reset();
     broadcast(resetMessage);
+}
+
+void PraxelAudioApplication::prepareToPlay(double sampleRate, int blockSize)
+{
+    AudioApplication::prepareToPlay(sampleRate, blockSize);
+    topProcessor.settleCabinets();
 }
 
 juce::AudioProcessorEditor* PraxelAudioApplication::createEditor()

@@ -67,7 +67,10 @@ public:
 
     using Wrapper = Corvane::SynchronizedSpecializedAudioProcessorStereoWrapper<double>;
 
-    // The block the application's own buffers run in before any preparation.
+    // The block the application's own buffers run in before any preparation,
+    // and the longest piece a host block is processed in: what moves once per
+    // piece (smoothing, fades, published settings) moves at least this often
+    // whatever the host's buffer.
     static constexpr int defaultBlockSize = 512;
     static constexpr float meterReleaseMilliseconds = 200.0f;
     static const char* getCloseWarningMessage() noexcept;
@@ -88,6 +91,9 @@ public:
     Corvane::MessageBroadcaster& getBroadcaster() noexcept { return *this; }
 
     // juce::AudioProcessor
+    // Leaves the cabinets settled: the first block plays what was set (a
+    // state restored before it, as hosts do), without waiting for a rebuild.
+    void prepareToPlay(double sampleRate, int blockSize) override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -192,7 +198,12 @@ private:
     {
     public:
         explicit DeferredWorkTimer(PraxelAudioApplication& owner) : owner(owner) {}
-        void timerCallback() override { owner.handleDeferredWork(); }
+        void timerCallback() override
+        {
+            const Corvane::CallbackGate::Pass pass(*owner.getCallbackGate());
+            if (pass)
+                owner.handleDeferredWork();
+        }
 
     private:
         PraxelAudioApplication& owner;
@@ -215,5 +226,7 @@ private:
     DeferredWorkTimer deferredWork { *this };
     // Audio thread: the chain gave non-finite samples before the looper stage.
     bool chunkWasNonFinite = false;
+    // Audio thread: whether the cabinets rebuild on it (an offline render).
+    bool rebuildsOnAudioThread = false;
     juce::SharedResourcePointer<SharedEditorObjects> sharedEditorObjects;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -785,8 +786,18 @@ void PraxelController::postPresetSelectorRefresh()
 {
     // The controller may be gone before the call runs (a host that scans the
     // plug-in destroys it at once): the call holds a weak reference.
+    // The application's gate keeps the call out once the instance is being
+    // destroyed on another thread, which a weak reference alone cannot.
     juce::WeakReference<PraxelController> self(this);
-    juce::MessageManager::callAsync([self]() {
+    std::shared_ptr<Corvane::CallbackGate> gate = application != nullptr ? application->getCallbackGate() : nullptr;
+    juce::MessageManager::callAsync([self, gate]() {
+        std::optional<Corvane::CallbackGate::Pass> pass;
+        if (gate != nullptr)
+        {
+            pass.emplace(*gate);
+            if (! *pass)
+                return;
+        }
         if (PraxelController* controller = self.get())
             if (controller->editor != nullptr)
                 controller->editor->refreshPresetSelector(true);

@@ -118,6 +118,14 @@ public:
         cabinets.setPathOverride(cabinet, channel, processor);
     }
 
+    /** With no block running (preparation, a state restore): what was set
+        takes effect before the next block, which then asks for no cabinet rebuild. */
+    void settleCabinets() { cabinets.settle(); }
+    /** Offline rendering runs the cabinets' rebuilds on the audio thread
+        between blocks (runCabinetRebuilds), so every render sounds the same. */
+    void setCabinetRebuildsOnAudioThread(bool onAudioThread) { cabinets.setRebuildsOnOwnerThread(onAudioThread); }
+    void runCabinetRebuilds() { cabinets.runOwnRequestedRebuilds(); }
+
     // Audio-processor side.
     Corvane::Result validateSampleRate(float rate) override;
     void sampleRateChanged(float rate) override;

@@ -1,5 +1,7 @@
 #include "app/processor/PraxelCabinetSection.h"
 
+#include "cabinet/grid/CabinetRebuildWorker.h"
+
 #include "cabinet/archive/PraxelCabinet.h"
 #include "framework/processors/ProcessingMode.h"
 #include "framework/processors/SampleRuns.h"
@@ -344,6 +346,33 @@ void PraxelCabinetSection::setTempo(float bpm)
     mergerLeft.setTempo(bpm);
     mergerRight.setTempo(bpm);
     tempo.store(bpm, std::memory_order_relaxed);
+}
+
+void PraxelCabinetSection::settle()
+{
+    for (auto& cabinet : models)
+        for (auto& model : cabinet)
+            model->settle();
+}
+
+void PraxelCabinetSection::setRebuildsOnOwnerThread(bool onOwner)
+{
+    for (auto& cabinet : models)
+        for (auto& model : cabinet)
+            model->setRebuildsOnOwnerThread(onOwner);
+    // A rebuild the worker had begun must not land inside a later block.
+    if (onOwner)
+    {
+        Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
+        runOwnRequestedRebuilds();
+    }
+}
+
+void PraxelCabinetSection::runOwnRequestedRebuilds()
+{
+    for (auto& cabinet : models)
+        for (auto& model : cabinet)
+            model->runOwnRequestedRebuilds();
 }
 
 void PraxelCabinetSection::reset()

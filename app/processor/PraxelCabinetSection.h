@@ -67,6 +67,11 @@ public:
     void setBlockSize(int frames);
     void setTempo(float bpm);
     void reset();
+    /** With no block running: what was set takes effect before the next block. */
+    void settle();
+    /** Offline rendering: cabinet rebuilds run on the audio thread, between blocks. */
+    void setRebuildsOnOwnerThread(bool onOwner);
+    void runOwnRequestedRebuilds();
     /** The most frames one call of the block routines takes. */
     int getCapacity() const noexcept;
 

@@ -47,6 +47,7 @@ public:
             prototype.declareParameter(i, Corvane::String(("Parameter " + std::to_string(i)).c_str()), 0.5f,
                                        Corvane::ParameterRange());
         registerParameters(prototype);
+        openCallbacks();
     }
     const Corvane::AudioApplicationDescriptor& getApplicationDescriptor() const override { return descriptor; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }

@@ -123,21 +123,55 @@ void RadialIR4DCabinetProcessor::requestPosition() noexcept
 void RadialIR4DCabinetProcessor::requestRebuild() noexcept
 {
     rebuildRequested.store(true, std::memory_order_release);
-    CabinetRebuildWorker::getInstance().wake();
+    if (! rebuildsOnOwner.load(std::memory_order_acquire))
+        CabinetRebuildWorker::getInstance().wake();
 }
 
 bool RadialIR4DCabinetProcessor::runRequestedRebuild()
 {
+    if (rebuildsOnOwner.load(std::memory_order_acquire))
+        return false;
     if (! rebuildRequested.exchange(false, std::memory_order_acq_rel))
         return false;
     const std::lock_guard<std::mutex> hold(rebuildLock);
+    rebuildAsRequested();
+    return true;
+}
+
+bool RadialIR4DCabinetProcessor::runOwnRequestedRebuild()
+{
+    // Taken first: a rebuild the worker took before the owner took over
+    // publishes its response before this returns.
+    const std::lock_guard<std::mutex> hold(rebuildLock);
+    if (! rebuildRequested.exchange(false, std::memory_order_acq_rel))
+        return false;
+    rebuildAsRequested();
+    return true;
+}
+
+void RadialIR4DCabinetProcessor::rebuildAsRequested()
+{
     const IRHandler* grid = handlerRequest.exchange(nullptr, std::memory_order_acq_rel);
     if (grid != nullptr && grid != handler)
         adoptHandler(grid);
     positionRequest.take();
     placeFrom(positionRequest.get());
     rebuildImpulseResponse();
-    return true;
+}
+
+void RadialIR4DCabinetProcessor::settle()
+{
+    // A pass of the worker under way ends first, whoever's rebuild it runs.
+    CabinetRebuildWorker::getInstance().waitUntilIdle();
+    // What processActiveMono would take at the next block start.
+    if (handlerSlot.take() && handlerSlot.get() != nullptr && handlerSlot.get() != requestedHandler)
+    {
+        requestedHandler = handlerSlot.get();
+        handlerRequest.store(requestedHandler, std::memory_order_release);
+        rebuildRequested.store(true, std::memory_order_release);
+    }
+    runOwnRequestedRebuild();
+    applyRequests();
 }
 
 float RadialIR4DCabinetProcessor::rebuildImpulseResponse()

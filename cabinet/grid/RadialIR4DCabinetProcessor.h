@@ -51,8 +51,23 @@ public:
     // Audio thread: rebuild from the placement fields on the worker.
     void requestPosition() noexcept;
 
-    // Worker: runs a requested rebuild; false when none was asked for.
+    // Worker: runs a requested rebuild; false when none was asked for, or
+    // while the owner runs them itself.
     bool runRequestedRebuild();
+
+    // An offline render wants every block to sound the same however fast the
+    // worker is: while set, a rebuild the audio thread asks for waits for the
+    // owner's runOwnRequestedRebuild, which it calls between blocks, and its
+    // response is used from the next block on.
+    void setRebuildsOnOwnerThread(bool onOwner) noexcept { rebuildsOnOwner.store(onOwner, std::memory_order_release); }
+    // The owner's thread (an offline audio thread between blocks, or any
+    // thread while no block runs): finishes a rebuild the worker began and
+    // runs one still asked for. False when there was none.
+    bool runOwnRequestedRebuild();
+    // No block running (preparation, a state restore): a grid published for
+    // the next block is adopted and every asked-for rebuild runs here, so the
+    // first block plays the response it was given.
+    void settle();
 
     // Any thread: the grid to adopt at the next block.
     void publishHandler(const IRHandler* handler) noexcept { handlerSlot.publish(handler); }
@@ -91,6 +106,8 @@ private:
     void placeFrom(const Position& position);
     void requestRebuild() noexcept;
     void applyRequests() noexcept;
+    // With rebuildLock held.
+    void rebuildAsRequested();
 
     const float padSide, padLeft, padTop;
     RadialPlacement placement;
@@ -116,6 +133,7 @@ private:
     // Audio thread: the grid last handed to the worker.
     const IRHandler* requestedHandler;
     std::atomic<bool> rebuildRequested { false };
+    std::atomic<bool> rebuildsOnOwner { false };
     ConcurrentObject<Rendering> rendering;
 
     std::atomic<bool> polarityRequest { false };

@@ -99,4 +99,23 @@ void Azimut4::onReset()
 {
     crossfader.reset();
 }
+
+void Azimut4::settle()
+{
+    crossfader.settle();
+    for (Core* core : cores)
+        core->radial.settle();
+}
+
+void Azimut4::setRebuildsOnOwnerThread(bool onOwner) noexcept
+{
+    for (Core* core : cores)
+        core->radial.setRebuildsOnOwnerThread(onOwner);
+}
+
+void Azimut4::runOwnRequestedRebuilds()
+{
+    for (Core* core : cores)
+        core->radial.runOwnRequestedRebuild();
+}
 } // namespace Corvane

@@ -38,6 +38,13 @@ public:
     void blockSizeChanged(int newFrames) override;
     void onReset() override;
 
+    // No block running: a microphone move waiting for the audio thread takes
+    // effect without a fade, and both instances' responses are rebuilt here.
+    void settle();
+    // Offline rendering: see RadialIR4DCabinetProcessor.
+    void setRebuildsOnOwnerThread(bool onOwner) noexcept;
+    void runOwnRequestedRebuilds();
+
     const SpecializedAudioProcessorCrossfader<float>& getCrossfader() const noexcept { return crossfader; }
     Core& getRunningCore() const noexcept { return static_cast<Core&>(crossfader.getActiveProcessor()); }
     Core& getIdleCore() const noexcept { return static_cast<Core&>(crossfader.getStandbyProcessor()); }

@@ -62,12 +62,11 @@ AudioApplication::AudioApplication(AudioApplicationDescriptor* applicationDescri
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThreadId.store(juce::Thread::getCurrentThreadId());
-    startTimer(midiPumpIntervalMilliseconds);
 }
 
 AudioApplication::~AudioApplication()
 {
-    stopTimer();
+    closeCallbacks();
     if (bankLoaderThread != nullptr)
     {
         bankLoaderThread->signalThreadShouldExit();
@@ -82,6 +81,31 @@ AudioApplication::~AudioApplication()
     midiLearnHandler.reset();
 }
 
+void AudioApplication::openCallbacks()
+{
+    callbackGate->open();
+    startTimer(midiPumpIntervalMilliseconds);
+}
+
+void AudioApplication::closeCallbacks()
+{
+    // The gate first: stopping a timer from another thread does not wait for
+    // a callback that has already begun on the message thread.
+    callbackGate->close();
+    stopTimer();
+}
+
+void AudioApplication::timerCallback()
+{
+    const CallbackGate::Pass pass(*callbackGate);
+    if (! pass)
+        return;
+    messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    handlePendingMidiEvents();
+    adoptLoadedBanks();
+    syncParameterValuesFromHost();
+}
+
 const juce::String AudioApplication::getName() const
 {
     return toJuce(getApplicationDescriptor().getName());
@@ -89,22 +113,31 @@ const juce::String AudioApplication::getName() const
 
 void AudioApplication::prepareToPlay(double sampleRate, int blockSize)
 {
+    const CallbackGate::Hold hold(*callbackGate);
     SnapshotPublisher<MidiBindingSnapshot>::prepareThread();
     if (isTracing())
         trace("prepareToPlay", fromJuce("enter sr=" + juce::String(sampleRate) + " block=" + juce::String(blockSize)));
     sampleRateChanged(static_cast<float>(sampleRate));
     blockSizeChanged(blockSize);
+    // Whatever played before the host stopped (or at another rate) is gone.
+    resetApplication();
     if (isTracing())
         trace("prepareToPlay", "exit");
 }
 
 void AudioApplication::releaseResources()
 {
+    const CallbackGate::Hold hold(*callbackGate);
     if (isTracing())
         trace("releaseResources", "enter");
     onReleaseResources();
     if (isTracing())
         trace("releaseResources", "exit");
+}
+
+void AudioApplication::reset()
+{
+    resetApplication();
 }
 
 void AudioApplication::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

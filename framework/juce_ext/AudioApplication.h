@@ -3,6 +3,7 @@
 #include "core/containers/HashMap.h"
 #include "core/misc/Singleton.h"
 #include "core/misc/Uncopyable.h"
+#include "core/threads/CallbackGate.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/MultiProducerQueue.h"
 #include "dsp/tempo/TapTempo.h"
@@ -36,6 +37,13 @@ namespace Corvane::juce_ext
 // handlePendingMidiEvents. Host automation and gestures may come on any
 // thread; off the message thread they touch no program or bank, and a change
 // of a parameter flagged MessageThread reaches parameterValueChanged there.
+//
+// A host may make, prepare, restore and destroy an instance on any thread.
+// The bridge's timer, and whatever else the application lets other threads
+// call back into it, runs only through the callback gate: the most derived
+// constructor opens it when the instance is whole, the most derived
+// destructor closes it first thing, and preparation and state restores keep
+// callbacks out while they run.
 class AudioApplication : public juce::AudioProcessor,
                          public juce::AudioProcessorParameter::Listener,
                          public MidiLearnListener,
@@ -133,8 +141,12 @@ public:
     ~AudioApplication() override;
 
     // juce::AudioProcessor
+    // Both clear what was playing, as reset() does: processing starts again from silence.
     void prepareToPlay(double sampleRate, int blockSize) override;
     void releaseResources() override;
+    // The host stopped processing (a VST3 host's setProcessing(false), on its
+    // audio thread): every signal state is cleared, nothing is allocated.
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
@@ -231,7 +243,18 @@ public:
 
     UndoRedoHandler& getUndoRedoHandler() noexcept { return undoRedoHandler; }
 
+    // What callbacks from other threads pass through; a posted call keeps a copy.
+    const std::shared_ptr<CallbackGate>& getCallbackGate() const noexcept { return callbackGate; }
+
 protected:
+    // The most derived constructor's last step: from here on the bridge's
+    // timer (and the application's own callbacks) may run.
+    void openCallbacks();
+    // The most derived destructor's first step: returns once no callback is
+    // inside the instance, and none can start. Called again by the bridge's
+    // own destructor, where it does nothing more.
+    void closeCallbacks();
+
     virtual void parameterChanged(int index, float value) {}
     virtual Result validateProgramMetadata(const String& key, const Variant& value) { return Result(true, "OK"); }
     virtual Result validateSessionMetadata(const String& key, const Variant& value) { return Result(true, "OK"); }
@@ -301,15 +324,9 @@ private:
     void applyDeferredParameterChanges();
     // Message thread: the gestures other threads left, in the order they came.
     void applyPendingGestures();
-    void timerCallback() override
-    {
-        messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
-        handlePendingMidiEvents();
-        adoptLoadedBanks();
-        syncParameterValuesFromHost();
-    }
+    void timerCallback() override;
 
-
+    std::shared_ptr<CallbackGate> callbackGate = std::make_shared<CallbackGate>();
     AudioApplicationDescriptor* descriptor;
     ProgramBankAggregator aggregator;
     Result bankLoadResult { true, "OK" };

@@ -125,6 +125,8 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
         trace(loadName, "enter size=" + String(sizeInBytes, "%d") + " stateReloadEnabled="
                             + (stateReloadEnabled ? "1" : "0") + " on_message_thread=" + (onMessageThread ? "1" : "0"));
     }
+    // The bridge's callbacks wait while the program changes under them.
+    const CallbackGate::Hold hold(*callbackGate);
     // A background bank load hands its banks over under this lock.
     const ScopedLock lock(stateLock);
     if (data == nullptr || sizeInBytes < 4)

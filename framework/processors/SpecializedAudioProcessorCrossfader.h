@@ -129,6 +129,41 @@ public:
         getActiveProcessor().restoreProcessingStorage();
     }
 
+    /** No block running (preparation, a state restore): changes waiting for
+        the audio thread reach both instances now and a fade under way ends,
+        so the next block starts from what was set instead of fading to it. */
+    void settle()
+    {
+        Instance& current = getActiveProcessor();
+        Instance& standby = getStandbyProcessor();
+        // The active instance keeps its role and takes what the fade led to:
+        // settling twice sounds as settling once.
+        if (crossfading)
+        {
+            for (int i = 0; i < pendingChanges.size(); ++i)
+            {
+                const int index = crossfadedIndices[i];
+                const float value = standby.getParameterValue(index);
+                if (differs(current.getParameterValue(index), value))
+                    current.setParameterValue(index, value);
+            }
+            crossfading = false;
+            fadePosition.store(0, std::memory_order_relaxed);
+            storage.store(Storage::idle, std::memory_order_seq_cst);
+        }
+        for (int i = 0; i < pendingChanges.size(); ++i)
+        {
+            auto* slot = pendingChanges[i];
+            if (!slot->take())
+                continue;
+            const ParameterChange change = slot->get();
+            if (differs(change.value, current.getParameterValue(change.parameterIndex)))
+                current.setParameterValue(change.parameterIndex, change.value);
+            if (differs(change.value, standby.getParameterValue(change.parameterIndex)))
+                standby.setParameterValue(change.parameterIndex, change.value);
+        }
+    }
+
     /** When a fade starts, the standby instance first copies the active one's processing state. */
     bool copyStateOnFade = false;
 

@@ -59,7 +59,7 @@ Program makePrototype()
 class BridgeApplication : public juce_ext::AudioApplication
 {
 public:
-    explicit BridgeApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) {}
+    explicit BridgeApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) { openCallbacks(); }
     const AudioApplicationDescriptor& getApplicationDescriptor() const override { return descriptor; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }

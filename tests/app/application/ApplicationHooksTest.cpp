@@ -505,8 +505,10 @@ TEST_F(HooksTest, ThePreparedRatesAndSizesReachEveryUnit)
     EXPECT_FLOAT_EQ(app.looper.getSampleRate(), 48000.0f);
     EXPECT_EQ(app.looper.getMaximumBlockSize(), 256);
     EXPECT_FLOAT_EQ(app.inputMeterLeft.getReleaseCoefficient(), 1.0f - std::exp(-1.0f / 9600.0f));
+    // Preparing starts from silence too.
     EXPECT_EQ(recorder.types, (std::vector<int> {PraxelAudioApplication::sampleRateMessage,
-                                                 PraxelAudioApplication::blockSizeMessage}));
+                                                 PraxelAudioApplication::blockSizeMessage,
+                                                 PraxelAudioApplication::resetMessage}));
 
     for (int size : {0, -1})
     {

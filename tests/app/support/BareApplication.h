@@ -12,6 +12,7 @@ public:
     explicit BareApplication(int numParameters = 0) : AudioApplication(&descriptor)
     {
         descriptor.setNumParameters(numParameters);
+        openCallbacks();
     }
     const Corvane::AudioApplicationDescriptor& getApplicationDescriptor() const override { return descriptor; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }

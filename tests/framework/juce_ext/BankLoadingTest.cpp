@@ -184,7 +184,7 @@ TEST_F(BankLoading, StateRestoredWhileLoadingIsKeptOnceTheBanksAreIn)
 class ConcurrentApplication : public juce_ext::AudioApplication
 {
 public:
-    explicit ConcurrentApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) {}
+    explicit ConcurrentApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) { openCallbacks(); }
     const AudioApplicationDescriptor& getApplicationDescriptor() const override { return descriptor; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }

@@ -50,7 +50,7 @@ inline Program makePrototype()
 class TestApplication : public juce_ext::AudioApplication
 {
 public:
-    explicit TestApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) {}
+    explicit TestApplication(AudioApplicationDescriptor& d) : AudioApplication(&d), descriptor(d) { openCallbacks(); }
 
     // The product's order of set-up.
     void setUp(const File& banks, const File& bindings, std::initializer_list<const char*> sessionKeys = {})
@@ -143,6 +143,7 @@ public:
     CountingApplication(AudioApplicationDescriptor& d, bool publishesOnReload)
         : AudioApplication(&d), descriptor(d), publishesOnReload(publishesOnReload)
     {
+        openCallbacks();
     }
 
     void setUp(const File& banks)

@@ -62,6 +62,7 @@ PopupApplication::PopupApplication() : AudioApplication(&popupDescriptor)
     declareSessionMetadata("TransposerAlgorithm", Corvane::Variant("Shredline LQ / LL"));
     declareSessionMetadata("TransposerSemitoneMode", Corvane::Variant(true));
     declareSessionMetadata("TransposerPosition", Corvane::Variant(false));
+    openCallbacks();
 }
 
 std::string PopupApplication::text(const char* key) const
