@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace Corvane::IntegrationTest
@@ -252,4 +254,59 @@ TEST (Vst3Product, ReportsTheChainsLatencyAsTheRateChangesIt)
         plugin->releaseResources();
     }
 }
+// A host that stops processing (or deactivates and activates the plug-in)
+// starts again from silence: no echo or reverb of what played before.
+TEST (Vst3Product, StartsInSilenceAfterTheHostStopsAndStartsProcessing)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const auto string = pluckedString (rate, static_cast<size_t> (2 * rate));
+    const std::vector<float> silence (static_cast<size_t> (rate), 0.0f);
+    const struct
+    {
+        const char* name;
+        bool deactivate;
+    } restarts[] = { { "stop of processing", false }, { "deactivation", true } };
+    for (const auto& restart : restarts)
+    {
+        auto plugin = instantiateVst3 (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        prepareMonoToStereo (*plugin, rate, block);
+        render (*plugin, string, block);
+        if (restart.deactivate)
+        {
+            plugin->releaseResources();
+            plugin->prepareToPlay (rate, block);
+        }
+        else
+            plugin->reset();
+        float peak = 0.0f;
+        for (float x : render (*plugin, silence, block))
+            peak = std::max (peak, std::abs (x));
+        EXPECT_LT (peak, 1e-6f) << restart.name;
+    }
+}
+
+// A host may release an instance on a thread of its own, just after
+// automating it, while JUCE's message thread runs its timers.
+TEST (Vst3Product, SurvivesBeingDestroyedOffTheMessageThreadWithAutomationPending)
+{
+    for (int round = 0; round < 10; ++round)
+    {
+        auto plugin = instantiateVst3 (48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        std::atomic<bool> done { false };
+        std::thread host ([&] {
+            for (int i = 0; i < 8; ++i)
+                plugin->getParameters()[110 + i]->setValueNotifyingHost (0.1f * static_cast<float> (i + round % 3));
+            render (*plugin, std::vector<float> (1024, 0.1f), 256);
+            plugin.reset();
+            done.store (true);
+        });
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        host.join();
+    }
+}
+
 } // namespace Corvane::IntegrationTest
