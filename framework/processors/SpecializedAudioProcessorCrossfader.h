@@ -140,13 +140,7 @@ public:
         // settling twice sounds as settling once.
         if (crossfading)
         {
-            for (int i = 0; i < pendingChanges.size(); ++i)
-            {
-                const int index = crossfadedIndices[i];
-                const float value = standby.getParameterValue(index);
-                if (differs(current.getParameterValue(index), value))
-                    current.setParameterValue(index, value);
-            }
+            copyCrossfadedValues(standby, current);
             crossfading = false;
             fadePosition.store(0, std::memory_order_relaxed);
             storage.store(Storage::idle, std::memory_order_seq_cst);
@@ -418,17 +412,23 @@ private:
             standby.copyStateForCrossfade(current);
     }
 
+    // The crossfaded parameters' values of one instance, where the other's differ.
+    void copyCrossfadedValues(Instance& from, Instance& to)
+    {
+        for (int i = 0; i < pendingChanges.size(); ++i)
+        {
+            const int index = crossfadedIndices[i];
+            const float value = from.getParameterValue(index);
+            if (differs(to.getParameterValue(index), value))
+                to.setParameterValue(index, value);
+        }
+    }
+
     void endFade()
     {
         Instance& outgoing = getActiveProcessor();
         Instance& incoming = getStandbyProcessor();
-        for (int i = 0; i < pendingChanges.size(); ++i)
-        {
-            const int index = crossfadedIndices[i];
-            const float value = incoming.getParameterValue(index);
-            if (differs(outgoing.getParameterValue(index), value))
-                outgoing.setParameterValue(index, value);
-        }
+        copyCrossfadedValues(incoming, outgoing);
         activeIndex.store(1 - active(), std::memory_order_release);
         outgoing.reset();
         crossfading = false;
