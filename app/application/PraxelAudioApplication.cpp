@@ -190,24 +190,21 @@ PraxelAudioApplication::PraxelAudioApplication()
 
     // Whole now: the timers and listeners may call in.
     openCallbacks();
-    deferredWork.startTimer(deferredWorkIntervalMilliseconds);
+    deferredWork.start(deferredWorkIntervalMilliseconds);
 }
 
 void PraxelAudioApplication::installLookAndFeel()
 {
     // Every construction makes it the default again: another product in the
     // process may have set its own meanwhile. JUCE's desktop belongs to the
-    // message thread; a host that builds instances on threads of its own (a
-    // scan) gets it set there.
-    auto install = [] { juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance()); };
+    // message thread. An instance built on a host's own thread leaves it to
+    // createEditor there: a call posted from here would set the default while
+    // this thread still builds the module editors that read it.
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->currentThreadHasLockedMessageManager())
-        install();
+        juce::LookAndFeel::setDefaultLookAndFeel(&PraxelLookAndFeel::getInstance());
     else
-    {
         PraxelLookAndFeel::getInstance();
-        juce::MessageManager::callAsync(install);
-    }
 }
 
 void PraxelAudioApplication::configureUnits()
@@ -232,7 +229,7 @@ PraxelAudioApplication::~PraxelAudioApplication()
     // Nothing the audio thread or the message thread left may run from here
     // on, whichever thread the host destroys the instance on.
     closeCallbacks();
-    deferredWork.stopTimer();
+    deferredWork.stop();
     looper.removeActionListener(this);
     controller.setEditor(nullptr);
     controller.setPresetManager(nullptr);
@@ -568,7 +565,9 @@ void PraxelAudioApplication::onBpmChange(float bpm) noexcept
 void PraxelAudioApplication::refreshLatency()
 {
     // The route blocks take: one output channel plays mono whatever is chosen.
-    const int route = getTotalNumOutputChannels() >= 2 ? routingMode.load(std::memory_order_relaxed) : 0;
+    const int route = preparedOutputChannels.load(std::memory_order_relaxed) >= 2
+                          ? routingMode.load(std::memory_order_relaxed)
+                          : 0;
     const float latency = topProcessor.getRouteLatency(route);
     const int samples = std::isfinite(latency) && latency > 0.0f ? static_cast<int>(std::lround(latency)) : 0;
     // Hosts align tracks by it; they hear of it only when it changes.
@@ -827,6 +826,9 @@ void PraxelAudioApplication::onReset()
 
 void PraxelAudioApplication::prepareToPlay(double sampleRate, int blockSize)
 {
+    // The host sets the layout before it prepares, on its own thread; the
+    // message thread's latency report reads it from here.
+    preparedOutputChannels.store(getTotalNumOutputChannels(), std::memory_order_relaxed);
     AudioApplication::prepareToPlay(sampleRate, blockSize);
     topProcessor.settleCabinets();
 }

@@ -194,21 +194,6 @@ private:
         std::atomic<unsigned> readIndex { 0 };
     };
 
-    class DeferredWorkTimer : public juce::Timer
-    {
-    public:
-        explicit DeferredWorkTimer(PraxelAudioApplication& owner) : owner(owner) {}
-        void timerCallback() override
-        {
-            const Corvane::CallbackGate::Pass pass(*owner.getCallbackGate());
-            if (pass)
-                owner.handleDeferredWork();
-        }
-
-    private:
-        PraxelAudioApplication& owner;
-    };
-
     static Wrapper::Instance* makeTransposer();
     void broadcast(int type, const void* payload = nullptr);
     void configureUnits();
@@ -219,11 +204,14 @@ private:
 
     std::atomic<bool> parameterBroadcastEnabled { false };
     std::atomic<int> preparedBlockSize { defaultBlockSize };
+    // The main output's channels as the last preparation found them.
+    std::atomic<int> preparedOutputChannels { 2 };
     DeferredRing deferredRing;
     std::atomic<int> droppedRecords { 0 };
     std::atomic<float> pendingTempo { 0.0f };
     std::atomic<bool> tempoPending { false };
-    DeferredWorkTimer deferredWork { *this };
+    // Runs handleDeferredWork on the message thread, through the callback gate.
+    Corvane::juce_ext::GatedTimer deferredWork { getCallbackGate(), [this] { handleDeferredWork(); } };
     // Audio thread: the chain gave non-finite samples before the looper stage.
     bool chunkWasNonFinite = false;
     // Audio thread: whether the cabinets rebuild on it (an offline render).

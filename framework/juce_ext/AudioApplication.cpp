@@ -84,7 +84,9 @@ AudioApplication::~AudioApplication()
 void AudioApplication::openCallbacks()
 {
     callbackGate->open();
-    startTimer(midiPumpIntervalMilliseconds);
+    if (pump == nullptr)
+        pump = std::make_unique<GatedTimer>(callbackGate, [this] { tick(); });
+    pump->start(midiPumpIntervalMilliseconds);
 }
 
 void AudioApplication::closeCallbacks()
@@ -92,14 +94,11 @@ void AudioApplication::closeCallbacks()
     // The gate first: stopping a timer from another thread does not wait for
     // a callback that has already begun on the message thread.
     callbackGate->close();
-    stopTimer();
+    pump.reset();
 }
 
-void AudioApplication::timerCallback()
+void AudioApplication::tick()
 {
-    const CallbackGate::Pass pass(*callbackGate);
-    if (! pass)
-        return;
     messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
     handlePendingMidiEvents();
     adoptLoadedBanks();

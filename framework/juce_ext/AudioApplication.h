@@ -10,6 +10,7 @@
 #include "framework/descriptors/AudioApplicationDescriptor.h"
 #include "framework/juce_ext/AudioApplicationStateEncryptor.h"
 #include "framework/juce_ext/Event.h"
+#include "framework/juce_ext/GatedTimer.h"
 #include "framework/midi/MidiDeferredEventQueue.h"
 #include "framework/midi/MidiLearnHandler.h"
 #include "framework/midi/MidiLearnListener.h"
@@ -47,8 +48,7 @@ namespace Corvane::juce_ext
 class AudioApplication : public juce::AudioProcessor,
                          public juce::AudioProcessorParameter::Listener,
                          public MidiLearnListener,
-                         public MidiBindingChangeListener,
-                         private juce::Timer
+                         public MidiBindingChangeListener
 {
 public:
     // Receives (function name, message) while set; nothing is built otherwise.
@@ -324,9 +324,11 @@ private:
     void applyDeferredParameterChanges();
     // Message thread: the gestures other threads left, in the order they came.
     void applyPendingGestures();
-    void timerCallback() override;
+    // The bridge's timer: MIDI work, finished bank loads, values other threads left.
+    void tick();
 
     std::shared_ptr<CallbackGate> callbackGate = std::make_shared<CallbackGate>();
+    std::unique_ptr<GatedTimer> pump;
     AudioApplicationDescriptor* descriptor;
     ProgramBankAggregator aggregator;
     Result bankLoadResult { true, "OK" };

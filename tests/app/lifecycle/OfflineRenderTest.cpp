@@ -166,7 +166,9 @@ TEST_P(OfflineBlockSize, TheRenderFollowsTheOneIn512FrameBlocks)
         const std::vector<double> got = envelope(h, frames, rate);
         for (std::size_t w = 0; w < expected.size(); ++w)
             if (expected[w] > -80.0)
+            {
                 EXPECT_NEAR(got[w], expected[w], 1.0) << "channel " << channel << ", window " << w << " (20 ms each)";
+            }
     }
 }
 

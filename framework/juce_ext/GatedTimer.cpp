@@ -1,0 +1,51 @@
+#include "framework/juce_ext/GatedTimer.h"
+
+namespace Corvane::juce_ext
+{
+class GatedTimer::Ticker : public juce::Timer
+{
+public:
+    Ticker(std::shared_ptr<CallbackGate> gate, std::function<void()> tick) : gate(std::move(gate)), tick(std::move(tick)) {}
+
+    void timerCallback() override
+    {
+        const CallbackGate::Pass pass(*gate);
+        if (pass && tick)
+            tick();
+    }
+
+private:
+    std::shared_ptr<CallbackGate> gate;
+    std::function<void()> tick;
+};
+
+GatedTimer::GatedTimer(std::shared_ptr<CallbackGate> gate, std::function<void()> tick)
+    : ticker(new Ticker(std::move(gate), std::move(tick)))
+{
+}
+
+GatedTimer::~GatedTimer()
+{
+    ticker->stopTimer();
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+    {
+        delete ticker;
+        return;
+    }
+    // Deleted where JUCE calls it, after any tick it had already begun. A
+    // message loop that has stopped for good leaves it undeleted.
+    Ticker* late = ticker;
+    juce::MessageManager::callAsync([late] { delete late; });
+}
+
+void GatedTimer::start(int intervalMilliseconds)
+{
+    ticker->startTimer(intervalMilliseconds);
+}
+
+void GatedTimer::stop()
+{
+    ticker->stopTimer();
+}
+} // namespace Corvane::juce_ext

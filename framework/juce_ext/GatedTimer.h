@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/threads/CallbackGate.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+namespace Corvane::juce_ext
+{
+/** A message-thread timer that its owner may stop and let go on any thread.
+
+    Its ticks run through the owner's callback gate. JUCE's timer thread may
+    already hold a juce::Timer it is about to call when another thread stops
+    it, so the juce::Timer itself outlives this object until the message
+    thread deletes it: a late tick finds the gate closed and returns. */
+class GatedTimer
+{
+public:
+    GatedTimer(std::shared_ptr<CallbackGate> gate, std::function<void()> tick);
+    ~GatedTimer();
+    GatedTimer(const GatedTimer&) = delete;
+    GatedTimer& operator=(const GatedTimer&) = delete;
+
+    void start(int intervalMilliseconds);
+    void stop();
+
+private:
+    class Ticker;
+    Ticker* ticker;
+};
+} // namespace Corvane::juce_ext
