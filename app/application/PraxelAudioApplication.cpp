@@ -831,6 +831,25 @@ void PraxelAudioApplication::prepareToPlay(double sampleRate, int blockSize)
     preparedOutputChannels.store(getTotalNumOutputChannels(), std::memory_order_relaxed);
     AudioApplication::prepareToPlay(sampleRate, blockSize);
     topProcessor.settleCabinets();
+    prepared.store(true, std::memory_order_release);
+}
+
+void PraxelAudioApplication::releaseResources()
+{
+    prepared.store(false, std::memory_order_release);
+    AudioApplication::releaseResources();
+}
+
+void PraxelAudioApplication::setStateInformation(const void* data, int sizeInBytes)
+{
+    AudioApplication::setStateInformation(data, sizeInBytes);
+    // Before the first preparation nothing plays, and the preparation settles
+    // the cabinets at its own rate.
+    if (! prepared.load(std::memory_order_acquire))
+        return;
+    // No block may run meanwhile; the host's own suspension stays as it was.
+    const juce::ScopedLock hold(getCallbackLock());
+    topProcessor.settleCabinets();
 }
 
 juce::AudioProcessorEditor* PraxelAudioApplication::createEditor()

@@ -91,9 +91,12 @@ public:
     Corvane::MessageBroadcaster& getBroadcaster() noexcept { return *this; }
 
     // juce::AudioProcessor
-    // Leaves the cabinets settled: the first block plays what was set (a
-    // state restored before it, as hosts do), without waiting for a rebuild.
+    // Both leave the cabinets settled: the first block after them plays what
+    // was set (a grid, a microphone move) without waiting for a rebuild. A
+    // state restored before any preparation is settled by the preparation.
     void prepareToPlay(double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -206,6 +209,8 @@ private:
     std::atomic<int> preparedBlockSize { defaultBlockSize };
     // The main output's channels as the last preparation found them.
     std::atomic<int> preparedOutputChannels { 2 };
+    // Between a preparation and the next release.
+    std::atomic<bool> prepared { false };
     DeferredRing deferredRing;
     std::atomic<int> droppedRecords { 0 };
     std::atomic<float> pendingTempo { 0.0f };
