@@ -65,7 +65,6 @@ function(brelanza_add_test target)
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
         PROPERTIES
-            ENVIRONMENT "BRELANZA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             ENVIRONMENT_MODIFICATION "BRELANZA_TEST_ARTEFACTS=set:${PROJECT_BINARY_DIR}/test-artefacts"
             LABELS ${target}
             ${lock})

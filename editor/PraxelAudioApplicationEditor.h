@@ -14,6 +14,7 @@
 #include "ui/controls/MidiLearnAlertWindow.h"
 #include "ui/controls/StockButtons.h"
 #include "ui/controls/TextButtonMidiAware.h"
+#include "ui/catalogue/PraxelNumbers.h"
 #include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/amplifier/AmplifierComponent.h"
 #include "views/cabinet/CabinetComponent.h"
@@ -52,14 +53,9 @@ public:
     static constexpr double defaultScale = 0.75;
     static constexpr int resizeCornerSize = 16;
 
-    enum View
-    {
-        stompboxView = 0,
-        amplifierView = 1,
-        cabinetView = 2,
-        equalizerView = 3,
-        effectsView = 4
-    };
+    // The views live in the shared numbers, which the footer reads too.
+    using View = Praxel::View::Value;
+    using enum Praxel::View::Value;
 
     explicit PraxelAudioApplicationEditor(PraxelAudioApplication& application);
     ~PraxelAudioApplicationEditor() override;

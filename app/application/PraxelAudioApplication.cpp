@@ -42,14 +42,14 @@ bool is(const String& key, const char* name)
     return key == String(name);
 }
 
-int routingFromText(const Variant& value)
+Praxel::Routing::Value routingFromText(const Variant& value)
 {
     const String text = value.getString();
     if (text == String(Text::routingMonoStereo))
-        return 1;
+        return Praxel::Routing::monoToStereo;
     if (text == String(Text::routingStereo))
-        return 2;
-    return 0;
+        return Praxel::Routing::stereo;
+    return Praxel::Routing::mono;
 }
 
 double clampBpm(double bpm)
@@ -567,7 +567,7 @@ void PraxelAudioApplication::refreshLatency()
     // The route blocks take: one output channel plays mono whatever is chosen.
     const int route = preparedOutputChannels.load(std::memory_order_relaxed) >= 2
                           ? routingMode.load(std::memory_order_relaxed)
-                          : 0;
+                          : Praxel::Routing::mono;
     const float latency = topProcessor.getRouteLatency(route);
     const int samples = std::isfinite(latency) && latency > 0.0f ? static_cast<int>(std::lround(latency)) : 0;
     // Hosts align tracks by it; they hear of it only when it changes.
@@ -642,7 +642,7 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
     // Step 3: routing.
     const int outputs = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
     const bool twoChannels = outputs >= 2 && buffer.getNumChannels() >= 2;
-    const int mode = twoChannels ? routingMode.load(std::memory_order_relaxed) : 0;
+    const int mode = twoChannels ? routingMode.load(std::memory_order_relaxed) : Praxel::Routing::mono;
 
     // Offline, a cabinet rebuild asked for in one piece is heard from the
     // next: the same every render, however fast the machine.
@@ -695,7 +695,7 @@ void PraxelAudioApplication::processChunk(float* c0, float* c1, int n, int mode,
     const float sampleRate = static_cast<float>(topProcessor.getSampleRate());
     const float inGain = inputGain.load(std::memory_order_relaxed);
     const float outGain = outputGain.load(std::memory_order_relaxed);
-    const bool stereo = mode == 2;
+    const bool stereo = mode == Praxel::Routing::stereo;
 
     // A non-finite input sample would stay in the units' states (a gate's
     // envelope, a tuner's history): it becomes silence here, and the block
@@ -735,29 +735,29 @@ void PraxelAudioApplication::processChunk(float* c0, float* c1, int n, int mode,
     if (stereo)
         gateRight.processMono(c1, c1, n);
 
-    if (mode == 0)
+    if (mode == Praxel::Routing::mono)
         topProcessor.processMono(c0, c0, n);
-    else if (mode == 1)
+    else if (mode == Praxel::Routing::monoToStereo)
         topProcessor.processMonoToStereo(c0, c0, c1, n);
     else
         topProcessor.processStereo(c0, c1, c0, c1, n);
 
-    if (mode == 0)
+    if (mode == Praxel::Routing::mono)
         outputTransposer.processMono(c0, c0, n);
     else
         outputTransposer.processStereo(c0, c1, c0, c1, n);
 
     multiply(c0, n, outGain);
-    if (mode != 0)
+    if (mode != Praxel::Routing::mono)
         multiply(c1, n, outGain);
 
     outputMeterLeft.processRectified(c0, n);
-    if (mode == 0)
+    if (mode == Praxel::Routing::mono)
         outputMeterRight.setValue(outputMeterLeft.getValue());
     else
         outputMeterRight.processRectified(c1, n);
 
-    if (mode == 0 && outputs >= 2)
+    if (mode == Praxel::Routing::mono && outputs >= 2)
         std::copy(c0, c0 + n, c1);
 
     // The looper must never record what the guard would refuse.
@@ -768,7 +768,7 @@ void PraxelAudioApplication::processChunk(float* c0, float* c1, int n, int mode,
 
     if (outputs >= 2)
     {
-        if (mode == 0)
+        if (mode == Praxel::Routing::mono)
             looper.process(c0, c0, c0, c1, n);
         else
             looper.process(c0, c1, c0, c1, n);

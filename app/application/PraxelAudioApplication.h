@@ -132,6 +132,7 @@ public:
 
     bool isParameterBroadcastEnabled() const noexcept { return parameterBroadcastEnabled.load(); }
     void setParameterBroadcastEnabled(bool enabled) noexcept { parameterBroadcastEnabled.store(enabled); }
+    // A Praxel::Routing value.
     int getRoutingMode() const noexcept { return routingMode.load(std::memory_order_relaxed); }
     float getInputGain() const noexcept { return inputGain.load(std::memory_order_relaxed); }
     float getOutputGain() const noexcept { return outputGain.load(std::memory_order_relaxed); }
@@ -140,7 +141,7 @@ public:
     // The units, reached by the editor, its views and the controller.
     std::atomic<float> inputGain { 2.0f };
     std::atomic<float> outputGain { 1.0f };
-    std::atomic<int> routingMode { 0 };
+    std::atomic<int> routingMode { Praxel::Routing::mono };
     Corvane::PeakHolder<float> inputPeakHolder;
     Corvane::GuitarTuner tuner;
     Corvane::NoiseGate gateLeft;

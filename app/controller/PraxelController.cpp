@@ -191,15 +191,9 @@ void PraxelController::setPresetManager(PraxelPresetManagerPeer* newPresetManage
 
 void PraxelController::registerModels()
 {
-    using Model = Praxel::Model;
-    using Type = Praxel::Slot::Type;
-    const std::pair<Model::Value, Type::Value> order[] = {
-        {Model::fromIndex(0), Type::Stompbox}, {Model::fromIndex(1), Type::Stompbox},
-        {Model::fromIndex(2), Type::Stompbox}, {Model::fromIndex(3), Type::Stompbox},
-        {Model::fromIndex(4), Type::Amplifier}, {Model::fromIndex(5), Type::Effect},
-        {Model::fromIndex(7), Type::Effect},    {Model::fromIndex(6), Type::Effect}};
-    for (const auto& [model, type] : order)
-        registerModel(model, type, PraxelModelFactories::getFactory(model));
+    // Each registry is sorted afterwards, so the rows' order does not show.
+    for (const Praxel::ModelTable::Row& row : Praxel::ModelTable::rows)
+        registerModel(row.value, row.slotType, PraxelModelFactories::getFactory(row.value));
     for (auto& registry : registries)
         if (registry.size() > 1)
             sortRegistry(registry, 0, static_cast<int>(registry.size()) - 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/String.h"
+#include "ui/catalogue/PraxelNumbers.h"
 
 namespace Corvane
 {
@@ -11,52 +12,11 @@ class ParameterBinder;
 // The product's 992 host parameters: host parameter i is parameter i of every
 // program. Names, order and declared defaults are fixed, because hosts save
 // automation and projects by them.
-class PraxelHostParameters
+class PraxelHostParameters : public Praxel::HostParameterIndices
 {
 public:
-    static constexpr int numParameters = 992;
-
-    // The fixed single parameters handled by the application.
-    static constexpr int unusedParameter = 0;
-    static constexpr int noiseGateThresholdParameter = 1;
-    static constexpr int outputLevelParameter = 263;
-
-    // The section switches.
-    static constexpr int stompsStatusParameter = 2;
-    static constexpr int amplifierStatusParameter = 3;
-    static constexpr int cabinetStatusParameter = 4;
-    static constexpr int effectsStatusParameter = 5;
-
-    // The cabinet block: the indices of one cabinet's parameters ("Cab1 ...",
-    // "Cab2 ..."), spread over three runs because parameters were appended.
-    struct CabinetParameters
-    {
-        int micX, micY, micZ, micAngle, hpf, lpf, phase, level;
-        int room, panning;
-        // The first of nine peak-band parameters: frequency 1..3, gain 1..3, bandwidth 1..3.
-        int firstPeakBand;
-        // The first of the three peak bands' switches.
-        int firstPeakStatus;
-    };
-    static constexpr int numCabinets = 2;
-    static constexpr int numCabinetPeakBands = 3;
-    static constexpr CabinetParameters cabinets[numCabinets] = {
-        { 246, 247, 248, 249, 250, 251, 252, 253, 952, 954, 956, 975 },
-        { 254, 255, 256, 257, 258, 259, 260, 261, 953, 955, 965, 978 },
-    };
-    static constexpr int cabinetsBalanceParameter = 262;
-    static constexpr int cabinetsProcessingModeParameter = 974;
-
-    // The graphic equaliser block: its switch, nine band gains from the first, its level.
-    static constexpr int equaliserStatusParameter = 981;
-    static constexpr int equaliserFirstGainParameter = 982;
-    static constexpr int equaliserNumBands = 9;
-    static constexpr int equaliserLevelParameter = 991;
-
-    // Room a slot has for its module's parameters.
-    static constexpr int stompboxOrEffectSlotParameters = 52;
-    static constexpr int amplifierSlotParameters = 96;
-
+    // The indices themselves are Praxel::HostParameterIndices, which the
+    // layers below the application read too.
     PraxelHostParameters() = delete;
 
     // The name of host parameter index, as the host shows it and saves it; null outside 0..991.

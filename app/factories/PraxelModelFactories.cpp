@@ -1,6 +1,10 @@
 #include "app/factories/PraxelModelFactories.h"
 
+#include "amp/model/BrelanzaTollanOverdrive.h"
 #include "app/factories/PraxelModelProcessors.h"
+#include "effects/pedals/rattus/RattusDistortion.h"
+#include "effects/pedals/zuza/ZuzaOverdriveDual.h"
+#include "effects/reverb/BrelanzaReverb.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "ui/editors/BasicCompressorComponent.h"
 #include "ui/editors/BrelanzaReverbComponent.h"
@@ -12,6 +16,7 @@
 #include "ui/editors/ScreamComponent.h"
 #include "ui/editors/ZuzaOverdriveComponent.h"
 
+#include <iterator>
 #include <new>
 
 using Corvane::String;
@@ -19,36 +24,69 @@ using Corvane::String;
 namespace
 {
 using Instance = PraxelModule::Instance;
+using Praxel::Model;
+
+template <typename Editor>
+std::unique_ptr<PraxelModuleEditor> makeEditor()
+{
+    return std::make_unique<Editor>(nullptr);
+}
+
+// What each row of the model table is made of here: its processors and its
+// editor, in value order. The one place that names a model's classes.
+struct Binding
+{
+    Model::Value model;
+    PraxelModuleProcessors (*processors)(const String& name);
+    std::unique_ptr<PraxelModuleEditor> (*editor)();
+};
+
+constexpr Binding bindings[] = {
+    {Model::Zuza, PraxelModelProcessors::createPair<Corvane::ZuzaOverdriveDual>, makeEditor<ZuzaOverdriveComponent>},
+    {Model::Comp, PraxelModelProcessors::createComp, makeEditor<BasicCompressorComponent>},
+    {Model::Scream, PraxelModelProcessors::createScream, makeEditor<ScreamComponent>},
+    {Model::Rattus, PraxelModelProcessors::createPair<Corvane::RattusDistortion>,
+     makeEditor<RattusDistortionComponent>},
+    // The class's own allocation gives the amplifier aligned, zero-filled storage.
+    {Model::BrelanzaTollanOverdrive, PraxelModelProcessors::createPair<Corvane::BrelanzaTollanOverdrive>,
+     makeEditor<BrelanzaTollanOverdriveComponent>},
+    {Model::DualDelay, PraxelModelProcessors::createDualDelay, makeEditor<DualDelayComponent>},
+    {Model::Reverb, PraxelModelProcessors::createPair<Corvane::BrelanzaReverb>, makeEditor<BrelanzaReverbComponent>},
+    {Model::Chorus, PraxelModelProcessors::createChorus, makeEditor<MultiChorusComponent>},
+};
+
+constexpr bool everyModelBound()
+{
+    if (std::size(bindings) != static_cast<std::size_t>(Model::numModels))
+        return false;
+    for (int i = 0; i < Model::numModels; ++i)
+        if (bindings[i].model != i)
+            return false;
+    return true;
+}
+static_assert(everyModelBound(), "each row of the model table has its binding, at its value");
+
+const Binding* findBinding(Model::Value model)
+{
+    return Praxel::ModelTable::find(model) != nullptr ? &bindings[model] : nullptr;
+}
 
 // The editor step: each model's own editor, made without an application
 // editor; a value outside the catalogue gets the bare base.
-std::unique_ptr<PraxelModuleEditor> createEditor(Praxel::Model::Value model, const String& name)
+std::unique_ptr<PraxelModuleEditor> createEditor(Model::Value model, const String& name)
 {
     PraxelModelProcessors::callConstructionHook();
-    std::unique_ptr<PraxelModuleEditor> editor;
-    switch (model)
-    {
-        case Praxel::Model::Zuza: editor = std::make_unique<ZuzaOverdriveComponent>(nullptr); break;
-        case Praxel::Model::Comp: editor = std::make_unique<BasicCompressorComponent>(nullptr); break;
-        case Praxel::Model::Scream: editor = std::make_unique<ScreamComponent>(nullptr); break;
-        case Praxel::Model::Rattus: editor = std::make_unique<RattusDistortionComponent>(nullptr); break;
-        case Praxel::Model::BrelanzaTollanOverdrive:
-            editor = std::make_unique<BrelanzaTollanOverdriveComponent>(nullptr);
-            break;
-        case Praxel::Model::DualDelay: editor = std::make_unique<DualDelayComponent>(nullptr); break;
-        case Praxel::Model::Reverb: editor = std::make_unique<BrelanzaReverbComponent>(nullptr); break;
-        case Praxel::Model::Chorus: editor = std::make_unique<MultiChorusComponent>(nullptr); break;
-        default: editor = std::make_unique<PraxelModuleEditor>(); break;
-    }
+    const Binding* binding = findBinding(model);
+    std::unique_ptr<PraxelModuleEditor> editor =
+        binding != nullptr ? binding->editor() : std::make_unique<PraxelModuleEditor>();
     editor->setName(Corvane::juce_ext::toJuce(name));
     return editor;
 }
 
-Instance* createInstance(Praxel::Model::Value model, const String& name,
-                         PraxelModuleProcessors (*processorSteps)(const String&))
+Instance* createInstance(Model::Value model, const String& name)
 {
     std::unique_ptr<PraxelModuleEditor> editor = createEditor(model, name);
-    PraxelModuleProcessors processors = processorSteps(name);
+    PraxelModuleProcessors processors = PraxelModelProcessors::create(model, name);
     // The instance takes the parts over even when its constructor throws; only
     // the storage itself may fail while they are still ours.
     void* storage = ::operator new(sizeof(Instance));
@@ -64,61 +102,18 @@ Instance* createInstance(Praxel::Model::Value model, const String& name,
 }
 } // namespace
 
+PraxelModuleProcessors PraxelModelProcessors::create(Praxel::Model::Value model, const String& name)
+{
+    const Binding* binding = findBinding(model);
+    return binding != nullptr ? binding->processors(name) : PraxelModuleProcessors();
+}
+
 namespace PraxelModelFactories
 {
-Instance* createZuzaInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Zuza, name, PraxelModelProcessors::createZuza);
-}
-
-Instance* createCompInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Comp, name, PraxelModelProcessors::createComp);
-}
-
-Instance* createScreamInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Scream, name, PraxelModelProcessors::createScream);
-}
-
-Instance* createRattusInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Rattus, name, PraxelModelProcessors::createRattus);
-}
-
-Instance* createAmplifierInstance(const String& name)
-{
-    return createInstance(Praxel::Model::BrelanzaTollanOverdrive, name, PraxelModelProcessors::createAmplifier);
-}
-
-Instance* createDualDelayInstance(const String& name)
-{
-    return createInstance(Praxel::Model::DualDelay, name, PraxelModelProcessors::createDualDelay);
-}
-
-Instance* createReverbInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Reverb, name, PraxelModelProcessors::createReverb);
-}
-
-Instance* createChorusInstance(const String& name)
-{
-    return createInstance(Praxel::Model::Chorus, name, PraxelModelProcessors::createChorus);
-}
-
 PraxelModule::Factory getFactory(Praxel::Model::Value model)
 {
-    switch (model)
-    {
-        case Praxel::Model::Zuza: return createZuzaInstance;
-        case Praxel::Model::Comp: return createCompInstance;
-        case Praxel::Model::Scream: return createScreamInstance;
-        case Praxel::Model::Rattus: return createRattusInstance;
-        case Praxel::Model::BrelanzaTollanOverdrive: return createAmplifierInstance;
-        case Praxel::Model::DualDelay: return createDualDelayInstance;
-        case Praxel::Model::Reverb: return createReverbInstance;
-        case Praxel::Model::Chorus: return createChorusInstance;
-    }
-    return {};
+    if (findBinding(model) == nullptr)
+        return {};
+    return [model](const String& name) { return createInstance(model, name); };
 }
 } // namespace PraxelModelFactories

@@ -8,15 +8,6 @@
 // propagates; no partial instance is returned. Message thread only.
 namespace PraxelModelFactories
 {
-PraxelModule::Instance* createZuzaInstance(const Corvane::String& name);
-PraxelModule::Instance* createCompInstance(const Corvane::String& name);
-PraxelModule::Instance* createScreamInstance(const Corvane::String& name);
-PraxelModule::Instance* createRattusInstance(const Corvane::String& name);
-PraxelModule::Instance* createAmplifierInstance(const Corvane::String& name);
-PraxelModule::Instance* createDualDelayInstance(const Corvane::String& name);
-PraxelModule::Instance* createReverbInstance(const Corvane::String& name);
-PraxelModule::Instance* createChorusInstance(const Corvane::String& name);
-
 // The factory of a model; null for a value that names none.
 PraxelModule::Factory getFactory(Praxel::Model::Value model);
 } // namespace PraxelModelFactories

@@ -1,13 +1,9 @@
 #include "app/factories/PraxelModelProcessors.h"
 
-#include "amp/model/BrelanzaTollanOverdrive.h"
 #include "effects/delay/DualDelay.h"
 #include "effects/modulation/MultiChorus.h"
 #include "effects/pedals/comp/SimpleCompressor.h"
-#include "effects/pedals/rattus/RattusDistortion.h"
 #include "effects/pedals/scream/RU7.h"
-#include "effects/pedals/zuza/ZuzaOverdriveDual.h"
-#include "effects/reverb/BrelanzaReverb.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/processors/SpecializedAudioProcessorCrossfader.h"
 
@@ -28,17 +24,6 @@ PraxelModelProcessors::ConstructionHook& constructionHook()
 }
 
 template <typename Model>
-PraxelModuleProcessors makePair(const String& name)
-{
-    PraxelModuleProcessors p;
-    PraxelModelProcessors::callConstructionHook();
-    p.first = std::make_unique<Model>(name, rate);
-    PraxelModelProcessors::callConstructionHook();
-    p.second = std::make_unique<Model>(name, rate);
-    return p;
-}
-
-template <typename Model>
 std::unique_ptr<Crossfader> makeCrossfader(const String& name, float fadeMilliseconds, int curve,
                                            std::initializer_list<int> crossfaded)
 {
@@ -56,15 +41,10 @@ std::unique_ptr<Crossfader> makeCrossfader(const String& name, float fadeMillise
 
 namespace PraxelModelProcessors
 {
-PraxelModuleProcessors createZuza(const String& name)
-{
-    return makePair<Corvane::ZuzaOverdriveDual>(name);
-}
-
 PraxelModuleProcessors createComp(const String& name)
 {
     using Comp = Corvane::SimpleCompressor;
-    PraxelModuleProcessors p = makePair<Comp>(name);
+    PraxelModuleProcessors p = createPair<Comp>(name);
     for (Processor* processor : {p.first.get(), p.second.get()})
     {
         // A lower threshold than the circuit's own, for pick-ups with little output.
@@ -83,20 +63,9 @@ PraxelModuleProcessors createComp(const String& name)
 
 PraxelModuleProcessors createScream(const String& name)
 {
-    PraxelModuleProcessors p = makePair<Corvane::RU7>(name);
+    PraxelModuleProcessors p = createPair<Corvane::RU7>(name);
     p.first->addParameterFlags(Corvane::RU7::hotParameter, lockedAndNotSaved);
     return p;
-}
-
-PraxelModuleProcessors createRattus(const String& name)
-{
-    return makePair<Corvane::RattusDistortion>(name);
-}
-
-PraxelModuleProcessors createAmplifier(const String& name)
-{
-    // The class's own allocation gives aligned, zero-filled storage.
-    return makePair<Corvane::BrelanzaTollanOverdrive>(name);
 }
 
 PraxelModuleProcessors createDualDelay(const String& name)
@@ -115,11 +84,6 @@ PraxelModuleProcessors createDualDelay(const String& name)
     return p;
 }
 
-PraxelModuleProcessors createReverb(const String& name)
-{
-    return makePair<Corvane::BrelanzaReverb>(name);
-}
-
 PraxelModuleProcessors createChorus(const String& name)
 {
     using Chorus = Corvane::MultiChorus;
@@ -134,22 +98,6 @@ PraxelModuleProcessors createChorus(const String& name)
     p.first = std::move(a);
     p.second = std::move(b);
     return p;
-}
-
-PraxelModuleProcessors create(Praxel::Model::Value model, const String& name)
-{
-    switch (model)
-    {
-        case Praxel::Model::Zuza: return createZuza(name);
-        case Praxel::Model::Comp: return createComp(name);
-        case Praxel::Model::Scream: return createScream(name);
-        case Praxel::Model::Rattus: return createRattus(name);
-        case Praxel::Model::BrelanzaTollanOverdrive: return createAmplifier(name);
-        case Praxel::Model::DualDelay: return createDualDelay(name);
-        case Praxel::Model::Reverb: return createReverb(name);
-        case Praxel::Model::Chorus: return createChorus(name);
-    }
-    return {};
 }
 
 void setConstructionHook(ConstructionHook hook)

@@ -3,10 +3,7 @@
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 
 // The product's bank files: one JSON bank a file, read and written as the
-// framework's JSON form. Loading answers with the base's Result unchanged.
+// framework's JSON form, whose Results it answers with unchanged.
 class PraxelPresetPersistanceManager : public Corvane::JSONProgramBankPersistenceManager
 {
-public:
-    Corvane::Result load(const Corvane::File& file, Corvane::ProgramBank& bank,
-                         Corvane::ProgramBackwardCompatibilityHandler* handler) override;
 };

@@ -409,7 +409,7 @@ void PraxelAudioProcessor::rebuildRouting()
 
         // No switch or load record still being applied to a module that left.
         routedReaders.waitForEarlierReaders();
-        for (int route = 0; route < 3; ++route)
+        for (int route = 0; route < Praxel::Routing::numModes; ++route)
             measureLatency(route);
     }
     applyPendingTempo();
@@ -454,7 +454,7 @@ void PraxelAudioProcessor::applyAmplifierLoadRecords()
         auto* amp = dynamic_cast<Corvane::AmpSimulatorProcessor<double>*>(amplifier->getProcessor(i));
         if (amp == nullptr)
             continue;
-        amp->setLoadRecord(pan ? getCabinetLoadRecord(i) : LoadRecord::defaultRecord());
+        amp->setLoadRecord(pan ? cabinets.getLoadRecord(i) : LoadRecord::defaultRecord());
     }
 }
 
@@ -479,33 +479,11 @@ void PraxelAudioProcessor::parameterChanged(int index, float value)
         applySectionSwitches();
         return;
     }
-    if (index >= Parameter::cabinet1First && index < Parameter::cabinet2First)
+    if (index >= Parameter::cabinetFirst && index < Parameter::cabinetEnd)
     {
-        cabinets.setParameter(0, index - Parameter::cabinet1First, value);
-        return;
-    }
-    if (index >= Parameter::cabinet2First && index < Parameter::cabsBalance)
-    {
-        cabinets.setParameter(1, index - Parameter::cabinet2First, value);
-        return;
-    }
-    if (index == Parameter::cabsBalance)
-    {
-        cabinets.setBalance(value);
-        applyAmplifierLoadRecords();
-        return;
-    }
-    if (index == Parameter::cabsProcessingMode)
-    {
-        cabinets.setPanMode(value >= 0.5f);
-        applyAmplifierLoadRecords();
-        return;
-    }
-    if (index >= Parameter::cabinet1PeakStatus && index < Parameter::geqStatus)
-    {
-        const int cabinet = index < Parameter::cabinet2PeakStatus ? 0 : 1;
-        const int band = index - (cabinet == 0 ? Parameter::cabinet1PeakStatus : Parameter::cabinet2PeakStatus);
-        cabinets.setPeakStatus(cabinet, band, value);
+        // The amplifier's load follows the cabinets in pan mode.
+        if (cabinets.parameterChanged(index - Parameter::cabinetFirst, value))
+            applyAmplifierLoadRecords();
         return;
     }
     if (index >= Parameter::geqStatus && index <= Parameter::geqLevel)
@@ -645,12 +623,12 @@ void PraxelAudioProcessor::onReset()
 
 float PraxelAudioProcessor::getProcessingLatency() const
 {
-    return getRouteLatency(0);
+    return getRouteLatency(Praxel::Routing::mono);
 }
 
 float PraxelAudioProcessor::getRouteLatency(int route) const
 {
-    const int place = std::clamp(route, 0, 2);
+    const int place = std::clamp(route, 0, Praxel::Routing::numModes - 1);
     // While a slot change holds the graphs, the figure it will leave is the last one.
     if (!routingLock.try_lock())
         return cachedLatency[place].load(std::memory_order_relaxed);
@@ -662,7 +640,9 @@ float PraxelAudioProcessor::getRouteLatency(int route) const
 float PraxelAudioProcessor::measureLatency(int route) const
 {
     // The left (or only) chain's, up to the effects of the route.
-    const GraphPair& post = route == 2 ? postGraphStereo : route == 1 ? postGraphMonoToStereo : postGraphMono;
+    const GraphPair& post = route == Praxel::Routing::stereo         ? postGraphStereo
+                            : route == Praxel::Routing::monoToStereo ? postGraphMonoToStereo
+                                                                     : postGraphMono;
     float latency = 0.0f;
     latency += preGraphLeft.getLatency();
     latency += oversampler.getLatency();

@@ -12,6 +12,7 @@
 #include "framework/processors/ProgrammableSpecializedAudioProcessor.h"
 #include "framework/processors/ProgrammableSpecializedAudioProcessorGraph.h"
 #include "framework/processors/TemporaryBufferHolder.h"
+#include "ui/catalogue/PraxelNumbers.h"
 
 #include <atomic>
 #include <memory>
@@ -31,10 +32,7 @@ class PraxelAudioProcessor : public Corvane::ProgrammableSpecializedAudioProcess
 {
 public:
     using Graph = Corvane::ProgrammableSpecializedAudioProcessorGraph<double>;
-    using Merger = PraxelCabinetSection::Merger;
     using Oversampler = Corvane::PolyphaseIIROversamplerWrapper<double, 1>;
-    using Convolver = PraxelCabinetSection::Convolver;
-    using CabinetPath = PraxelCabinetSection::CabinetPath;
     using Instance = PraxelModule::Instance;
     using ModuleProcessor = PraxelModule::Instance::Processor;
 
@@ -46,17 +44,24 @@ public:
             amplifierStatus = 1,
             cabinetStatus = 2,
             effectsStatus = 3,
-            cabinet1First = 4,
-            cabinet2First = 24,
-            cabsBalance = 44,
-            cabsProcessingMode = 45,
-            cabinet1PeakStatus = 46,
-            cabinet2PeakStatus = 49,
+            // The cabinet section's block (PraxelCabinetSection::Parameter).
+            cabinetFirst = 4,
+            cabinet1First = cabinetFirst + PraxelCabinetSection::Parameter::cabinet1First,
+            cabinet2First = cabinetFirst + PraxelCabinetSection::Parameter::cabinet2First,
+            cabsBalance = cabinetFirst + PraxelCabinetSection::Parameter::balance,
+            cabsProcessingMode = cabinetFirst + PraxelCabinetSection::Parameter::processingMode,
+            cabinet1PeakStatus = cabinetFirst + PraxelCabinetSection::Parameter::cabinet1PeakStatus,
+            cabinet2PeakStatus = cabinetFirst + PraxelCabinetSection::Parameter::cabinet2PeakStatus,
+            cabinetEnd = cabinetFirst + PraxelCabinetSection::Parameter::numParameters,
             geqStatus = 52,
             geqLevel = 62,
             numParameters = 63
         };
     };
+    // The host parameters are bound to these numbers.
+    static_assert(Parameter::cabinet2First == 24 && Parameter::cabsBalance == 44 && Parameter::cabsProcessingMode == 45
+                  && Parameter::cabinet1PeakStatus == 46 && Parameter::cabinet2PeakStatus == 49
+                  && Parameter::cabinetEnd == Parameter::geqStatus);
 
     /** The seven places where module processors run. */
     struct Place
@@ -83,7 +88,6 @@ public:
     static const Corvane::String& typeKey(int cabinet);
     static const Corvane::String& internalType();
     static const Corvane::String& externalType();
-    static Corvane::LoadRecord transparentLoadRecord() noexcept { return PraxelCabinetSection::transparentLoadRecord(); }
 
     PraxelAudioProcessor(PraxelCabinetManager& cabinetManager, float sampleRate);
     ~PraxelAudioProcessor() override;
@@ -97,26 +101,16 @@ public:
     int getFirstOversampledSlot() const;
 
     void applySectionSwitches();
-    void updateCabinetGains() { cabinets.updateGains(); }
     void applyAmplifierLoadRecords();
 
     /** The graph of a place in the routing that blocks now run. */
     const Graph& getGraph(int place) const;
     Oversampler& getOversampler() noexcept { return oversampler; }
-    Merger& getCabinetMerger(int channel) noexcept { return cabinets.getMerger(channel); }
-    Corvane::Azimut4& getCabinetModel(int cabinet, int channel) noexcept { return cabinets.getModel(cabinet, channel); }
-    Convolver& getCabinetConvolver(int cabinet, int channel) noexcept { return cabinets.getConvolver(cabinet, channel); }
     Corvane::BrelanzaGEQ9& getEqualiser(int channel) noexcept { return channel == 0 ? equaliserLeft : equaliserRight; }
-    Corvane::LoadRecord getCabinetLoadRecord(int cabinet) const noexcept { return cabinets.getLoadRecord(cabinet); }
-    bool isPanMode() const noexcept { return cabinets.isPanMode(); }
     const Corvane::AudioBlockEpoch& getBlockEpoch() const noexcept { return blockEpoch; }
-
-    /** A stand-in float processor in place of cabinet c's processor for a channel
-        (null: the model or convolver again), as measurements need. */
-    void setCabinetPathOverride(int cabinet, int channel, CabinetPath* processor)
-    {
-        cabinets.setPathOverride(cabinet, channel, processor);
-    }
+    /** The cabinet section, for tests and measurements. */
+    PraxelCabinetSection& getCabinetSection() noexcept { return cabinets; }
+    const PraxelCabinetSection& getCabinetSection() const noexcept { return cabinets; }
 
     /** With no block running (preparation, a state restore): what was set
         takes effect before the next block, which then asks for no cabinet rebuild. */
@@ -133,7 +127,7 @@ public:
     void onReset() override;
     float getProcessingLatency() const override;
     /** The chain's latency in samples at the base rate when blocks take the
-        route (0 mono, 1 mono to stereo, 2 stereo); any thread. */
+        route (a Praxel::Routing value); any thread. */
     float getRouteLatency(int route) const;
     void onTempoChanged(float bpm) override;
     void onInputBlockInfoChanged(int input, const BlockInfo& info) override;
@@ -247,7 +241,7 @@ private:
     mutable std::mutex routingLock;
     std::atomic<float> pendingTempo { 120.0f };
     std::atomic<float> appliedTempo { 120.0f };
-    mutable std::atomic<float> cachedLatency[3] { 0.0f, 0.0f, 0.0f };
+    mutable std::atomic<float> cachedLatency[Praxel::Routing::numModes] { 0.0f, 0.0f, 0.0f };
 
     // Copies of the section switches, which other threads read while one changes them.
     std::atomic<float> sectionSwitches[4] { 0.5f, 0.5f, 0.5f, 0.5f };

@@ -198,16 +198,26 @@ void PraxelCabinetSection::updateGains()
     publish(false);
 }
 
-void PraxelCabinetSection::setBalance(float value)
+bool PraxelCabinetSection::parameterChanged(int index, float value)
 {
-    balance.store(value, std::memory_order_release);
-    updateGains();
-}
-
-void PraxelCabinetSection::setPanMode(bool pan)
-{
-    panMode.store(pan, std::memory_order_release);
-    updateGains();
+    if (index >= Parameter::cabinet1First && index < Parameter::cabinet2First)
+        setParameter(0, index - Parameter::cabinet1First, value);
+    else if (index >= Parameter::cabinet2First && index < Parameter::balance)
+        setParameter(1, index - Parameter::cabinet2First, value);
+    else if (index == Parameter::balance || index == Parameter::processingMode)
+    {
+        if (index == Parameter::balance)
+            balance.store(value, std::memory_order_release);
+        else
+            panMode.store(value >= 0.5f, std::memory_order_release);
+        updateGains();
+        return true;
+    }
+    else if (index >= Parameter::cabinet1PeakStatus && index < Parameter::cabinet2PeakStatus)
+        setPeakStatus(0, index - Parameter::cabinet1PeakStatus, value);
+    else if (index >= Parameter::cabinet2PeakStatus && index < Parameter::numParameters)
+        setPeakStatus(1, index - Parameter::cabinet2PeakStatus, value);
+    return false;
 }
 
 void PraxelCabinetSection::setPathOverride(int cabinet, int channel, CabinetPath* processor)

@@ -36,22 +36,35 @@ public:
     static constexpr int numCabinetParameters = 20;
     static constexpr int numPeakBands = 3;
 
+    /** The section's block of the top processor's parameters, from its first. */
+    struct Parameter
+    {
+        enum Value
+        {
+            cabinet1First = 0,
+            cabinet2First = cabinet1First + numCabinetParameters,
+            balance = cabinet2First + numCabinetParameters,
+            processingMode = balance + 1,
+            cabinet1PeakStatus = processingMode + 1,
+            cabinet2PeakStatus = cabinet1PeakStatus + numPeakBands,
+            numParameters = cabinet2PeakStatus + numPeakBands
+        };
+    };
+
     static Corvane::LoadRecord transparentLoadRecord() noexcept;
 
     PraxelCabinetSection(PraxelCabinetManager& cabinetManager, const Corvane::AudioBlockEpoch& blockEpoch,
                          float sampleRate);
 
     // Settings, from any thread but the audio thread.
-    void setParameter(int cabinet, int offset, float value);
-    void setPeakStatus(int cabinet, int band, float value);
-    void setBalance(float value);
-    void setPanMode(bool pan);
+    /** Parameter `index` of the block; true when it changed what the
+        amplifier's load follows in pan mode (the balance or the mode). */
+    bool parameterChanged(int index, float value);
     /** The model of the cabinet manager by name; anything else, the default cabinet. */
     void setModel(int cabinet, const Corvane::Variant& name);
     Corvane::Result validateImpulseResponse(int cabinet, const Corvane::Variant& path);
     void setImpulseResponse(int cabinet, const Corvane::Variant& path);
     void setExternal(int cabinet, bool external);
-    void updateGains();
     void setPathOverride(int cabinet, int channel, CabinetPath* processor);
     void setForcedProcessingMode(int mode);
 
@@ -93,6 +106,9 @@ private:
         std::uint64_t version = 0;
     };
 
+    void setParameter(int cabinet, int offset, float value);
+    void setPeakStatus(int cabinet, int band, float value);
+    void updateGains();
     CabinetPath* path(int cabinet, int channel) const noexcept;
     void publish(bool prepareNewPaths);
     void preparePath(CabinetPath& path, const Merger& merger);

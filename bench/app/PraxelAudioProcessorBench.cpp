@@ -155,7 +155,7 @@ void BM_OwnWork(benchmark::State& state)
     auto runMembers = [&] {
         pre.processMono(rig.inL.data(), l.data(), block);
         top.getOversampler().processMono(l.data(), l.data(), block);
-        top.getCabinetMerger(0).processActiveMono(fin.data(), fout.data(), block);
+        top.getCabinetSection().getMerger(0).processActiveMono(fin.data(), fout.data(), block);
         top.getEqualiser(0).processMono(l.data(), l.data(), block);
         post.processMonoToStereo(l.data(), l.data(), r.data(), block);
     };

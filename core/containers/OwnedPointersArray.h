@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/containers/OwnedPointers.h"
 #include "core/containers/PointersArray.h"
-#include "core/memory/ObjectAllocator.h"
-#include "core/misc/Uncopyable.h"
 
 namespace Corvane
 {
@@ -10,73 +9,20 @@ namespace Corvane
 // deleted, except through destroyElements, which lets every object go.
 // Each object must be held once.
 template <typename T, typename Deleter = ObjectAllocator>
-class OwnedPointersArray : public PointersArray<T>, private Uncopyable
+class OwnedPointersArray : public OwnedPointers<PointersArray<T>, T, Deleter>
 {
-    using Base = Array<T*>;
+    using Owning = OwnedPointers<PointersArray<T>, T, Deleter>;
+    using Base = typename Owning::Base;
 
 public:
-    explicit OwnedPointersArray(int32 initialCapacity = 16) : PointersArray<T>(initialCapacity) {}
-
-    ~OwnedPointersArray() override { deleteTail(0); }
-
-    bool set(int32 index, T* const& value) override
-    {
-        T* old = this->data()[index];
-        if (old == value)
-            return false;
-        this->data()[index] = value;
-        Deleter::destroy(old);
-        return true;
-    }
-
-    void removeAll(const Base& other) override
-    {
-        for (int32 i = 0; i < other.size(); ++i)
-        {
-            const int32 index = this->indexOf(other[i]);
-            if (index >= 0)
-                remove(index);
-        }
-    }
-
-    void retainAll(const Base& other) override
-    {
-        int32 i = 0;
-        while (i < this->numUsed)
-        {
-            if (other.indexOf(this->data()[i]) < 0)
-                remove(i);
-            else
-                ++i;
-        }
-    }
-
-    void clear() override { deleteTail(0); }
-
-    void destroyElements() override { this->zeroSlots(0, this->numUsed); }
-
-    T* remove(int32 index) override
-    {
-        T* object = this->data()[index];
-        this->removeSlots(index, index + 1);
-        Deleter::destroy(object);
-        return nullptr;
-    }
-
-    void removeRange(int32 from, int32 to, bool inclusive) override
-    {
-        const int32 end = inclusive ? to + 1 : to;
-        for (int32 i = from; i < end; ++i)
-            Deleter::destroy(this->data()[i]);
-        this->removeSlots(from, end);
-    }
+    explicit OwnedPointersArray(int32 initialCapacity = 16) : Owning(initialCapacity) {}
 
     // Shrinking deletes the dropped objects; growing is setSize's job.
     void resize(int32 newCount) override
     {
         if (newCount >= this->numUsed)
             return;
-        deleteTail(newCount);
+        this->deleteFrom(newCount);
     }
 
     bool addAll(const Base& other) override
@@ -94,17 +40,8 @@ public:
             return;
         this->ensureCapacity(n);
         if (n < this->numUsed)
-            deleteTail(n);
+            this->deleteFrom(n);
         this->numUsed = n;
-    }
-
-private:
-    void deleteTail(int32 newCount)
-    {
-        for (int32 i = newCount; i < this->numUsed; ++i)
-            Deleter::destroy(this->data()[i]);
-        this->zeroSlots(newCount, this->numUsed - newCount);
-        this->numUsed = newCount;
     }
 };
 } // namespace Corvane

@@ -1,6 +1,7 @@
 #include "MainEditorFixture.h"
 
 #include "framework/juce_ext/JuceConversions.h"
+#include "support/ScriptedPlayHead.h"
 
 #include <functional>
 
@@ -8,19 +9,7 @@ using namespace EditorTest;
 
 namespace
 {
-// A host's play head whose answer a test sets.
-class ScriptedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm > 0.0)
-            info.setBpm(bpm);
-        return info;
-    }
-    double bpm = 0.0;
-};
+using Corvane::test::ScriptedPlayHead;
 
 // Stands in for the standalone program's main window.
 class FakeStandaloneWindow : public juce::Component, public StandaloneWindowAccess

@@ -5,6 +5,7 @@
 #include "editor/PraxelAudioApplicationEditor.h"
 #include "editor/PraxelEditorFactory.h"
 #include "support/MessageLoop.h"
+#include "support/StandaloneScope.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,31 +43,7 @@ inline bool pumpUntil(const std::function<bool()>& condition, int deadlineMs = 1
     return Corvane::test::runMessageLoopUntil(condition, deadlineMs);
 }
 
-// Makes the process look like the standalone program (a JUCE application
-// whose client is the standalone wrapper) for its lifetime.
-class StandaloneScope
-{
-public:
-    StandaloneScope()
-        : previousFactory(juce::JUCEApplicationBase::createInstance),
-          previousWrapper(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
-    {
-        juce::JUCEApplicationBase::createInstance = &makeNothing;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    }
-    ~StandaloneScope()
-    {
-        juce::JUCEApplicationBase::createInstance = previousFactory;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousWrapper;
-    }
-    StandaloneScope(const StandaloneScope&) = delete;
-    StandaloneScope& operator=(const StandaloneScope&) = delete;
-
-private:
-    static juce::JUCEApplicationBase* makeNothing() { return nullptr; }
-    juce::JUCEApplicationBase* (*previousFactory)();
-    juce::AudioProcessor::WrapperType previousWrapper;
-};
+using Corvane::test::StandaloneScope;
 
 // One product and, on demand, its editor made the way a host asks for it.
 class MainEditorTest : public testing::Test

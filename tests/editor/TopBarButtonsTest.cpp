@@ -161,14 +161,14 @@ TEST_F(TopBarTest, TheRoutingLockKeepsTheRoutingAndWritesItBackWhenReleased)
     ASSERT_TRUE(e.getRoutingLockButton().getToggleState());
     ASSERT_TRUE(session(Text::routingLocked).isString());
     EXPECT_EQ(session(Text::routingLocked).getString(), Corvane::String("MONO/STEREO"));
-    EXPECT_EQ(app().getRoutingMode(), 1);
+    EXPECT_EQ(app().getRoutingMode(), Praxel::Routing::monoToStereo);
 
     // Another preset with its own routing keeps the locked one.
     banks().getBank(0).getProgram(1).setMetadataValue(Corvane::String(Text::routing), Corvane::Variant("STEREO"));
     banks().getBank(0).getProgram(1).markAsSaved();
     click(e, e.getNextButton());
     EXPECT_EQ(currentPreset(), 1);
-    EXPECT_EQ(app().getRoutingMode(), 1) << "the locked routing stays";
+    EXPECT_EQ(app().getRoutingMode(), Praxel::Routing::monoToStereo) << "the locked routing stays";
     e.onIdle();
     EXPECT_FALSE(e.getRoutingSelector().isEnabled());
     EXPECT_EQ(e.getRoutingSelector().getText(), "MONO/STEREO");
@@ -250,7 +250,7 @@ TEST_F(TopBarTest, TheRoutingSelectorOffersWhatTheOutputsAllow)
     const Corvane::Variant routing = app().getProgramMetadata(Text::routing);
     ASSERT_TRUE(routing.isString());
     EXPECT_EQ(routing.getString(), Corvane::String("STEREO"));
-    EXPECT_EQ(app().getRoutingMode(), 2);
+    EXPECT_EQ(app().getRoutingMode(), Praxel::Routing::stereo);
 }
 
 TEST_F(TopBarTest, TheMidiAndTunerButtonsShowAndHideTheirPopups)

@@ -1,23 +1,14 @@
 #include "TopBarFixture.h"
 
+#include "support/ScriptedPlayHead.h"
+
 #include <locale>
 
 using namespace EditorTest;
 
 namespace
 {
-// A host's play head whose tempo a test sets.
-class ScriptedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(bpm);
-        return info;
-    }
-    double bpm = 120.0;
-};
+using Corvane::test::ScriptedPlayHead;
 
 // A locale whose decimal point is a comma, as many users' are.
 class CommaDecimalPoint : public std::numpunct<char>

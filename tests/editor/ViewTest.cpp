@@ -80,10 +80,10 @@ TEST_F(MainEditorTest, ShowingAViewStoresItsText)
     }
 
     // The equaliser is stored as the amplifier: a new editor shows that.
-    e.showView(3);
+    e.showView(Editor::equalizerView);
     closeEditor();
-    EXPECT_EQ(openEditor().getActiveView(), 1);
-    EXPECT_EQ(moduleViewsShown(*editor), only(1));
+    EXPECT_EQ(openEditor().getActiveView(), Editor::amplifierView);
+    EXPECT_EQ(moduleViewsShown(*editor), only(Editor::amplifierView));
 }
 
 TEST_F(MainEditorTest, WhatShowsAfterConstructionInThePlugInAndTheStandalone)

@@ -3,12 +3,16 @@
 #include "framework/juce_ext/AudioApplication.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/parameters/ParameterTextToValueMapper.h"
+#include "ui/catalogue/PraxelNumbers.h"
 #include "ui/images/ImageHelper.h"
 
 #include <cmath>
 
 namespace
 {
+using HostIndices = Praxel::HostParameterIndices;
+static_assert(CabinetEqualizerComponent::numBands == HostIndices::numCabinetPeakBands);
+
 constexpr int numKnobFrames = 129;
 constexpr float powerIconScale = 0.75f;
 constexpr float knobScales[CabinetEqualizerComponent::numKnobKinds] { 0.3f, 0.4f, 0.3f };
@@ -43,17 +47,17 @@ constexpr int labelY[CabinetEqualizerComponent::numKnobKinds] { 24, 174, 24 };
 
 int CabinetEqualizerComponent::powerHostIndex(int cabinet, int band)
 {
-    return (cabinet == 1 ? 975 : 978) + band;
+    return HostIndices::cabinets[cabinet == 0 ? 0 : 1].firstPeakStatus + band;
 }
 
 int CabinetEqualizerComponent::knobHostIndex(int cabinet, KnobKind kind, int band)
 {
-    return (cabinet == 1 ? 956 : 965) + kind * numBands + band;
+    return HostIndices::cabinets[cabinet == 0 ? 0 : 1].firstPeakBand + kind * numBands + band;
 }
 
-CabinetEqualizerComponent::CabinetEqualizerComponent(Corvane::juce_ext::AudioApplication& application, int cabinet_,
-                                                     const juce::String& name)
-    : AudioApplicationEditor(application, Corvane::juce_ext::fromJuce(name)), cabinet(cabinet_)
+CabinetEqualizerComponent::CabinetEqualizerComponent(Corvane::juce_ext::AudioApplication& application,
+                                                     int cabinetNumber, const juce::String& name)
+    : AudioApplicationEditor(application, Corvane::juce_ext::fromJuce(name)), cabinet(cabinetNumber == 1 ? 0 : 1)
 {
     const juce::Image power = ImageHelper::getImage("ButtonPower.png");
     const juce::Image knob = ImageHelper::getImage("KnobDefault.png");

@@ -26,13 +26,18 @@ public:
     static constexpr int designHeight = 200;
     static constexpr float offAlpha = 0.4f;
 
-    // Cabinet 1 has its own parameters; any other number means cabinet 2.
+    // The host parameters of a cabinet's controls; cabinets are counted from 0
+    // (0 is "Cab1", any other the second), as the shared host parameter table
+    // counts them.
     static int powerHostIndex(int cabinet, int band);
     static int knobHostIndex(int cabinet, KnobKind kind, int band);
 
-    CabinetEqualizerComponent(Corvane::juce_ext::AudioApplication& application, int cabinet, const juce::String& name);
+    // Cabinet number 1 shows the first cabinet; any other number the second.
+    CabinetEqualizerComponent(Corvane::juce_ext::AudioApplication& application, int cabinetNumber,
+                              const juce::String& name);
     ~CabinetEqualizerComponent() override;
 
+    // The cabinet shown, counted from 0.
     int getCabinet() const noexcept { return cabinet; }
     FilmStripIconButton& getPowerButton(int band) { return *powerButtons[band]; }
     FilmStripKnob& getKnob(KnobKind kind, int band) { return *knobs[kind * numBands + band]; }

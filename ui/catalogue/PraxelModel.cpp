@@ -2,6 +2,8 @@
 
 #include "cabinet/resources/PraxelResourceLoader.h"
 
+#include <utility>
+
 #ifndef BRELANZA_MAKER_SITE_URL
 #define BRELANZA_MAKER_SITE_URL "https://varrowen.example.com/"
 #endif
@@ -10,15 +12,17 @@ namespace Praxel
 {
 namespace
 {
-constexpr const char* modelNames[Model::numModels] = {
-    "Zuza", "Comp", "Scream", "Rattus", "Brelanza Tollan Overdrive", "Dual Delay", "Reverb", "Chorus"};
+const ModelTable::Row& rowOf(int model)
+{
+    return ModelTable::rows[model];
+}
 
 // Each model's picture is the "Selector.png" of the archive named after it.
 // A factory per model, capturing nothing.
 template <int model>
 juce::Image makeSelectorImage()
 {
-    return PraxelResourceLoader::getInstance().getImage(Corvane::String(modelNames[model]),
+    return PraxelResourceLoader::getInstance().getImage(Corvane::String(rowOf(model).archiveName()),
                                                         Corvane::String("Selector.png"));
 }
 
@@ -27,14 +31,23 @@ juce::String utf8(const char* text)
     return juce::String::fromUTF8(text);
 }
 
+// One function-local static per model, made on its first request.
 template <int model>
-const Model::Descriptor& makeDescriptor(const char* description, const char* tags, const char* sinceVersion,
-                                        std::uint64_t slotMask, bool oversampling)
+const Model::Descriptor& descriptorOf()
 {
-    static const Model::Descriptor descriptor(utf8(modelNames[model]), utf8(description), utf8(tags),
-                                              utf8(sinceVersion), Model::SlotMask(slotMask), oversampling,
-                                              &makeSelectorImage<model>);
+    const ModelTable::Row& row = rowOf(model);
+    static const Model::Descriptor descriptor(utf8(row.name), utf8(row.description), utf8(row.tagsText),
+                                              utf8(row.sinceVersion), Model::SlotMask(row.slotMaskBits()),
+                                              row.oversampling, &makeSelectorImage<model>);
     return descriptor;
+}
+
+template <std::size_t... models>
+const Model::Descriptor* findDescriptor(int model, std::index_sequence<models...>)
+{
+    using Maker = const Model::Descriptor& (*)();
+    static constexpr Maker makers[] = {&descriptorOf<static_cast<int>(models)>...};
+    return ModelTable::find(model) != nullptr ? &makers[model]() : nullptr;
 }
 } // namespace
 
@@ -67,37 +80,16 @@ bool Model::Descriptor::hasAnyTag(const juce::StringArray& list) const
 
 const Model::Descriptor* Model::getDescriptor(Value model)
 {
-    switch (model)
-    {
-        case Zuza:
-            return &makeDescriptor<Zuza>("Based on a dual-channel boutique overdrive", "Overdrive,Distortion", "", 1, true);
-        case Comp:
-            return &makeDescriptor<Comp>("3 knobs guitar compressor", "Dynamics", "", 1, true);
-        case Scream:
-            return &makeDescriptor<Scream>("Based on a classic mid-boost overdrive", "Overdrive", "", 1, true);
-        case Rattus:
-            return &makeDescriptor<Rattus>("Based on a classic op-amp distortion", "Distortion", "", 1, true);
-        case BrelanzaTollanOverdrive:
-            return &makeDescriptor<BrelanzaTollanOverdrive>("Based on a Brelanza Tollan Overdrive",
-                                                            "Modern,High-Watt,Head,Class AB,Metal,Rock",
-                                                            "2024.03", 2, true);
-        case DualDelay:
-            return &makeDescriptor<DualDelay>("Stereo Delay with filters and modulation", "Ambience", "", 16, false);
-        case Reverb:
-            return &makeDescriptor<Reverb>("Multi-model reverb", "Ambience", "", 16, false);
-        case Chorus:
-            return &makeDescriptor<Chorus>("Multivoiced Creative Chorus", "Ambience,Modulation", "", 16, false);
-    }
-    return nullptr;
+    return findDescriptor(model, std::make_index_sequence<numModels>());
 }
 
 std::optional<Model::Value> Model::findByName(const juce::String& name)
 {
     if (name.isEmpty())
         return std::nullopt;
-    for (int model = 0; model < numModels; ++model)
-        if (name == utf8(modelNames[model]))
-            return static_cast<Value>(model);
+    for (const ModelTable::Row& row : ModelTable::rows)
+        if (name == utf8(row.name))
+            return row.value;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/catalogue/PraxelModelTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -14,21 +16,12 @@ namespace Praxel
 class Model
 {
 public:
-    // A fixed underlying type: any integer read from a file is a value of the
-    // type, and getDescriptor tells whether it names a model.
-    enum Value : int
-    {
-        Zuza = 0,
-        Comp = 1,
-        Scream = 2,
-        Rattus = 3,
-        BrelanzaTollanOverdrive = 4,
-        DualDelay = 5,
-        Reverb = 6,
-        Chorus = 7,
-    };
+    // The values and their rows live in the model table (PraxelModelTable.h),
+    // which layers without JUCE read too.
+    using Value = ModelTable::Value;
+    using enum ModelTable::Value;
 
-    static constexpr int numModels = 8;
+    static constexpr int numModels = ModelTable::numModels;
 
     // The slot kinds that accept a model: bit 1 the stompbox slots, 2 the
     // amplifier slot, 4 the cabinet slot, 16 the effect slots.
@@ -92,10 +85,11 @@ public:
 
     Model() = delete;
 
-    // Null for any value outside 0..7. The same object at every call, from any thread.
+    // Null for any value that names no row of the table. The same object at every
+    // call, from any thread.
     static const Descriptor* getDescriptor(Value model);
 
-    // Exact, case-sensitive match with one of the eight names.
+    // Exact, case-sensitive match with one of the models' names.
     static bool isModelName(const juce::String& name);
 
     // The model of that name; Zuza (0) when no name matches. Whoever reads a

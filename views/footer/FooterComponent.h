@@ -2,6 +2,7 @@
 
 #include "app/declarations/PraxelHostParameters.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
+#include "ui/catalogue/PraxelNumbers.h"
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
@@ -20,7 +21,7 @@ class FooterViewHost
 {
 public:
     virtual ~FooterViewHost() = default;
-    // 0 stompboxes, 1 amplifier, 2 cabinet, 3 equaliser, 4 effects.
+    // A Praxel::View value.
     virtual void showView(int index) = 0;
     virtual int getActiveView() const = 0;
 };
@@ -36,7 +37,7 @@ class FooterComponent : public Corvane::juce_ext::AudioApplicationEditor
 public:
     static constexpr int designWidth = 1600;
     static constexpr int designHeight = 900;
-    static constexpr int numViewButtons = 5;
+    static constexpr int numViewButtons = Praxel::View::numViews;
     // The level meters lie within this many design units of each side of the
     // window; views keep what must stay reachable clear of them.
     static constexpr int meterBandWidth = 100;

@@ -2,6 +2,7 @@
 
 #include "app/application/PraxelAudioApplication.h"
 #include "app/controller/PraxelEditorPeers.h"
+#include "support/StandaloneScope.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +45,7 @@ private:
     static inline std::unique_ptr<Corvane::test::TempFolder> root;
 };
 
-/** Sets JUCE's application factory for its lifetime, so the product takes itself for the standalone program. */
-class StandaloneScope
-{
-public:
-    explicit StandaloneScope(bool standalone = true) : previous(juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = standalone ? &makeNothing : nullptr;
-    }
-    ~StandaloneScope() { juce::JUCEApplicationBase::createInstance = previous; }
-
-private:
-    static juce::JUCEApplicationBase* makeNothing() { return nullptr; }
-    juce::JUCEApplicationBase* (*previous)();
-};
+using Corvane::test::StandaloneScope;
 
 /** Records the application's messages in order. */
 class MessageRecorder : public Corvane::MessageListener

@@ -48,7 +48,7 @@ TEST_F(HooksTest, ConstructionLeavesTheDeclaredStart)
         EXPECT_EQ(app.topProcessor.getSlotModule(slot), instance) << slot;
     }
 
-    EXPECT_EQ(app.getRoutingMode(), 1); // "MONO/STEREO"
+    EXPECT_EQ(app.getRoutingMode(), Praxel::Routing::monoToStereo); // "MONO/STEREO"
     EXPECT_TRUE(app.getProgramMetadata("Routing").getString() == String("MONO/STEREO"));
     EXPECT_TRUE(app.getProgramMetadata("Cab1Type").getString() == String("Cab1TypeInternal"));
     EXPECT_TRUE(app.getProgramMetadata("Cab2Type").getString() == String("Cab1TypeInternal"));
@@ -387,7 +387,7 @@ TEST_F(HooksTest, ProgramMetadataValidation)
     // A preset that says "MONO" keeps the locked STEREO after a reload.
     app.getProgramBankAggregator().getCurrentBank().getCurrentProgram().setMetadataValue("Routing", Variant("MONO"));
     app.reloadCurrentProgram();
-    EXPECT_EQ(app.getRoutingMode(), 2);
+    EXPECT_EQ(app.getRoutingMode(), Praxel::Routing::stereo);
 }
 
 TEST_F(HooksTest, SessionMetadataValidationAndEffects)

@@ -157,7 +157,7 @@ TEST_F(StateRoundTrip, EverySettingComesBackInAFreshInstance)
         EXPECT_EQ(Corvane::JSON::toString(restored.getSessionMetadata(s.key)).toStdString(),
                   Corvane::JSON::toString(s.value).toStdString())
             << s.key;
-    EXPECT_EQ(restored.getRoutingMode(), 2);
+    EXPECT_EQ(restored.getRoutingMode(), Praxel::Routing::stereo);
 
     // The restored binding moves what it moved before.
     restored.setPlayConfigDetails(2, 2, 48000.0, 64);

@@ -40,8 +40,8 @@ protected:
         top->setParameterValue(Param::geqStatus, 0.0f);
         for (int ch = 0; ch < 2; ++ch)
         {
-            top->setCabinetPathOverride(0, ch, &passes[ch]);
-            top->setCabinetPathOverride(1, ch, &delays[ch]);
+            top->getCabinetSection().setPathOverride(0, ch, &passes[ch]);
+            top->getCabinetSection().setPathOverride(1, ch, &delays[ch]);
         }
     }
 
@@ -100,7 +100,7 @@ TEST_F(PraxelChainTest, PanModeRunsBothCabinetsAtHalfAndRestoresUnity)
 {
     top->setParameterValue(Param::cabsBalance, 0.1f); // ignored in pan mode
     top->setParameterValue(Param::cabsProcessingMode, 1.0f);
-    EXPECT_TRUE(top->isPanMode());
+    EXPECT_TRUE(top->getCabinetSection().isPanMode());
     const auto x = testSignal(512);
 
     std::vector<double> left(512), right(512);
@@ -114,8 +114,8 @@ TEST_F(PraxelChainTest, PanModeRunsBothCabinetsAtHalfAndRestoresUnity)
     DelayPath d[2] { DelayPath(10), DelayPath(10) };
     for (int ch = 0; ch < 2; ++ch)
     {
-        stereoTop->setCabinetPathOverride(0, ch, &p[ch]);
-        stereoTop->setCabinetPathOverride(1, ch, &d[ch]);
+        stereoTop->getCabinetSection().setPathOverride(0, ch, &p[ch]);
+        stereoTop->getCabinetSection().setPathOverride(1, ch, &d[ch]);
     }
     stereoTop->setParameterValue(Param::geqStatus, 0.0f);
     stereoTop->setParameterValue(Param::cabsProcessingMode, 1.0f);

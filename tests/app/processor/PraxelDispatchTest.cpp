@@ -59,8 +59,8 @@ TEST_F(PraxelDispatchTest, AmplifierLoadFollowsModeAndCabinets)
 
     ASSERT_TRUE(top->setMetadataValue(PraxelAudioProcessor::modelKey(0), Variant("Cabinet A")).ok);
     ASSERT_TRUE(top->setMetadataValue(PraxelAudioProcessor::modelKey(1), Variant("Cabinet B")).ok);
-    expectRecord(top->getCabinetLoadRecord(0), recordOf(0), "cabinet A");
-    expectRecord(top->getCabinetLoadRecord(1), recordOf(1), "cabinet B");
+    expectRecord(top->getCabinetSection().getLoadRecord(0), recordOf(0), "cabinet A");
+    expectRecord(top->getCabinetSection().getLoadRecord(1), recordOf(1), "cabinet B");
     expectRecord(amp(*ampInstance, 0).last, LoadRecord::defaultRecord(), "still mix");
 
     top->setParameterValue(Param::cabsProcessingMode, 1.0f);
@@ -70,8 +70,8 @@ TEST_F(PraxelDispatchTest, AmplifierLoadFollowsModeAndCabinets)
     // The balance in pan mode: gains stay at half, the same records again.
     const int before = amp(*ampInstance, 0).records;
     top->setParameterValue(Param::cabsBalance, 0.9f);
-    EXPECT_EQ(top->getCabinetMerger(0).getGain(0), 0.5f);
-    EXPECT_EQ(top->getCabinetMerger(0).getGain(1), 0.5f);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getGain(0), 0.5f);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getGain(1), 0.5f);
     EXPECT_GT(amp(*ampInstance, 0).records, before);
     expectRecord(amp(*ampInstance, 0).last, recordOf(0), "pan left again");
 
@@ -83,7 +83,7 @@ TEST_F(PraxelDispatchTest, AmplifierLoadFollowsModeAndCabinets)
     top->setParameterValue(Param::cabsProcessingMode, 0.0f);
     for (int i = 0; i < 2; ++i)
         expectRecord(amp(*ampInstance, i).last, LoadRecord::defaultRecord(), "back to mix");
-    EXPECT_FLOAT_EQ(top->getCabinetMerger(1).getGain(1), 0.3f);
+    EXPECT_FLOAT_EQ(top->getCabinetSection().getMerger(1).getGain(1), 0.3f);
 }
 
 TEST_F(PraxelDispatchTest, CabinetModelsThatCannotBeLoadedFallBackToTheTransparentOne)
@@ -94,18 +94,18 @@ TEST_F(PraxelDispatchTest, CabinetModelsThatCannotBeLoadedFallBackToTheTranspare
     for (const auto& value : values)
     {
         ASSERT_TRUE(top->setMetadataValue(PraxelAudioProcessor::modelKey(0), Variant("Cabinet A")).ok);
-        expectRecord(top->getCabinetLoadRecord(0), recordOf(0), "loaded");
+        expectRecord(top->getCabinetSection().getLoadRecord(0), recordOf(0), "loaded");
         // Refused by no one: silently the transparent cabinet.
         EXPECT_TRUE(top->setMetadataValue(PraxelAudioProcessor::modelKey(0), value).ok);
-        expectRecord(top->getCabinetLoadRecord(0), PraxelAudioProcessor::transparentLoadRecord(), "fallback");
-        expectRecord(amp(*ampInstance, 0).last, PraxelAudioProcessor::transparentLoadRecord(), "amplifier");
+        expectRecord(top->getCabinetSection().getLoadRecord(0), PraxelCabinetSection::transparentLoadRecord(), "fallback");
+        expectRecord(amp(*ampInstance, 0).last, PraxelCabinetSection::transparentLoadRecord(), "amplifier");
     }
     // A damaged cabinet file in the folder is a load failure, not a crash.
     cabinets.folder.write("Cabinet C.vrwc", std::string("not a zip"));
     PraxelCabinetManager another(Corvane::File(String(cabinets.folder.path.c_str())), String("vrwc"));
     PraxelAudioProcessor other(another, 44100.0f);
     EXPECT_TRUE(other.setMetadataValue(PraxelAudioProcessor::modelKey(1), Variant("Cabinet C")).ok);
-    expectRecord(other.getCabinetLoadRecord(1), PraxelAudioProcessor::transparentLoadRecord(), "damaged");
+    expectRecord(other.getCabinetSection().getLoadRecord(1), PraxelCabinetSection::transparentLoadRecord(), "damaged");
 }
 
 TEST_F(PraxelDispatchTest, WithoutAmplifierTheCabinetModeChangesOnlyGainsAndRoutines)
@@ -113,36 +113,36 @@ TEST_F(PraxelDispatchTest, WithoutAmplifierTheCabinetModeChangesOnlyGainsAndRout
     top->clearSlot(Praxel::Slot::Amplifier);
     const int before = amp(*ampInstance, 0).records;
     top->setParameterValue(Param::cabsBalance, 0.0f);
-    EXPECT_EQ(top->getCabinetMerger(0).getGain(0), 1.0f);
-    EXPECT_EQ(top->getCabinetMerger(0).getGain(1), 0.0f);
-    EXPECT_EQ(top->getCabinetMerger(0).getActiveIndex(), 0);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getGain(0), 1.0f);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getGain(1), 0.0f);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getActiveIndex(), 0);
     top->setParameterValue(Param::cabsProcessingMode, 0.7f);
-    EXPECT_TRUE(top->isPanMode());
-    EXPECT_EQ(top->getCabinetMerger(1).getGain(0), 0.5f);
+    EXPECT_TRUE(top->getCabinetSection().isPanMode());
+    EXPECT_EQ(top->getCabinetSection().getMerger(1).getGain(0), 0.5f);
     EXPECT_EQ(amp(*ampInstance, 0).records, before);
 }
 
 TEST_F(PraxelDispatchTest, CabinetTypesSwitchThePathsOnlyForTheirExactValues)
 {
     using P = PraxelAudioProcessor;
-    auto pathOf = [&](int channel, int path) { return top->getCabinetMerger(channel).getProcessor(path); };
-    EXPECT_EQ(pathOf(0, 1), &top->getCabinetModel(1, 0));
+    auto pathOf = [&](int channel, int path) { return top->getCabinetSection().getMerger(channel).getProcessor(path); };
+    EXPECT_EQ(pathOf(0, 1), &top->getCabinetSection().getModel(1, 0));
 
     ASSERT_TRUE(top->setMetadataValue(P::typeKey(1), Variant(P::externalType())).ok);
-    EXPECT_EQ(pathOf(0, 1), &top->getCabinetConvolver(1, 0));
-    EXPECT_EQ(pathOf(1, 1), &top->getCabinetConvolver(1, 1));
-    EXPECT_EQ(pathOf(0, 0), &top->getCabinetModel(0, 0)); // cabinet 1 untouched
+    EXPECT_EQ(pathOf(0, 1), &top->getCabinetSection().getConvolver(1, 0));
+    EXPECT_EQ(pathOf(1, 1), &top->getCabinetSection().getConvolver(1, 1));
+    EXPECT_EQ(pathOf(0, 0), &top->getCabinetSection().getModel(0, 0)); // cabinet 1 untouched
 
     const Variant ignored[] = { Variant("Cab2TypeInternal"), Variant("cab1typeinternal"), Variant("CAB1TYPEINTERNAL"),
                                 Variant(" Cab1TypeInternal"), Variant(0), Variant() };
     for (const auto& value : ignored)
     {
         top->setMetadataValue(P::typeKey(1), value);
-        EXPECT_EQ(pathOf(0, 1), &top->getCabinetConvolver(1, 0));
-        EXPECT_EQ(pathOf(1, 1), &top->getCabinetConvolver(1, 1));
+        EXPECT_EQ(pathOf(0, 1), &top->getCabinetSection().getConvolver(1, 0));
+        EXPECT_EQ(pathOf(1, 1), &top->getCabinetSection().getConvolver(1, 1));
     }
     ASSERT_TRUE(top->setMetadataValue(P::typeKey(1), Variant(P::internalType())).ok);
-    EXPECT_EQ(pathOf(1, 1), &top->getCabinetModel(1, 1));
+    EXPECT_EQ(pathOf(1, 1), &top->getCabinetSection().getModel(1, 1));
 }
 
 TEST_F(PraxelDispatchTest, ParametersReachBothModelsBothConvolversAndBothEqualisers)
@@ -151,7 +151,7 @@ TEST_F(PraxelDispatchTest, ParametersReachBothModelsBothConvolversAndBothEqualis
     top->setParameterValue(Param::cabinet2First + 9, 0.8f);
     for (int ch = 0; ch < 2; ++ch)
     {
-        auto& model = top->getCabinetModel(1, ch);
+        auto& model = top->getCabinetSection().getModel(1, ch);
         int level = -1;
         for (int i = 0; i < model.getNumParameters(); ++i)
             if (model.getParameterName(i) == String("Level"))
@@ -159,9 +159,9 @@ TEST_F(PraxelDispatchTest, ParametersReachBothModelsBothConvolversAndBothEqualis
         ASSERT_GE(level, 0);
         EXPECT_FLOAT_EQ(model.getParameterValue(level), 0.8f);
         EXPECT_FLOAT_EQ(model.getParameterRange(level).normalisedToReal(0.0f), -36.0f);
-        EXPECT_FLOAT_EQ(top->getCabinetConvolver(1, ch).getParameterValue(1), 0.8f);
-        EXPECT_FLOAT_EQ(top->getCabinetConvolver(1, ch).getParameterRange(1).normalisedToReal(1.0f), 18.0f);
-        EXPECT_NE(top->getCabinetModel(0, ch).getParameterValue(level), 0.8f);
+        EXPECT_FLOAT_EQ(top->getCabinetSection().getConvolver(1, ch).getParameterValue(1), 0.8f);
+        EXPECT_FLOAT_EQ(top->getCabinetSection().getConvolver(1, ch).getParameterRange(1).normalisedToReal(1.0f), 18.0f);
+        EXPECT_NE(top->getCabinetSection().getModel(0, ch).getParameterValue(level), 0.8f);
     }
     top->setParameterValue(Param::geqStatus + 4, 0.9f);
     EXPECT_FLOAT_EQ(top->getEqualiser(0).getParameterValue(4), 0.9f);
@@ -190,8 +190,8 @@ TEST_F(PraxelSwitchTest, SectionSwitchesForceEachSectionsModules)
     // Another switch re-reads them all: the stompboxes stay bypassed.
     top->setParameterValue(Param::cabinetStatus, 0.2f);
     EXPECT_EQ(modeOf(*stomp), bypass);
-    EXPECT_EQ(top->getCabinetMerger(0).getForcedProcessingMode(), ProcessingMode::Bypass);
-    EXPECT_EQ(top->getCabinetMerger(1).getForcedProcessingMode(), ProcessingMode::Bypass);
+    EXPECT_EQ(top->getCabinetSection().getMerger(0).getForcedProcessingMode(), ProcessingMode::Bypass);
+    EXPECT_EQ(top->getCabinetSection().getMerger(1).getForcedProcessingMode(), ProcessingMode::Bypass);
     top->setParameterValue(Param::amplifierStatus, 0.4f);
     EXPECT_EQ(modeOf(*ampInstance), bypass);
     top->setParameterValue(Param::effectsStatus, 0.0f);
@@ -259,9 +259,9 @@ TEST_F(PraxelImpulseFileTest, PathsAreCheckedByTheConvolverAndNullDropsTheRespon
         response[i] = std::exp(-0.02f * static_cast<float>(i));
     const std::string good = writeResponse("good.wav", response);
     ASSERT_TRUE(top->setMetadataValue(P::irPathKey(0), Variant(good.c_str())).ok);
-    const auto loaded = top->getCabinetConvolver(0, 0).getLoadedResponse();
+    const auto loaded = top->getCabinetSection().getConvolver(0, 0).getLoadedResponse();
     ASSERT_FALSE(loaded.empty());
-    EXPECT_EQ(top->getCabinetConvolver(0, 1).getLoadedResponse(), loaded);
+    EXPECT_EQ(top->getCabinetSection().getConvolver(0, 1).getLoadedResponse(), loaded);
 
     // Each bad path fails with the convolver's message; nothing is stored and the response stays.
     const std::string missing = files / "missing.wav";
@@ -278,20 +278,20 @@ TEST_F(PraxelImpulseFileTest, PathsAreCheckedByTheConvolverAndNullDropsTheRespon
     {
         const Corvane::Result result = top->setMetadataValue(P::irPathKey(0), value);
         const Corvane::Result direct =
-            top->getCabinetConvolver(0, 0).validateMetadataValue(P::Convolver::metadataKey(0), value);
+            top->getCabinetSection().getConvolver(0, 0).validateMetadataValue(PraxelCabinetSection::Convolver::metadataKey(0), value);
         EXPECT_FALSE(result.ok) << value.getString().toStdString();
         EXPECT_EQ(result.message, direct.message);
         EXPECT_EQ(top->getMetadataValue(P::irPathKey(0)).getString(), String(good.c_str()));
-        EXPECT_EQ(top->getCabinetConvolver(0, 0).getLoadedResponse(), loaded);
+        EXPECT_EQ(top->getCabinetSection().getConvolver(0, 0).getLoadedResponse(), loaded);
     }
     EXPECT_EQ(top->setMetadataValue(P::irPathKey(0), Variant(missing.c_str())).message,
               String("File: ") + String(missing.c_str()) + String(" does not exist"));
 
     ASSERT_TRUE(top->setMetadataValue(P::irPathKey(0), Variant()).ok);
-    EXPECT_TRUE(top->getCabinetConvolver(0, 0).getLoadedResponse().empty());
-    EXPECT_TRUE(top->getCabinetConvolver(0, 1).getLoadedResponse().empty());
+    EXPECT_TRUE(top->getCabinetSection().getConvolver(0, 0).getLoadedResponse().empty());
+    EXPECT_TRUE(top->getCabinetSection().getConvolver(0, 1).getLoadedResponse().empty());
     // Cabinet 2 was never touched.
-    EXPECT_TRUE(top->getCabinetConvolver(1, 0).getLoadedResponse().empty());
+    EXPECT_TRUE(top->getCabinetSection().getConvolver(1, 0).getLoadedResponse().empty());
 }
 } // namespace
 } // namespace AppTest

@@ -1,5 +1,7 @@
 #include "BridgeFixture.h"
 
+#include "support/ScriptedPlayHead.h"
+
 #include <atomic>
 #include <thread>
 
@@ -10,24 +12,7 @@ namespace
 {
 using PlayHeadTempo = BridgeFixture;
 
-// A host's play head whose answer a test sets.
-class ScriptedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! present.load())
-            return {};
-        PositionInfo info;
-        if (withTempo.load())
-            info.setBpm(bpm.load());
-        return info;
-    }
-
-    std::atomic<bool> present { true };
-    std::atomic<bool> withTempo { true };
-    std::atomic<double> bpm { 120.0 };
-};
+using Corvane::test::ScriptedPlayHead;
 
 TEST_F(PlayHeadTempo, FollowsWhatThePlayHeadLastAnswered)
 {

@@ -5,6 +5,7 @@
 #include "ui/cabinet/CabinetEqualizerComponent.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace cabinet_test;
@@ -17,6 +18,22 @@ namespace
 {
 constexpr Kind kinds[] = { CabinetEqualizerComponent::frequency, CabinetEqualizerComponent::gain,
                            CabinetEqualizerComponent::width };
+
+// The host parameters of a cabinet's bands, from the shared table (cabinet 0 is "Cab1").
+int peak(int cabinet, Kind kind, int band)
+{
+    return HostIndices::cabinets[cabinet].firstPeakBand + HostIndices::numCabinetPeakBands * kind + band;
+}
+
+int status(int cabinet, int band)
+{
+    return HostIndices::cabinets[cabinet].firstPeakStatus + band;
+}
+
+std::string event(const char* what, int index)
+{
+    return std::string(what) + " " + std::to_string(index);
+}
 
 class PanelTest : public CabinetTest
 {
@@ -41,61 +58,72 @@ std::vector<juce::String> menuTexts(const juce::PopupMenu& menu)
     return texts;
 }
 
-// Every control of a panel with the host parameter the cabinet's table gives it.
+// Every control of a panel with the host parameter the shared table gives it
+// for the cabinet (counted from 0), and that parameter's host name.
 struct Bound
 {
     juce::Component* control;
     MidiConfigurableControl* learnable;
     int hostIndex;
+    std::string hostName;
 };
 
-std::vector<Bound> controlsOf(CabinetEqualizerComponent& panel, int cab1Power, int cab1Knobs)
+std::vector<Bound> controlsOf(CabinetEqualizerComponent& panel, int cabinet)
 {
+    const std::string prefix = "Cab" + std::to_string(cabinet + 1) + " Peak ";
+    const char* const kindNames[] = { "Freq ", "Gain ", "BW " };
     std::vector<Bound> all;
     for (int band = 0; band < 3; ++band)
-        all.push_back({ &panel.getPowerButton(band), &panel.getPowerButton(band), cab1Power + band });
+        all.push_back({ &panel.getPowerButton(band), &panel.getPowerButton(band), status(cabinet, band),
+                        prefix + "Status " + std::to_string(band + 1) });
     for (const Kind kind : kinds)
         for (int band = 0; band < 3; ++band)
-            all.push_back({ &panel.getKnob(kind, band), &panel.getKnob(kind, band), cab1Knobs + 3 * kind + band });
+            all.push_back({ &panel.getKnob(kind, band), &panel.getKnob(kind, band), peak(cabinet, kind, band),
+                            prefix + kindNames[kind] + std::to_string(band + 1) });
     return all;
 }
 } // namespace
 
+// The panel takes the cabinet's number (1 the first, any other the second) and
+// its controls reach the host parameters that the shared table names for that
+// cabinet (the application's tests tie the table to the host names).
 TEST_F(PanelTest, EachCabinetBindsItsOwnTwelveHostParameters)
 {
     const struct
     {
-        int cabinet;
-        int power, knobs; // first host index of each group
-    } rows[] = { { 1, 975, 956 }, { 2, 978, 965 }, { 0, 978, 965 }, { 3, 978, 965 }, { -1, 978, 965 } };
+        int number;
+        int cabinet; // counted from 0, as the table counts them
+    } rows[] = { { 1, 0 }, { 2, 1 }, { 0, 1 }, { 3, 1 }, { -1, 1 } };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(row.cabinet);
-        auto panel = make(row.cabinet);
+        SCOPED_TRACE(row.number);
+        auto panel = make(row.number);
         EXPECT_EQ(panel->getCabinet(), row.cabinet);
-        for (const auto& bound : controlsOf(*panel, row.power, row.knobs))
+        for (const auto& bound : controlsOf(*panel, row.cabinet))
         {
-            EXPECT_EQ(bound.control->getTitle().toStdString(), nameOf(bound.hostIndex));
+            // The binding titles a control after its host parameter.
+            EXPECT_EQ(bound.control->getTitle().toStdString(), bound.hostName);
             EXPECT_EQ(bound.learnable->getMidiLearnTarget().target, bound.hostIndex);
             EXPECT_EQ(bound.control->getParentComponent(), panel.get());
             EXPECT_TRUE(bound.control->isVisible());
         }
         // A click writes the bound parameter, as one gesture.
+        const int band2 = status(row.cabinet, 1);
         HostRecorder host(application());
         panel->getPowerButton(1).triggerClick();
         Corvane::test::runMessageLoop(20);
-        EXPECT_EQ(host.events, (std::vector<std::string> { "begin " + std::to_string(row.power + 1),
-                                                           "value " + std::to_string(row.power + 1),
-                                                           "end " + std::to_string(row.power + 1) }));
-        EXPECT_EQ(value(row.power + 1), 0.0f);
-        set(row.power + 1, 1.0f);
+        EXPECT_EQ(host.events, (std::vector<std::string> { event("begin", band2), event("value", band2),
+                                                           event("end", band2) }));
+        EXPECT_EQ(value(band2), 0.0f);
+        set(band2, 1.0f);
     }
 }
 
 TEST_F(PanelTest, ReadOutsShowTheBandsInTheirUnits)
 {
-    for (int i = 956; i <= 964; ++i)
-        set(i, 0.5f);
+    for (const Kind kind : kinds)
+        for (int band = 0; band < 3; ++band)
+            set(peak(0, kind, band), 0.5f);
     auto panel = make();
     char width[32];
     std::snprintf(width, sizeof width, "%.1f Q", 0.1 + 0.5 * (20.0 - 0.1));
@@ -112,9 +140,9 @@ TEST_F(PanelTest, ReadOutsShowTheBandsInTheirUnits)
         }
     EXPECT_EQ(shown, expected);
 
-    set(956, 0.0f);
-    set(957, 1.0f);
-    set(961, 0.25f);
+    set(peak(0, CabinetEqualizerComponent::frequency, 0), 0.0f);
+    set(peak(0, CabinetEqualizerComponent::frequency, 1), 1.0f);
+    set(peak(0, CabinetEqualizerComponent::gain, 2), 0.25f);
     panel->handleIdleTick(true);
     EXPECT_EQ(panel->getValueLabel(CabinetEqualizerComponent::frequency, 0).getText(), "40 Hz");
     EXPECT_EQ(panel->getValueLabel(CabinetEqualizerComponent::frequency, 1).getText(), "10.0 KHz");
@@ -132,7 +160,7 @@ TEST_F(PanelTest, ABandSwitchedOffIsDimmedButKeepsWorking)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.status);
-        set(976, row.status);
+        set(status(0, 1), row.status);
         panel->handleIdleTick(true);
         for (int band = 0; band < 3; ++band)
         {
@@ -150,9 +178,10 @@ TEST_F(PanelTest, ABandSwitchedOffIsDimmedButKeepsWorking)
     // Off, its knobs still set the host.
     HostRecorder host(application());
     controls_test::pressDragRelease(panel->getKnob(CabinetEqualizerComponent::gain, 1), flags::left, 0.0f, -25.0f);
-    EXPECT_GT(value(960), defaultOf(960));
-    EXPECT_EQ(host.events.front(), "begin 960");
-    EXPECT_EQ(host.events.back(), "end 960");
+    const int gain2 = peak(0, CabinetEqualizerComponent::gain, 1);
+    EXPECT_GT(value(gain2), defaultOf(gain2));
+    EXPECT_EQ(host.events.front(), event("begin", gain2));
+    EXPECT_EQ(host.events.back(), event("end", gain2));
 }
 
 TEST_F(PanelTest, HostChangesShowAtTheNextIdleTickExceptInALabelBeingEdited)
@@ -163,10 +192,11 @@ TEST_F(PanelTest, HostChangesShowAtTheNextIdleTickExceptInALabelBeingEdited)
     const juce::String gain2Before = gain2Label.getText();
 
     // Automation, a MIDI binding and a preset change all reach the host parameters.
-    set(956, 1.0f);
-    set(960, 0.75f);
-    set(977, 0.0f);
-    EXPECT_DOUBLE_EQ(frequency1.getValue(), static_cast<double>(defaultOf(956)));
+    const int frequency1Index = peak(0, CabinetEqualizerComponent::frequency, 0);
+    set(frequency1Index, 1.0f);
+    set(peak(0, CabinetEqualizerComponent::gain, 1), 0.75f);
+    set(status(0, 2), 0.0f);
+    EXPECT_DOUBLE_EQ(frequency1.getValue(), static_cast<double>(defaultOf(frequency1Index)));
     EXPECT_TRUE(panel->getPowerButton(2).getToggleState());
 
     gain2Label.showEditor();
@@ -184,7 +214,7 @@ TEST_F(PanelTest, HostChangesShowAtTheNextIdleTickExceptInALabelBeingEdited)
     EXPECT_EQ(gain2Label.getText(), "9.0 dB");
 
     // Loading a program moves everything the same way.
-    application().current().setParameterValue(958, 0.0f);
+    application().current().setParameterValue(peak(0, CabinetEqualizerComponent::frequency, 2), 0.0f);
     application().reloadCurrentProgram();
     panel->handleIdleTick(true);
     EXPECT_EQ(panel->getValueLabel(CabinetEqualizerComponent::frequency, 2).getText(), "4.0 KHz");
@@ -194,7 +224,7 @@ TEST_F(PanelTest, KnobsBracketOneGesturePerDragAndResetToTheHostDefault)
 {
     auto panel = make();
     auto& knob = panel->getKnob(CabinetEqualizerComponent::width, 2);
-    const int index = 964;
+    const int index = peak(0, CabinetEqualizerComponent::width, 2);
     {
         HostRecorder host(application());
         // 50 of the panel's pixels up, a fifth of the 250 a full drag takes at scale 1,
@@ -203,10 +233,10 @@ TEST_F(PanelTest, KnobsBracketOneGesturePerDragAndResetToTheHostDefault)
                          - knob.getLocalPoint(panel.get(), juce::Point<float>()).y;
         controls_test::pressDragRelease(knob, flags::left, 0.0f, up);
         ASSERT_GE(host.events.size(), 3u);
-        EXPECT_EQ(host.events.front(), "begin 964");
-        EXPECT_EQ(host.events.back(), "end 964");
+        EXPECT_EQ(host.events.front(), event("begin", index));
+        EXPECT_EQ(host.events.back(), event("end", index));
         for (std::size_t i = 1; i + 1 < host.events.size(); ++i)
-            EXPECT_EQ(host.events[i], "value 964");
+            EXPECT_EQ(host.events[i], event("value", index));
         // Within the rounding of the drag distance to whole knob pixels.
         EXPECT_NEAR(value(index), defaultOf(index) + 0.2f, 1e-3);
     }
@@ -222,8 +252,8 @@ TEST_F(PanelTest, KnobsBracketOneGesturePerDragAndResetToTheHostDefault)
             controls_test::pressDragRelease(knob, flags::left | flags::alt, 0.0f, 0.0f);
         EXPECT_FLOAT_EQ(value(index), defaultOf(index));
         ASSERT_FALSE(host.events.empty());
-        EXPECT_EQ(host.events.front(), "begin 964");
-        EXPECT_EQ(host.events.back(), "end 964");
+        EXPECT_EQ(host.events.front(), event("begin", index));
+        EXPECT_EQ(host.events.back(), event("end", index));
     }
 }
 
@@ -233,7 +263,7 @@ TEST_F(PanelTest, EveryControlOffersMidiLearnInBothScopes)
     auto* handler = application().getMidiLearnHandler();
     ASSERT_NE(handler, nullptr);
     int number = 1;
-    for (const auto& bound : controlsOf(*panel, 978, 965))
+    for (const auto& bound : controlsOf(*panel, 1))
     {
         SCOPED_TRACE(bound.hostIndex);
         const auto& menu = bound.learnable->getConfigurationMenu();
@@ -313,9 +343,9 @@ TEST_F(PanelTest, Screenshots)
     for (const bool band2Off : { false, true })
     {
         SCOPED_TRACE(band2Off);
-        set(976, band2Off ? 0.0f : 1.0f);
-        set(957, 0.7f);
-        set(960, 0.8f);
+        set(status(0, 1), band2Off ? 0.0f : 1.0f);
+        set(peak(0, CabinetEqualizerComponent::frequency, 1), 0.7f);
+        set(peak(0, CabinetEqualizerComponent::gain, 1), 0.8f);
         juce::Component stage;
         stage.setSize(604, 240);
         PatternedBackground behind;

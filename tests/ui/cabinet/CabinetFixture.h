@@ -2,6 +2,7 @@
 
 #include "../controls/ControlsFixture.h"
 #include "framework/juce_ext/editors/EditorFixture.h"
+#include "ui/catalogue/PraxelNumbers.h"
 #include "ui/lookandfeel/PraxelLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,39 @@ namespace cabinet_test
 using namespace Corvane;
 using editortest::HostRecorder;
 
-constexpr int numHostParameters = 992;
+using HostIndices = Praxel::HostParameterIndices;
+constexpr int numHostParameters = HostIndices::numParameters;
 
 // The product's host parameters that the cabinet sub-editors read and write,
-// named and defaulted as the application declares them; the others are fillers.
+// named and defaulted as the application declares them at the indices of the
+// shared table; the others are fillers.
 inline void describe(int index, std::string& name, float& value)
 {
     value = 0.0f;
     name = "Parameter " + std::to_string(index);
     const char* const mic[] = { "Mic X Position", "Mic Y Position", "Mic Z Position", "Mic Angle" };
     const float micDefaults[] = { 0.5f, 0.5f, 0.0f, 0.0f };
-    for (int cab = 0; cab < 2; ++cab)
+    for (int cab = 0; cab < HostIndices::numCabinets; ++cab)
     {
+        const HostIndices::CabinetParameters& indices = HostIndices::cabinets[cab];
         const std::string prefix = "Cab" + std::to_string(cab + 1) + " ";
-        const int micBase = cab == 0 ? 246 : 254;
-        if (index >= micBase && index < micBase + 4)
+        if (index >= indices.micX && index <= indices.micAngle)
         {
-            name = prefix + mic[index - micBase];
-            value = micDefaults[index - micBase];
+            name = prefix + mic[index - indices.micX];
+            value = micDefaults[index - indices.micX];
         }
-        const int peakBase = cab == 0 ? 956 : 965;
         const char* const kinds[] = { "Peak Freq ", "Peak Gain ", "Peak BW " };
-        if (index >= peakBase && index < peakBase + 9)
+        const int bands = HostIndices::numCabinetPeakBands;
+        if (index >= indices.firstPeakBand && index < indices.firstPeakBand + 3 * bands)
         {
-            const int k = index - peakBase;
-            name = prefix + kinds[k / 3] + std::to_string(k % 3 + 1);
+            const int k = index - indices.firstPeakBand;
+            name = prefix + kinds[k / bands] + std::to_string(k % bands + 1);
             // Distinct defaults, so a reset shows which one it took.
             value = 0.2f + 0.05f * static_cast<float>(k);
         }
-        const int statusBase = cab == 0 ? 975 : 978;
-        if (index >= statusBase && index < statusBase + 3)
+        if (index >= indices.firstPeakStatus && index < indices.firstPeakStatus + bands)
         {
-            name = prefix + "Peak Status " + std::to_string(index - statusBase + 1);
+            name = prefix + "Peak Status " + std::to_string(index - indices.firstPeakStatus + 1);
             value = 1.0f;
         }
     }

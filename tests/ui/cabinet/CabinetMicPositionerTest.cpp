@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace cabinet_test;
@@ -13,7 +14,13 @@ namespace flags = controls_test::flags;
 
 namespace
 {
-constexpr int cab1X = 246, cab1Y = 247, cab1Z = 248, cab1Angle = 249;
+constexpr int cab1X = HostIndices::cabinets[0].micX, cab1Y = HostIndices::cabinets[0].micY,
+              cab1Z = HostIndices::cabinets[0].micZ, cab1Angle = HostIndices::cabinets[0].micAngle;
+
+std::string event(const char* what, int index)
+{
+    return std::string(what) + " " + std::to_string(index);
+}
 constexpr int middle = juce::ModifierKeys::middleButtonModifier;
 
 struct RecordingListener : CabinetMicPositionerComponent::MicPositionListener
@@ -261,9 +268,12 @@ TEST_F(PositionerTest, ADragIsOneGesturePerMovedParameterAndOneUndoStepEach)
         const auto from = pointerCentre(*p);
         drag(*p, flags::left, from, { { 10, 5 }, { 20, 12 }, { 30, 20 }, { 41, 33 } });
         const std::vector<std::string> expected {
-            "begin 246", "value 246", "begin 247", "value 247", // the first step opens both
-            "value 246", "value 247", "value 246", "value 247", "value 246", "value 247",
-            "end 246", "end 247", // the release closes them
+            // The first step opens both.
+            event("begin", cab1X), event("value", cab1X), event("begin", cab1Y), event("value", cab1Y),
+            event("value", cab1X), event("value", cab1Y), event("value", cab1X), event("value", cab1Y),
+            event("value", cab1X), event("value", cab1Y),
+            // The release closes them.
+            event("end", cab1X), event("end", cab1Y),
         };
         EXPECT_EQ(host.events, expected);
         EXPECT_EQ(listener.count("changed"), 4);
@@ -272,7 +282,8 @@ TEST_F(PositionerTest, ADragIsOneGesturePerMovedParameterAndOneUndoStepEach)
     {
         HostRecorder host(application());
         drag(*p, flags::left | flags::ctrl, pointerCentre(*p), { { 0, 10 }, { 0, 20 }, { 0, 30 } });
-        const std::vector<std::string> expected { "begin 248", "value 248", "value 248", "value 248", "end 248" };
+        const std::vector<std::string> expected { event("begin", cab1Z), event("value", cab1Z), event("value", cab1Z),
+                                                  event("value", cab1Z), event("end", cab1Z) };
         EXPECT_EQ(host.events, expected);
         EXPECT_EQ(undo.getNumActions(), 3);
     }
@@ -306,8 +317,10 @@ TEST_F(PositionerTest, DoubleClickOnTheMicrophoneResetsAllFourAsFourGestures)
     HostRecorder host(application());
     const auto at = pointerCentre(*p);
     p->mouseDoubleClick(mouseEvent(*p, at, flags::left, at, 2));
-    const std::vector<std::string> expected { "begin 246", "value 246", "end 246", "begin 247", "value 247", "end 247",
-                                              "begin 248", "value 248", "end 248", "begin 249", "value 249", "end 249" };
+    std::vector<std::string> expected;
+    for (const int index : { cab1X, cab1Y, cab1Z, cab1Angle })
+        for (const char* what : { "begin", "value", "end" })
+            expected.push_back(event(what, index));
     EXPECT_EQ(host.events, expected);
     EXPECT_EQ(host.values, (std::vector<float> { 0.5f, 0.5f, 0.0f, 0.0f }));
     EXPECT_EQ(listener.calls, (std::vector<std::string> { "changed" }));
@@ -416,7 +429,8 @@ TEST_F(PositionerTest, UnboundOrMissingParametersReadAsTheMiddleAndTakeNoWrites)
         EXPECT_NEAR(pointerCentre(p).x, 262.0f, 1.0f);
         HostRecorder host(application());
         drag(p, flags::left, pointerCentre(p), { { 60, 60 } });
-        EXPECT_EQ(host.events, (std::vector<std::string> { "begin 247", "value 247", "end 247" }));
+        EXPECT_EQ(host.events,
+                  (std::vector<std::string> { event("begin", cab1Y), event("value", cab1Y), event("end", cab1Y) }));
     }
 }
 

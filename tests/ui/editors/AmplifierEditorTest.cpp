@@ -19,7 +19,7 @@ using Amp = BrelanzaTollanOverdriveComponent;
 
 std::unique_ptr<PraxelModule::Instance> makeAmplifier()
 {
-    return std::unique_ptr<PraxelModule::Instance>(PraxelModelFactories::createAmplifierInstance("Brelanza Tollan Overdrive"));
+    return std::unique_ptr<PraxelModule::Instance>(PraxelModelFactories::getFactory(Praxel::Model::BrelanzaTollanOverdrive)("Brelanza Tollan Overdrive"));
 }
 
 Amp& editorOf(const PraxelModule::Instance& instance)
@@ -229,7 +229,7 @@ TEST(AmplifierEditor, SlotChangesReachTheEditor)
         void onSlotChanged(int slot) override { slots.push_back(slot); }
         std::vector<int> slots;
     };
-    PraxelModuleProcessors processors = PraxelModelProcessors::createAmplifier("Brelanza Tollan Overdrive");
+    PraxelModuleProcessors processors = PraxelModelProcessors::create(Praxel::Model::BrelanzaTollanOverdrive, "Brelanza Tollan Overdrive");
     auto* editor = new SlotRecordingAmp();
     PraxelModule::Instance instance(Praxel::Model::BrelanzaTollanOverdrive, editor, processors.first.release(),
                                     processors.second.release());

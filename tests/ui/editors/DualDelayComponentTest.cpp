@@ -344,7 +344,7 @@ struct FactoryDelay
     using Crossfader = Corvane::SpecializedAudioProcessorCrossfader<double>;
 
     FactoryDelay()
-        : instance(PraxelModelFactories::createDualDelayInstance(
+        : instance(PraxelModelFactories::getFactory(Praxel::Model::DualDelay)(
               PraxelModelProcessors::getModelName(Praxel::Model::DualDelay)))
     {
         editor = dynamic_cast<DualDelayComponent*>(instance->getEditor());

@@ -353,7 +353,7 @@ struct SlotRecordingZuza : ZuzaOverdriveComponent
 
 TEST(StompboxEditors, AnInstanceTellsItsEditorEachSlot)
 {
-    PraxelModuleProcessors processors = PraxelModelProcessors::createZuza("Zuza");
+    PraxelModuleProcessors processors = PraxelModelProcessors::create(Praxel::Model::Zuza, "Zuza");
     auto* editor = new SlotRecordingZuza();
     PraxelModule::Instance instance(Praxel::Model::Zuza, editor, processors.first.release(),
                                     processors.second.release());

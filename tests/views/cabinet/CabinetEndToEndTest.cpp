@@ -52,7 +52,7 @@ TEST_F(CabinetRefreshTest, AChosenCabinetIsLoadedShownAndUndone)
     ASSERT_TRUE(key(Text::cab1Model).isString());
     EXPECT_EQ(key(Text::cab1Model).getString(), catalogue.getName(dyn));
     EXPECT_EQ(catalogue.getState(dyn), PraxelCabinetManager::loaded) << "the top processor loads the chosen cabinet";
-    EXPECT_TRUE(sameLoad(application->topProcessor.getCabinetLoadRecord(0), catalogue.getCabinet(dyn)->getLoadRecord()))
+    EXPECT_TRUE(sameLoad(application->topProcessor.getCabinetSection().getLoadRecord(0), catalogue.getCabinet(dyn)->getLoadRecord()))
         << "and loads the amplifier with it";
 
     refresh();
@@ -62,7 +62,7 @@ TEST_F(CabinetRefreshTest, AChosenCabinetIsLoadedShownAndUndone)
 
     ASSERT_TRUE(application->getUndoRedoHandler().undo());
     EXPECT_EQ(key(Text::cab1Model).getString(), catalogue.getName(rib));
-    EXPECT_TRUE(sameLoad(application->topProcessor.getCabinetLoadRecord(0), catalogue.getCabinet(rib)->getLoadRecord()));
+    EXPECT_TRUE(sameLoad(application->topProcessor.getCabinetSection().getLoadRecord(0), catalogue.getCabinet(rib)->getLoadRecord()));
     refresh();
     EXPECT_EQ(Corvane::juce_ext::fromJuce(s.cabinetNameLabel.getText()), catalogue.getName(rib));
     s.internalCabinetSelector.onClick();

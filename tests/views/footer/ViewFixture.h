@@ -2,6 +2,8 @@
 
 #include "app/application/PraxelAudioApplication.h"
 #include "app/declarations/PraxelText.h"
+#include "support/ScriptedPlayHead.h"
+#include "support/StandaloneScope.h"
 
 #include <gtest/gtest.h>
 
@@ -56,44 +58,8 @@ private:
     juce::ModifierKeys previous;
 };
 
-// Makes the process look like the standalone program for its lifetime.
-class StandaloneScope
-{
-public:
-    StandaloneScope()
-        : previousFactory(juce::JUCEApplicationBase::createInstance),
-          previousWrapper(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
-    {
-        juce::JUCEApplicationBase::createInstance = &makeNothing;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    }
-    ~StandaloneScope()
-    {
-        juce::JUCEApplicationBase::createInstance = previousFactory;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousWrapper;
-    }
-    StandaloneScope(const StandaloneScope&) = delete;
-    StandaloneScope& operator=(const StandaloneScope&) = delete;
-
-private:
-    static juce::JUCEApplicationBase* makeNothing() { return nullptr; }
-    juce::JUCEApplicationBase* (*previousFactory)();
-    juce::AudioProcessor::WrapperType previousWrapper;
-};
-
-// A host's play head whose tempo a test sets; 0 gives a position without one.
-class ScriptedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm > 0.0)
-            info.setBpm(bpm);
-        return info;
-    }
-    double bpm = 0.0;
-};
+using Corvane::test::ScriptedPlayHead;
+using Corvane::test::StandaloneScope;
 
 // Runs the product's audio callback over blocks the test makes.
 class AudioFeeder

@@ -1,6 +1,7 @@
 #include "tools/cabinets/generator/ResourceArchiveBuilder.h"
 
 #include "tools/cabinets/generator/PngWriter.h"
+#include "ui/catalogue/PraxelModelTable.h"
 
 #include <cstdint>
 
@@ -13,7 +14,10 @@ std::string ResourceArchiveBuilder::productArchiveName()
 
 std::vector<std::string> ResourceArchiveBuilder::modelArchiveNames()
 {
-    return { "Zuza", "Comp", "Scream", "Rattus", "Brelanza Tollan Overdrive", "Dual Delay", "Reverb", "Chorus" };
+    std::vector<std::string> names;
+    for (const Praxel::ModelTable::Row& row : Praxel::ModelTable::rows)
+        names.emplace_back(row.archiveName());
+    return names;
 }
 
 std::vector<unsigned char> ResourceArchiveBuilder::picture(int width, int height, unsigned seed)
