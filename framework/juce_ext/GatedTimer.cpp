@@ -20,7 +20,7 @@ private:
 };
 
 GatedTimer::GatedTimer(std::shared_ptr<CallbackGate> gate, std::function<void()> tick)
-    : ticker(new Ticker(std::move(gate), std::move(tick)))
+    : ticker(std::make_shared<Ticker>(std::move(gate), std::move(tick)))
 {
 }
 
@@ -29,14 +29,10 @@ GatedTimer::~GatedTimer()
     ticker->stopTimer();
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread())
-    {
-        delete ticker;
         return;
-    }
-    // Deleted where JUCE calls it, after any tick it had already begun. A
-    // message loop that has stopped for good leaves it undeleted.
-    Ticker* late = ticker;
-    juce::MessageManager::callAsync([late] { delete late; });
+    // Let go where JUCE calls it, after any tick it had already begun; a
+    // message loop that never runs the call lets it go with the call.
+    juce::MessageManager::callAsync([late = std::move(ticker)] { juce::ignoreUnused(late); });
 }
 
 void GatedTimer::start(int intervalMilliseconds)

@@ -14,7 +14,7 @@ namespace Corvane::juce_ext
     Its ticks run through the owner's callback gate. JUCE's timer thread may
     already hold a juce::Timer it is about to call when another thread stops
     it, so the juce::Timer itself outlives this object until the message
-    thread deletes it: a late tick finds the gate closed and returns. */
+    thread lets it go: a late tick finds the gate closed and returns. */
 class GatedTimer
 {
 public:
@@ -28,6 +28,6 @@ public:
 
 private:
     class Ticker;
-    Ticker* ticker;
+    std::shared_ptr<Ticker> ticker;
 };
 } // namespace Corvane::juce_ext
