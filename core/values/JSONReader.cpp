@@ -116,24 +116,13 @@ constexpr std::size_t valueCost = sizeof(Variant) * 2;
 constexpr std::size_t stringCost = sizeof(String) + 2 * blockCost;
 constexpr std::size_t memberCost = sizeof(NamedVariant) * 2 + stringCost;
 
-constexpr const char* tooLarge = "The document needs more memory than a document may take.";
+constexpr const char* tooLarge = DocumentBudget::refusal;
 
 // Objects with many members get an index of their names, so hostile documents with
 // huge objects do not make the duplicate-name lookup quadratic.
 constexpr int memberIndexThreshold = 32;
 
 } // namespace
-
-bool JSONReader::spend(std::size_t bytes) noexcept
-{
-    if (bytes > bytesLeft)
-    {
-        bytesLeft = 0;
-        return false;
-    }
-    bytesLeft -= bytes;
-    return true;
-}
 
 void JSONReader::skipWhiteSpace() noexcept
 {
