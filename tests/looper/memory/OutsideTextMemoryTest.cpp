@@ -1,6 +1,7 @@
 #include "CountingAllocator.h"
 
 #include "core/values/DocumentBudget.h"
+#include "core/values/JSON.h"
 #include "framework/juce_ext/BoundedJSON.h"
 #include "looper/project/ProjectFormat.h"
 
@@ -108,6 +109,53 @@ TEST(OutsideTextMemory, HostileProjectsAreRefusedWithinTheReadersBound)
         }
     }
 }
+// The core reader of presets, banks, state chunks and the other documents
+// of Variants: what it reckons bounds what it really takes, shown here with
+// a small bound of its own that each row reaches, read or refused.
+TEST(OutsideTextMemory, TheCoreReaderStaysWithinItsBound)
+{
+    constexpr std::size_t bound = std::size_t(16) << 20;
+    constexpr std::size_t size = std::size_t(8) << 20;
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {"empty arrays", repeated("[", "[]", "]", size)},
+        {"empty objects", repeated("[", "{}", "]", size)},
+        {"zeros", repeated("[", "0", "]", size)},
+        {"arrays of an empty array", repeated("[", "[[]]", "]", size)},
+        {"arrays of arrays of an empty array", repeated("[", "[[[]]]", "]", size)},
+        {"empty strings", repeated("[", "\"\"", "]", size)},
+        {"escaped strings", repeated("[", "\"\\u00e9\\\\\"", "]", size)},
+        {"one long string", repeated("[\"", "x", "\"]", size)},
+        {"one member name over and over", repeated("{", "\"a\":0", "}", size)},
+        {"objects of a thousand members", repeated("[", numberedMembers(1000, "{", "}"), "]", size)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Corvane::String text(c.text.toRawUTF8());
+        Corvane::Result read(true, "OK");
+        std::size_t peak = 0;
+        {
+            Corvane::Variant output;
+            const CountingAllocator::PeakGrowth growth;
+            read = Corvane::JSON::parse(text, output, bound);
+            peak = growth.bytes();
+        }
+        if (! read.ok)
+        {
+            EXPECT_STREQ(read.message.toUTF8(), Corvane::DocumentBudget::refusal);
+        }
+        if (CountingAllocator::counts())
+        {
+            EXPECT_LE(peak, bound);
+        }
+    }
+}
+
 // Far more than any session records: 16 tracks of 1000 takes each, as the
 // looper writes them, read whole within the bound.
 TEST(OutsideTextMemory, AVeryLargeRealProjectReadsWithinTheBound)
