@@ -3,6 +3,7 @@
 #include "core/values/DocumentBudget.h"
 #include "core/values/JSON.h"
 #include "framework/juce_ext/BoundedJSON.h"
+#include "framework/juce_ext/BoundedXML.h"
 #include "looper/project/ProjectFormat.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,61 @@ TEST(OutsideTextMemory, TheCoreReaderStaysWithinItsBound)
         if (! read.ok)
         {
             EXPECT_STREQ(read.message.toUTF8(), Corvane::DocumentBudget::refusal);
+        }
+        if (CountingAllocator::counts())
+        {
+            EXPECT_LE(peak, bound);
+        }
+    }
+}
+
+// The XML check before JUCE's reader (settings, takes' metadata): a hostile
+// document of 60 MB is refused, and each kind of document, at the largest
+// size the check passes within a small bound, takes JUCE's reader no more
+// than that bound.
+TEST(OutsideTextMemory, XmlThatPassesTheCheckReadsWithinItsBound)
+{
+    using Corvane::juce_ext::BoundedXML;
+    constexpr std::size_t bound = std::size_t(16) << 20;
+    struct Case
+    {
+        const char* what;
+        std::string item;
+    };
+    const Case cases[] = {
+        {"empty elements", "<a/>"},
+        {"elements with an attribute", "<a x=\"1\"/>"},
+        {"attributes", "<a x=\"1\" y=\"2\" z=\"3\" w=\"4\"/>"},
+        {"nested elements", "<a><b><c/></b></a>"},
+        {"texts", "<a>t</a>"},
+        {"references", "&amp;&#233;"},
+        {"CDATA", "<![CDATA[x]]>"},
+        {"long values", std::string("<a v=\"").append(4096, 'v').append("\"/>")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const juce::String hostile = repeated("<r>", c.item, "</r>");
+        const juce::Result refused = BoundedXML::check(hostile);
+        EXPECT_TRUE(refused.failed());
+        EXPECT_TRUE(refused.getErrorMessage().startsWith(Corvane::DocumentBudget::refusal)) << refused.getErrorMessage();
+
+        // Halving the document until it passes.
+        std::size_t size = std::size_t(8) << 20;
+        juce::String text;
+        for (; size > 1024; size /= 2)
+        {
+            text = repeated("<r>", c.item, "</r>", size);
+            if (BoundedXML::check(text, nullptr, {}, BoundedXML::maximumNesting, bound).wasOk())
+                break;
+        }
+        ASSERT_GT(size, 1024u);
+        std::size_t peak = 0;
+        {
+            const CountingAllocator::PeakGrowth growth;
+            const std::unique_ptr<juce::XmlElement> read = juce::parseXML(text);
+            peak = growth.bytes();
+            EXPECT_NE(read, nullptr);
         }
         if (CountingAllocator::counts())
         {
