@@ -455,9 +455,10 @@ juce::var withExactNumbers(const juce::var& value)
     {
         auto* copy = new juce::DynamicObject();
         juce::var held(copy);
-        const juce::NamedValueSet& members = object->getProperties();
+        juce::NamedValueSet& members = copy->getProperties();
+        members = object->getProperties();
         for (int i = 0; i < members.size(); ++i)
-            copy->setProperty(members.getName(i), withExactNumbers(members.getValueAt(i)));
+            *members.getVarPointerAt(i) = withExactNumbers(*members.getVarPointerAt(i));
         return held;
     }
     return value;

@@ -23,8 +23,9 @@ namespace Corvane::juce_ext
     the copy made while reading it, a member name's pooled text) is reckoned
     before it is made, and the document is refused once that would pass
     maximumValueBytes (64 MB, the largest project file the looper reads). The
-    reader's peak memory, beyond the text, stays within that bound, and within
-    about 32 times the text's size, whatever the text holds. */
+    reader's peak memory beyond the text stays within that bound whatever the
+    text holds: a hostile file of the largest size costs about its own size
+    again. */
 class BoundedJSON
 {
 public:

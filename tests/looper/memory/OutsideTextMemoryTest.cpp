@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-// A hostile document of the largest size a reader takes must be refused with
-// a message before what it builds passes the reader's stated bound; the peak
-// is counted by the allocator where no sanitizer owns it.
+// Each reader of outside text against the memory bound its header states: a
+// hostile document is refused with a message before what it builds passes
+// the bound, and the heap's peak, counted by the allocator where no
+// sanitizer owns it, stays within it.
 
 namespace
 {
@@ -37,6 +38,18 @@ juce::String repeated(const std::string& open, const std::string& item, const st
     text += item;
     text += close;
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+// Runs read, and expects the heap's peak above where it stood before within
+// bound, where the allocator counts.
+void expectPeakWithin(std::size_t bound, const std::function<void()>& read)
+{
+    const CountingAllocator::PeakGrowth growth;
+    read();
+    if (CountingAllocator::counts())
+    {
+        EXPECT_LE(growth.bytes(), bound);
+    }
 }
 
 std::string numberedMembers(int n, const char* open = "", const char* close = "")
@@ -95,19 +108,10 @@ TEST(OutsideTextMemory, HostileProjectsAreRefusedWithinTheReadersBound)
         VorloProject::Project project;
         project.name = "kept";
         juce::Result read = juce::Result::ok();
-        std::size_t peak = 0;
-        {
-            const CountingAllocator::PeakGrowth growth;
-            read = VorloProject::parse(text, project);
-            peak = growth.bytes();
-        }
+        expectPeakWithin(BoundedJSON::maximumValueBytes, [&] { read = VorloProject::parse(text, project); });
         EXPECT_TRUE(read.failed());
         EXPECT_TRUE(read.getErrorMessage().startsWith(c.message)) << read.getErrorMessage();
         EXPECT_EQ(project.name, "kept");
-        if (CountingAllocator::counts())
-        {
-            EXPECT_LE(peak, BoundedJSON::maximumValueBytes);
-        }
     }
 }
 // The core reader of presets, banks, state chunks and the other documents
@@ -139,20 +143,13 @@ TEST(OutsideTextMemory, TheCoreReaderStaysWithinItsBound)
         SCOPED_TRACE(c.what);
         const Corvane::String text(c.text.toRawUTF8());
         Corvane::Result read(true, "OK");
-        std::size_t peak = 0;
-        {
+        expectPeakWithin(bound, [&] {
             Corvane::Variant output;
-            const CountingAllocator::PeakGrowth growth;
             read = Corvane::JSON::parse(text, output, bound);
-            peak = growth.bytes();
-        }
+        });
         if (! read.ok)
         {
             EXPECT_STREQ(read.message.toUTF8(), Corvane::DocumentBudget::refusal);
-        }
-        if (CountingAllocator::counts())
-        {
-            EXPECT_LE(peak, bound);
         }
     }
 }
@@ -198,17 +195,7 @@ TEST(OutsideTextMemory, XmlThatPassesTheCheckReadsWithinItsBound)
                 break;
         }
         ASSERT_GT(size, 1024u);
-        std::size_t peak = 0;
-        {
-            const CountingAllocator::PeakGrowth growth;
-            const std::unique_ptr<juce::XmlElement> read = juce::parseXML(text);
-            peak = growth.bytes();
-            EXPECT_NE(read, nullptr);
-        }
-        if (CountingAllocator::counts())
-        {
-            EXPECT_LE(peak, bound);
-        }
+        expectPeakWithin(bound, [&] { EXPECT_NE(juce::parseXML(text), nullptr); });
     }
 }
 
@@ -254,18 +241,9 @@ TEST(OutsideTextMemory, AVeryLargeRealProjectReadsWithinTheBound)
 
     VorloProject::Project project;
     juce::Result read = juce::Result::ok();
-    std::size_t peak = 0;
-    {
-        const CountingAllocator::PeakGrowth growth;
-        read = VorloProject::parse(text, project);
-        peak = growth.bytes();
-    }
+    expectPeakWithin(BoundedJSON::maximumValueBytes, [&] { read = VorloProject::parse(text, project); });
     ASSERT_TRUE(read.wasOk()) << read.getErrorMessage();
     ASSERT_EQ(project.tracks.size(), 16u);
     EXPECT_EQ(project.tracks[15]->takes.size(), 1000u);
-    if (CountingAllocator::counts())
-    {
-        EXPECT_LE(peak, BoundedJSON::maximumValueBytes);
-    }
 }
 } // namespace
