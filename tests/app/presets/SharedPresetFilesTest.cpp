@@ -435,7 +435,8 @@ TEST_F(SharedPresetFilesTest, TwoInstancesChangeOneBankInTurn)
 
 // A bank another instance or program deleted, renamed or replaced is not
 // brought back by a save here: the save says so and offers a new bank, and
-// only when that is taken does anything reach the folder.
+// only when that is taken does anything reach the folder. A rename or a
+// delete here leaves the folder as it is too.
 TEST_F(SharedPresetFilesTest, ASaveNeverBringsBackABankThatIsGone)
 {
     struct Case
@@ -515,7 +516,20 @@ TEST_F(SharedPresetFilesTest, ASaveNeverBringsBackABankThatIsGone)
                 std::sort(shown.begin(), shown.end());
             }
             else
+            {
                 here.dialogs->answer(0);
+                // A rename writes nothing either; a delete takes the bank
+                // out of this instance and leaves whatever file is there.
+                here.manager->renameBank(here.bank("User"));
+                here.answerWith("Bank name", "Mine");
+                ASSERT_EQ(here.dialogs->errors.size(), 1);
+                EXPECT_TRUE(here.dialogs->errors[0].startsWith("The Bank 'User' is no longer in its file"));
+                here.dialogs->dismissAll();
+                here.dialogs->errors.clear();
+                here.manager->removeBank(here.bank("User"));
+                here.dialogs->answer(1);
+                EXPECT_EQ(here.bank("User"), -1);
+            }
             EXPECT_TRUE(here.dialogs->isEmpty());
             EXPECT_EQ(here.dialogs->errors, juce::StringArray());
 
