@@ -398,6 +398,7 @@ private:
     Corvane::DocumentBudget budget;
     std::unordered_map<std::string, juce::Identifier> names;
 };
+
 // A double whose JUCE text would not read back as itself, in its place while
 // JUCE writes the rest: JUCE lets an object write itself.
 class ExactNumber : public juce::DynamicObject
