@@ -17,7 +17,11 @@ namespace
 {
 std::atomic<std::size_t> live {0};
 std::atomic<std::size_t> peak {0};
+} // namespace
 
+#ifndef COUNTING_ALLOCATOR_OFF
+namespace
+{
 // A block's share of the heap: what it holds and the allocator's header.
 std::size_t footprint(void* p) noexcept
 {
@@ -40,7 +44,6 @@ void* counted(void* p) noexcept
 }
 } // namespace
 
-#ifndef COUNTING_ALLOCATOR_OFF
 extern "C"
 {
 void* __libc_malloc(std::size_t);
