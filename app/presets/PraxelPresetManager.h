@@ -166,12 +166,15 @@ private:
     {
         written,
         failed,
-        stopped
+        stopped,
+        // The bank's file is gone or holds another bank now: nothing was written.
+        gone
     };
     FileUpdate updateBankFile(int bank, const std::function<bool(Corvane::ProgramBank& fileCopy)>& change,
                               Corvane::Result& why);
-    // The bank file read into a copy of the in-memory bank; a failure when an
-    // existing file does not read back or comes from a later release.
+    // The bank file read into a copy of the in-memory bank, with the file's
+    // identity only; a failure when an existing file does not read back or
+    // comes from a later release.
     Corvane::Result readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
                                  Corvane::ProgramBank& copy);
     // Writes a bank, making the folder first, unless another program replaced
@@ -179,6 +182,23 @@ private:
     Corvane::Result saveBankFile(const Corvane::File& file, const Corvane::ProgramBank& bank,
                                  const SharedPresetFile::Stamp& whenRead);
     Corvane::Result storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file);
+    /** A bank is gone when the file it came from (or was written to) is no
+        longer there, or holds another bank now: another instance or program
+        deleted, renamed or replaced it, and writing it would bring it back or
+        overwrite the other. Each bank file carries an identity in its
+        metadata, made with the bank and kept by every write, that tells two
+        banks of one name apart; a file of an earlier release has none until
+        it is next written. */
+    static bool hasLostItsFile(const Corvane::ProgramBank& bank, const Corvane::File& file);
+    // Whether the bank read from a file is another bank than the one in memory.
+    static bool holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile);
+    static juce::String bankGoneText(const juce::String& bankName);
+    static const Corvane::String& identityKey();
+    static juce::String identityOf(const Corvane::ProgramBank& bank);
+    // The given identity, else the bank's own, else a new one.
+    static void giveIdentity(Corvane::ProgramBank& bank, juce::String identity = {});
+    // Says the bank is gone and offers the "Save Preset in new Bank" dialog.
+    void offerNewBank(const juce::String& bankName);
     // What every instance locks around a change of the bank files.
     static Corvane::File getBankFilesLock();
     bool isFileOfABank(const Corvane::File& file, const Corvane::ProgramBank* except) const;

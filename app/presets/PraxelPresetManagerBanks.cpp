@@ -89,6 +89,7 @@ void PraxelPresetManager::addBank(const juce::String& bankName, const juce::Stri
     const bool temporary = current.isTemporary();
     Corvane::ProgramBank bank(fromJuce(bankName), Corvane::Program::createCopyNamed(fromJuce(presetName), current),
                               banks.getBank(d).getApplicationDescriptor());
+    giveIdentity(bank);
     Corvane::Result why(true, "OK");
     {
         const SharedPresetFile::Lock lock(getBankFilesLock());
@@ -141,8 +142,14 @@ bool PraxelPresetManager::removeBankUnchecked(int bankIndex)
     Corvane::Result why = getBankFile(banks.getBank(bankIndex), file);
     if (why.ok)
     {
+        // A file that holds another bank now stays as it is.
         const SharedPresetFile::Lock lock(getBankFilesLock());
-        why = lock.isHeld() ? file.deleteFile() : lock.getResult();
+        Corvane::ProgramBank onDisk(banks.getBank(bankIndex));
+        if (! lock.isHeld())
+            why = lock.getResult();
+        else if (! file.existsAsFile() || ! readBankFile(banks.getBank(bankIndex), file, onDisk).ok
+                 || ! holdsAnotherBank(banks.getBank(bankIndex), onDisk))
+            why = file.deleteFile();
     }
     if (! why.ok)
     {
@@ -216,6 +223,11 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
 
     const char* const savingFailed = "Error saving the Bank.";
     const SharedPresetFile::Lock lock(getBankFilesLock());
+    if (lock.isHeld() && hasLostItsFile(bank, oldFile))
+    {
+        showError(bankGoneText(oldName), {});
+        return;
+    }
     Corvane::Result why = lock.isHeld() ? storeIfMissing(bank, oldFile) : lock.getResult();
     if (! why.ok)
     {
@@ -233,6 +245,12 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
         showError(failureText(savingFailed, why), retry);
         return;
     }
+    if (holdsAnotherBank(bank, renamed))
+    {
+        showError(bankGoneText(oldName), {});
+        return;
+    }
+    giveIdentity(renamed);
     renamed.setName(fromJuce(newName));
     if (compatibilityHandler != nullptr)
         compatibilityHandler->updateBankToLatestVersion(renamed);
@@ -303,8 +321,11 @@ void PraxelPresetManager::refreshBanksFromFiles()
             continue;
         refreshedFiles[path] = stamp;
         Corvane::ProgramBank onDisk(bank);
-        if (! readBankFile(bank, file, onDisk).ok)
+        if (! readBankFile(bank, file, onDisk).ok || holdsAnotherBank(bank, onDisk))
             continue;
+        // A bank read before its file had an identity learns it here.
+        if (identityOf(onDisk).isNotEmpty())
+            giveIdentity(bank, identityOf(onDisk));
         for (int i = 0; i < onDisk.getNumPrograms(); ++i)
         {
             const Corvane::Program& stored = onDisk.getProgram(i);

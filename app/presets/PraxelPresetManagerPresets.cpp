@@ -103,6 +103,8 @@ juce::String PraxelPresetManager::failureText(const char* headline, const Corvan
 Corvane::Result PraxelPresetManager::readBankFile(const Corvane::ProgramBank& bank, const Corvane::File& file,
                                                   Corvane::ProgramBank& copy)
 {
+    // Reading adds to the metadata the copy holds: the identity must be the file's.
+    copy.getMetadata().remove(identityKey());
     const Corvane::Result read = persistenceManager != nullptr ? persistenceManager->load(file, copy, compatibilityHandler)
                                                                : Corvane::Result(false, "KO");
     if (! read.ok)
@@ -141,11 +143,63 @@ Corvane::Result PraxelPresetManager::saveBankFile(const Corvane::File& file, con
     return persistenceManager->save(file, bank);
 }
 
+const Corvane::String& PraxelPresetManager::identityKey()
+{
+    static const Corvane::String key("Identity");
+    return key;
+}
+
+juce::String PraxelPresetManager::identityOf(const Corvane::ProgramBank& bank)
+{
+    const auto& metadata = bank.getMetadata();
+    if (! metadata.containsKey(identityKey()) || ! metadata.get(identityKey()).isString())
+        return {};
+    return toJuce(metadata.get(identityKey()).getStringReference());
+}
+
+void PraxelPresetManager::giveIdentity(Corvane::ProgramBank& bank, juce::String identity)
+{
+    if (identity.isEmpty())
+        identity = identityOf(bank).isNotEmpty() ? identityOf(bank) : juce::Uuid().toString();
+    bank.getMetadata().set(identityKey(), Corvane::Variant(fromJuce(identity)));
+}
+
+bool PraxelPresetManager::hasLostItsFile(const Corvane::ProgramBank& bank, const Corvane::File& file)
+{
+    // A bank that never had a file has nothing on disk to lose.
+    return ! bank.getFile().isNull() && ! file.existsAsFile();
+}
+
+bool PraxelPresetManager::holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile)
+{
+    const juce::String own = identityOf(bank);
+    return own.isNotEmpty() && identityOf(fromFile) != own;
+}
+
+juce::String PraxelPresetManager::bankGoneText(const juce::String& bankName)
+{
+    return withPresetsFolder(("The Bank '" + bankName
+                              + "' is no longer in its file: another instance or program deleted, renamed or "
+                                "replaced it, and it is not written again.\nBank path:\n\n")
+                                 .toRawUTF8());
+}
+
+void PraxelPresetManager::offerNewBank(const juce::String& bankName)
+{
+    dialogs->showOkCancel(juce::MessageBoxIconType::QuestionIcon, "Save Preset",
+                          bankGoneText(bankName) + "\n\nWould you like to save the Preset in a new Bank?",
+                          "Save in new Bank", "Cancel", whileEditorExists([this](int answer) {
+                              if (answer == 1)
+                                  addBank();
+                          }));
+}
+
 Corvane::Result PraxelPresetManager::storeIfMissing(Corvane::ProgramBank& bank, const Corvane::File& file)
 {
-    // A bank whose file has gone is written as it stands first.
+    // A bank that never had a file is written as it stands first.
     if (file.existsAsFile())
         return Corvane::Result(true, "OK");
+    giveIdentity(bank);
     if (compatibilityHandler != nullptr)
         compatibilityHandler->updateBankToLatestVersion(bank);
     return saveBankFile(file, bank, SharedPresetFile::Stamp::of(file));
@@ -172,6 +226,12 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
         why = lock.getResult();
         return FileUpdate::failed;
     }
+    const Corvane::Result gone(false, bankGoneText(toJuce(bank.getName())).toRawUTF8());
+    if (hasLostItsFile(bank, file))
+    {
+        why = gone;
+        return FileUpdate::gone;
+    }
     why = storeIfMissing(bank, file);
     if (! why.ok)
         return FileUpdate::failed;
@@ -183,6 +243,12 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     why = readBankFile(bank, file, fileCopy);
     if (! why.ok)
         return FileUpdate::failed;
+    if (holdsAnotherBank(bank, fileCopy))
+    {
+        why = gone;
+        return FileUpdate::gone;
+    }
+    giveIdentity(fileCopy);
     fileCopy.setCurrentProgramIndex(0);
     if (compatibilityHandler != nullptr)
         compatibilityHandler->updateBankToLatestVersion(fileCopy);
@@ -193,6 +259,7 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     if (! why.ok)
         return FileUpdate::failed;
     bank.setFile(file);
+    giveIdentity(bank, identityOf(fileCopy));
     return FileUpdate::written;
 }
 
@@ -311,6 +378,11 @@ void PraxelPresetManager::storePresetInto(const juce::String& bankName, const ju
         showPresetAlreadyStoredAlert(presetName, retry);
         return;
     }
+    if (update == FileUpdate::gone)
+    {
+        offerNewBank(bankName);
+        return;
+    }
     if (update != FileUpdate::written)
     {
         showError(failureText(savingFailed, why), retry);
@@ -357,6 +429,16 @@ void PraxelPresetManager::savePreset(int bankIndex, int presetIndex)
             return true;
         },
         why);
+    if (update == FileUpdate::gone)
+    {
+        // The new bank's dialog stores the current preset.
+        const juce::String bankName = toJuce(application.getProgramBankAggregator().getBank(bankIndex).getName());
+        if (isCurrentPair(bankIndex, presetIndex))
+            offerNewBank(bankName);
+        else
+            showError(bankGoneText(bankName), {});
+        return;
+    }
     if (update != FileUpdate::written)
     {
         showError(failureText(savingFailed, why), {});
@@ -484,6 +566,11 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
         showPresetAlreadyStoredAlert(newName, retry);
         return;
     }
+    if (update == FileUpdate::gone)
+    {
+        showError(bankGoneText(toJuce(bank.getName())), {});
+        return;
+    }
     if (update != FileUpdate::written)
     {
         showError(failureText(savingFailed, why), retry);
@@ -580,6 +667,11 @@ void PraxelPresetManager::deletePresetFromBank(int bankIndex, const juce::String
             return true;
         },
         why);
+    if (update == FileUpdate::gone)
+    {
+        showError(bankGoneText(toJuce(bank.getName())), {});
+        return;
+    }
     if (inFile && update != FileUpdate::written)
     {
         showError(failureText(removingFailed, why), retry);
@@ -609,7 +701,8 @@ void PraxelPresetManager::deleteOnlyPreset(int bankIndex, const juce::String& pr
             return;
         }
         const int own = onDisk.indexOfProgram(name);
-        if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0))
+        // A file that holds another bank now is not this one's to change.
+        if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0) && ! holdsAnotherBank(bank, onDisk))
         {
             Corvane::ProgramBank remaining(onDisk);
             Corvane::Result why(true, "OK");

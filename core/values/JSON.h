@@ -34,7 +34,8 @@ public:
 
     /** The most memory the values of one document may take, as the reader
         reckons it: a few bytes of text can cost a hundred in values (each ""
-        is a string of its own), so the text's size alone bounds nothing. */
+        is a string of its own), so the text's size alone bounds nothing. The
+        reckoning is high enough that the reader's peak stays within it. */
     static constexpr std::size_t maximumDocumentBytes = std::size_t(256) << 20;
 
     /** Reads a document into output. The empty text is a document holding null.

@@ -108,32 +108,24 @@ bool readWholeToken(const std::string& token, Number& value)
     return readWholeTokenWithStream(token, value);
 }
 
-// What the values cost beyond their text, near enough to bound a document by:
-// every string, and every array or object, is a block of its own, with the
-// allocator's overhead and the slack of growing arrays.
-constexpr std::size_t blockCost = 32;
-constexpr std::size_t valueCost = sizeof(Variant) * 2;
+// What the values cost beyond their text, reckoned high so that the real peak
+// stays below the bound: every string, and every array or object, is a block
+// of its own with the allocator's overhead, and a growing array holds half
+// again its elements and, while it grows, its old ones too.
+constexpr std::size_t blockCost = 48;
+constexpr std::size_t valueCost = sizeof(Variant) * 3;
 constexpr std::size_t stringCost = sizeof(String) + 2 * blockCost;
-constexpr std::size_t memberCost = sizeof(NamedVariant) * 2 + stringCost;
+constexpr std::size_t memberCost = sizeof(NamedVariant) * 3 + stringCost;
+// Decoding escapes makes a copy of the text for each of its passes.
+constexpr std::size_t escapedTextCost = 3;
 
-constexpr const char* tooLarge = "The document needs more memory than a document may take.";
+constexpr const char* tooLarge = DocumentBudget::refusal;
 
 // Objects with many members get an index of their names, so hostile documents with
 // huge objects do not make the duplicate-name lookup quadratic.
 constexpr int memberIndexThreshold = 32;
 
 } // namespace
-
-bool JSONReader::spend(std::size_t bytes) noexcept
-{
-    if (bytes > bytesLeft)
-    {
-        bytesLeft = 0;
-        return false;
-    }
-    bytesLeft -= bytes;
-    return true;
-}
 
 void JSONReader::skipWhiteSpace() noexcept
 {
@@ -378,7 +370,7 @@ Result JSONReader::readString(Variant& output)
         if (c == '"')
         {
             const char* contentEnd = cursor++;
-            if (! spend(std::size_t(contentEnd - contentBegin)))
+            if (! spend(std::size_t(contentEnd - contentBegin) * (escaped ? escapedTextCost : 1)))
             {
                 output = Variant();
                 return failure(tooLarge);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/values/DocumentBudget.h"
 #include "core/values/Variant.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ class JSONReader
 {
 public:
     JSONReader(const char* begin, const char* end, std::size_t maximumBytes) noexcept
-        : cursor(begin), end(end), bytesLeft(maximumBytes)
+        : cursor(begin), end(end), budget(maximumBytes)
     {
     }
 
@@ -30,11 +31,11 @@ private:
     bool atEnd() const noexcept { return cursor >= end; }
     void skipWhiteSpace() noexcept;
     // Counts a value's memory against the bound; false once past it.
-    bool spend(std::size_t bytes) noexcept;
+    bool spend(std::size_t bytes) noexcept { return budget.spend(bytes); }
 
     const char* cursor;
     const char* const end;
-    std::size_t bytesLeft;
+    DocumentBudget budget;
 };
 
 } // namespace Corvane

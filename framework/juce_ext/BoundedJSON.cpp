@@ -1,7 +1,9 @@
 #include "framework/juce_ext/BoundedJSON.h"
 
+#include "core/values/DocumentBudget.h"
 #include "core/values/JSONStringDecoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,13 +33,29 @@ void appendUTF8(std::string& out, juce::juce_wchar c)
     out.append(bytes, n);
 }
 
+// What the values cost, reckoned high so that the real peak stays below the
+// budget: heap blocks carry the allocator's overhead, a growing array holds
+// half again its elements and, while it grows, its old elements too, and a
+// string is read into a buffer that doubles before the var takes its copy.
+constexpr std::size_t blockCost = 64;
+constexpr std::size_t elementCost = 3 * sizeof(juce::var);
+// A member's place, and its entry in the lookup of the names' places.
+constexpr std::size_t memberCost = 3 * sizeof(juce::NamedValueSet::NamedValue) + 96;
+// JUCE's arrays take room for eight elements at their first.
+constexpr std::size_t firstElementsCost = 8 * sizeof(juce::var) + 16;
+constexpr std::size_t firstMembersCost = 8 * sizeof(juce::NamedValueSet::NamedValue) + 16;
+constexpr std::size_t bytesPerTextByte = 3;
+// A new name: the map entry that keeps it, and its pooled copy.
+constexpr std::size_t nameCost = 256;
+
 // One document's reading. Recursion is bounded by the nesting limit, so the
 // stack it takes does not depend on the text.
 class Reader
 {
 public:
-    Reader(const juce::String& text, int limit)
-        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()), limit(limit)
+    Reader(const juce::String& text, int limit, std::size_t maximumBytes)
+        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()), limit(limit),
+          budget(maximumBytes)
     {
     }
 
@@ -60,6 +78,9 @@ private:
     {
         return juce::Result::fail(juce::String(why) + " at byte " + juce::String(static_cast<juce::int64>(cursor - begin)));
     }
+
+    bool spend(std::size_t bytes) noexcept { return budget.spend(bytes); }
+    juce::Result tooLarge() const { return fail(Corvane::DocumentBudget::refusal); }
 
     void skipWhiteSpace() noexcept
     {
@@ -86,10 +107,14 @@ private:
             case '[':
                 if (depth >= limit)
                     return fail("Nested too deeply");
+                if (! spend(blockCost))
+                    return tooLarge();
                 return *cursor++ == '{' ? readObject(result, depth + 1) : readArray(result, depth + 1);
             case '"':
             {
                 ++cursor;
+                if (! spend(blockCost))
+                    return tooLarge();
                 std::string text;
                 const juce::Result r = readString(text);
                 if (r.wasOk())
@@ -120,6 +145,8 @@ private:
             const char* run = cursor;
             while (cursor < end && *cursor != '"' && *cursor != '\\')
                 ++cursor;
+            if (! spend(bytesPerTextByte * static_cast<size_t>(cursor - run)))
+                return tooLarge();
             out.append(run, static_cast<size_t>(cursor - run));
             if (cursor == end)
                 return fail("Unterminated string");
@@ -127,6 +154,9 @@ private:
                 return juce::Result::ok();
             if (cursor == end)
                 return fail("Unterminated string");
+            // What an escape adds is reckoned by the bytes it stands for, so
+            // that a string costs the same however it is written.
+            const size_t before = out.size();
             const char c = *cursor++;
             switch (c)
             {
@@ -166,6 +196,8 @@ private:
                         --cursor; // the first byte of a character, copied with the next run
                     break;
             }
+            if (! spend(bytesPerTextByte * (out.size() - before)))
+                return tooLarge();
         }
     }
 
@@ -250,6 +282,8 @@ private:
         }
         for (;;)
         {
+            if (! spend(elementCost + (elements.isEmpty() ? firstElementsCost : 0)))
+                return tooLarge();
             juce::var element;
             const juce::Result r = readValue(element, depth);
             if (r.failed())
@@ -296,6 +330,8 @@ private:
             if (*cursor != '"')
                 return fail("Expected a member name in double quotes");
             ++cursor;
+            if (! spend(memberCost + (members.isEmpty() ? firstMembersCost : 0)))
+                return tooLarge();
             std::string name;
             juce::Result r = readString(name);
             if (r.failed())
@@ -307,6 +343,8 @@ private:
                 id = known->second;
             else if (static_cast<int>(names.size()) >= BoundedJSON::maximumMemberNames)
                 return fail("Too many different member names");
+            else if (! spend(nameCost + bytesPerTextByte * name.size()))
+                return tooLarge();
             else
             {
                 id = juce::Identifier(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())));
@@ -357,14 +395,87 @@ private:
     const char* cursor;
     const char* const end;
     const int limit;
+    Corvane::DocumentBudget budget;
     std::unordered_map<std::string, juce::Identifier> names;
 };
+
+// A double whose JUCE text would not read back as itself, in its place while
+// JUCE writes the rest: JUCE lets an object write itself.
+class ExactNumber : public juce::DynamicObject
+{
+public:
+    explicit ExactNumber(juce::String text) : text(std::move(text)) {}
+
+    void writeAsJSON(juce::OutputStream& out, int, bool, int) override { out << text; }
+
+private:
+    const juce::String text;
+};
+
+bool readsBackAs(const juce::String& text, double value)
+{
+    const char* first = text.toRawUTF8();
+    const char* last = first + text.getNumBytesAsUTF8();
+    double back = 0;
+    const auto [end, error] = std::from_chars(first, last, back);
+    return error == std::errc() && end == last && back == value && std::signbit(back) == std::signbit(value);
+}
+
+// The shortest text that reads back as the value, with a point where it has
+// neither point nor exponent: a reader takes such a number for an integer.
+juce::String exactText(double value)
+{
+    char buffer[40];
+    char* last = std::to_chars(buffer, buffer + sizeof(buffer) - 2, value).ptr;
+    if (std::none_of(buffer, last, [](char c) { return c == '.' || c == 'e'; }))
+    {
+        *last++ = '.';
+        *last++ = '0';
+    }
+    return juce::String(buffer, static_cast<size_t>(last - buffer));
+}
+
+juce::var withExactNumbers(const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        const double d = value;
+        if (! std::isfinite(d) || readsBackAs(juce::JSON::toString(value), d))
+            return value;
+        return juce::var(new ExactNumber(exactText(d)));
+    }
+    if (const juce::Array<juce::var>* elements = value.getArray())
+    {
+        juce::Array<juce::var> copy;
+        copy.ensureStorageAllocated(elements->size());
+        for (const juce::var& element : *elements)
+            copy.add(withExactNumbers(element));
+        return copy;
+    }
+    if (juce::DynamicObject* object = value.getDynamicObject())
+    {
+        auto* copy = new juce::DynamicObject();
+        juce::var held(copy);
+        juce::NamedValueSet& members = copy->getProperties();
+        members = object->getProperties();
+        for (int i = 0; i < members.size(); ++i)
+            *members.getVarPointerAt(i) = withExactNumbers(*members.getVarPointerAt(i));
+        return held;
+    }
+    return value;
+}
 } // namespace
 
-juce::Result BoundedJSON::parse(const juce::String& text, juce::var& result, int nestingLimit)
+juce::String BoundedJSON::toString(const juce::var& value, bool allOnOneLine)
+{
+    return juce::JSON::toString(withExactNumbers(value), allOnOneLine, 15);
+}
+
+juce::Result BoundedJSON::parse(const juce::String& text, juce::var& result, int nestingLimit,
+                               std::size_t maximumBytes)
 {
     juce::var read;
-    const juce::Result r = Reader(text, nestingLimit).readDocument(read);
+    const juce::Result r = Reader(text, nestingLimit, maximumBytes).readDocument(read);
     if (r.wasOk())
         result = std::move(read);
     return r;

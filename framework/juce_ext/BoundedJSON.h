@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 namespace Corvane::juce_ext
 {
 /** Reads JSON text from outside (an update service's answer, a looper project
@@ -14,7 +16,16 @@ namespace Corvane::juce_ext
     what JUCE's writer makes (the \a escape) and what JUCE's parser forgave
     (a comma before a closing bracket, any escaped character as itself, text
     after the root), so files written before still read. It refuses strings
-    in single quotes. */
+    in single quotes.
+
+    What it builds is bounded too: each value's memory (its var, its place in
+    an array or object with the slack of growing one, a string's bytes with
+    the copy made while reading it, a member name's pooled text) is reckoned
+    before it is made, and the document is refused once that would pass
+    maximumValueBytes (64 MB, the largest project file the looper reads). The
+    reader's peak memory beyond the text stays within that bound whatever the
+    text holds: a hostile file of the largest size costs about its own size
+    again. */
 class BoundedJSON
 {
 public:
@@ -23,9 +34,20 @@ public:
     /** Different member names in one document; each becomes a pooled juce::Identifier. */
     static constexpr int maximumMemberNames = 4096;
 
+    /** The most memory the values of one document may take, as the reader reckons it. */
+    static constexpr std::size_t maximumValueBytes = std::size_t(64) << 20;
+
     /** The root must be an object or an array; empty text reads as void.
         Use result only when the Result is ok. */
-    static juce::Result parse(const juce::String& text, juce::var& result, int nestingLimit = maximumNesting);
+    static juce::Result parse(const juce::String& text, juce::var& result, int nestingLimit = maximumNesting,
+                              std::size_t maximumBytes = maximumValueBytes);
+
+    /** JSON text as juce::JSON::toString writes it, but with every double
+        written so that it reads back as the same double: JUCE writes 15
+        significant digits, which loses the last ones of many doubles and puts
+        DBL_MAX out of range. Numbers whose JUCE text reads back exactly are
+        written as JUCE writes them, so files stay as they were. */
+    static juce::String toString(const juce::var& value, bool allOnOneLine = false);
 
     BoundedJSON() = delete;
 };

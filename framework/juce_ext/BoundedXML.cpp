@@ -1,5 +1,7 @@
 #include "framework/juce_ext/BoundedXML.h"
 
+#include "core/values/DocumentBudget.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +35,21 @@ size_t nameCharAt(const char* p, const char* end, bool first) noexcept
     return juce::CharacterFunctions::isLetterOrDigit(*juce::CharPointer_UTF8(p)) ? length : 0;
 }
 
+// What XmlDocument builds, reckoned high: an element is a block with its tag
+// name's string; an attribute a block with its pooled name and its value,
+// read into a growing string; a text a text element with its attribute.
+constexpr std::size_t elementCost = 128;
+constexpr std::size_t attributeCost = 96;
+constexpr std::size_t textCost = elementCost + attributeCost;
+constexpr std::size_t bytesPerTextByte = 3;
+
 class Checker
 {
 public:
-    Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit)
+    Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit,
+            std::size_t maximumBytes)
         : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()),
-          attributeCheck(attributeCheck), limit(limit)
+          attributeCheck(attributeCheck), limit(limit), budget(maximumBytes)
     {
     }
 
@@ -69,6 +80,12 @@ private:
     {
         return juce::Result::fail(juce::String(why) + " at byte " + juce::String(static_cast<juce::int64>(cursor - begin)));
     }
+
+    bool spend(std::size_t fixed, std::size_t textBytes) noexcept
+    {
+        return budget.spend(fixed + bytesPerTextByte * textBytes);
+    }
+    juce::Result tooLarge() const { return fail(Corvane::DocumentBudget::refusal); }
 
     bool startsWith(std::string_view s) const noexcept
     {
@@ -193,6 +210,8 @@ private:
         const int depth = static_cast<int>(open.size()) + 1;
         if (depth > limit)
             return fail("Nested too deeply");
+        if (! spend(elementCost, name.size()))
+            return tooLarge();
         const juce::String element = attributeCheck ? juce::String::fromUTF8(name.data(), static_cast<int>(name.size()))
                                                     : juce::String();
         for (;;)
@@ -242,6 +261,8 @@ private:
                 if (juce::Result r = readReference(value); r.failed())
                     return r;
             }
+            if (! spend(attributeCost, attribute.size() + value.size()))
+                return tooLarge();
             if (attributeCheck
                 && ! attributeCheck(depth, element, juce::String::fromUTF8(attribute.data(), static_cast<int>(attribute.size())),
                                     juce::String::fromUTF8(value.data(), static_cast<int>(value.size()))))
@@ -255,8 +276,12 @@ private:
         std::string ignored;
         while (! open.empty())
         {
+            const char* text = cursor;
             while (cursor < end && *cursor != '<' && *cursor != '&')
                 ++cursor;
+            // A text's run, or the part of it up to a reference, which adds a few bytes.
+            if (cursor > text && ! spend(textCost, static_cast<size_t>(cursor - text)))
+                return tooLarge();
             if (cursor == end)
                 return fail("Unclosed element");
             if (*cursor == '&')
@@ -264,6 +289,8 @@ private:
                 ignored.clear();
                 if (juce::Result r = readReference(ignored); r.failed())
                     return r;
+                if (! spend(textCost, ignored.size()))
+                    return tooLarge();
                 continue;
             }
             if (startsWith("</"))
@@ -285,8 +312,11 @@ private:
             }
             else if (startsWith("<![CDATA["))
             {
+                const char* section = cursor;
                 if (! skipPast("<![CDATA[", "]]>"))
                     return fail("Unterminated CDATA section");
+                if (! spend(textCost, static_cast<size_t>(cursor - section)))
+                    return tooLarge();
             }
             else if (startsWith("<?"))
             {
@@ -309,13 +339,14 @@ private:
     const char* const end;
     const BoundedXML::AttributeCheck& attributeCheck;
     const int limit;
+    Corvane::DocumentBudget budget;
     std::vector<std::string_view> open;
 };
 } // namespace
 
 juce::Result BoundedXML::check(const juce::String& text, juce::String* rootTag, const AttributeCheck& attributeCheck,
-                               int nestingLimit)
+                               int nestingLimit, std::size_t maximumBytes)
 {
-    return Checker(text, attributeCheck, nestingLimit).run(rootTag);
+    return Checker(text, attributeCheck, nestingLimit, maximumBytes).run(rootTag);
 }
 } // namespace Corvane::juce_ext

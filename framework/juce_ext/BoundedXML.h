@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace Corvane::juce_ext
@@ -16,7 +17,13 @@ namespace Corvane::juce_ext
     five predefined entities and character references, comments, CDATA and
     processing instructions; a document type only without declarations;
     nesting within the bound. XmlDocument reads such a document as it is
-    written. */
+    written.
+
+    It also reckons the memory XmlDocument would take for the document (each
+    element, attribute and text with its strings and the buffers they are
+    read into) and refuses it past maximumDocumentBytes (64 MB): a few bytes
+    such as <a/> cost a hundred in elements, and XmlDocument's peak for a
+    document that passes stays within the bound. */
 class BoundedXML
 {
 public:
@@ -28,9 +35,13 @@ public:
     using AttributeCheck = std::function<bool(int depth, const juce::String& element, const juce::String& attribute,
                                               const juce::String& value)>;
 
+    /** The most memory XmlDocument may take for one document, as the check reckons it. */
+    static constexpr std::size_t maximumDocumentBytes = std::size_t(64) << 20;
+
     /** The root element's tag goes to rootTag when it is given. */
     static juce::Result check(const juce::String& text, juce::String* rootTag = nullptr,
-                              const AttributeCheck& attributeCheck = {}, int nestingLimit = maximumNesting);
+                              const AttributeCheck& attributeCheck = {}, int nestingLimit = maximumNesting,
+                              std::size_t maximumBytes = maximumDocumentBytes);
 
     BoundedXML() = delete;
 };

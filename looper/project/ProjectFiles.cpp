@@ -1,5 +1,6 @@
 #include "looper/VorloAudioProcessor.h"
 
+#include "framework/juce_ext/BoundedJSON.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "core/streams/FileOutputStream.h"
 #include "looper/TakeFileReader.h"
@@ -32,9 +33,10 @@ juce::String takeFileName(int track, int take)
     return "audio_take_" + juce::String(track) + "_" + juce::String(take) + ".wav";
 }
 
+// Doubles are written so that they read back exactly.
 juce::String toText(const juce::var& json)
 {
-    return juce::JSON::toString(json, false, 15);
+    return Corvane::juce_ext::BoundedJSON::toString(json);
 }
 
 juce::Result writeFailure(const juce::File& file, const juce::String& reason = {})

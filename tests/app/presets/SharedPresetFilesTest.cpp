@@ -5,6 +5,8 @@
 #include "framework/juce_ext/JuceConversions.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,11 @@ namespace
 Corvane::File presetsFile(const std::string& name)
 {
     return PluginProperties::getPresetsFolder().getChildFile(Corvane::String(name.c_str()));
+}
+
+void moveFile(const std::string& from, const std::string& to)
+{
+    std::filesystem::rename(presetsFile(from).getFullPathName().toUTF8(), presetsFile(to).getFullPathName().toUTF8());
 }
 
 // The ".bank" files of the presets folder, hidden ones left out.
@@ -424,6 +431,119 @@ TEST_F(SharedPresetFilesTest, TwoInstancesChangeOneBankInTurn)
     // The values another instance saved show too, where nothing here is unsaved.
     here.manager->refreshBanksFromFiles();
     EXPECT_FLOAT_EQ(here.probeOf("Shared", "B"), 0.8f);
+}
+
+// A bank another instance or program deleted, renamed or replaced is not
+// brought back by a save here: the save says so and offers a new bank, and
+// only when that is taken does anything reach the folder. A rename or a
+// delete here leaves the folder as it is too.
+TEST_F(SharedPresetFilesTest, ASaveNeverBringsBackABankThatIsGone)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Instance& other)> act;
+        std::vector<std::string> files; // the folder after the other's act
+        std::vector<std::string> shown; // the banks a new instance lists
+    };
+    const std::vector<Case> cases = {
+        {"deleted by the other",
+         [](Instance& i) {
+             i.manager->removeBank(i.bank("User"));
+             i.dialogs->answer(1);
+         },
+         {"Other.bank"}, {"Other"}},
+        {"renamed by the other",
+         [](Instance& i) {
+             i.manager->renameBank(i.bank("User"));
+             i.answerWith("Bank name", "Live");
+         },
+         {"Live.bank", "Other.bank"}, {"Live", "Other"}},
+        {"renamed on disk",
+         [](Instance&) { moveFile("User.bank", "Stage.bank"); },
+         {"Other.bank", "Stage.bank"}, {"Other", "User"}},
+        {"replaced on disk by another bank of the same name",
+         [this](Instance&) {
+             storeFile("Elsewhere.bank", "User");
+             moveFile("Elsewhere.bank", "User.bank");
+         },
+         {"Other.bank", "User.bank"}, {"Other", "User"}},
+        {"deleted and made anew by the other",
+         [](Instance& i) {
+             i.manager->removeBank(i.bank("User"));
+             i.dialogs->answer(1);
+             i.manager->addBank("User", "Fresh", {});
+         },
+         {"Other.bank", "User.bank"}, {"Other", "User"}},
+    };
+    for (const Case& c : cases)
+        for (const bool agrees : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (agrees ? ", a new bank taken" : ", declined"));
+            emptyProductFolders();
+            storeFile("User.bank", "User");
+            storeFile("Other.bank", "Other");
+            // A first save gives the bank's file its identity.
+            Instance().save("User", "A", 0.3f);
+            Instance other;
+            Instance here;
+            here.app.setCurrentBankAndProgram(here.bank("User"), 0, true);
+
+            c.act(other);
+            EXPECT_EQ(other.dialogs->errors, juce::StringArray());
+            ASSERT_EQ(bankFiles(), c.files);
+            std::map<std::string, std::string> before;
+            for (const std::string& f : c.files)
+                before[f] = readBytes(presetsFile(f));
+
+            here.save("User", "A", 0.9f);
+            ASSERT_FALSE(here.dialogs->isEmpty());
+            EXPECT_EQ(here.dialogs->front().title, "Save Preset");
+            EXPECT_TRUE(here.dialogs->front().text.startsWith("The Bank 'User' is no longer in its file"))
+                << here.dialogs->front().text;
+            EXPECT_EQ(bankFiles(), c.files);
+            std::vector<std::string> files = c.files;
+            std::vector<std::string> shown = c.shown;
+            if (agrees)
+            {
+                here.dialogs->answer(1);
+                ASSERT_FALSE(here.dialogs->isEmpty());
+                EXPECT_EQ(here.dialogs->front().title, "Save Preset in new Bank");
+                here.answerWith("Bank name", "Saved");
+                files.push_back("Saved.bank");
+                shown.push_back("Saved");
+                std::sort(files.begin(), files.end());
+                std::sort(shown.begin(), shown.end());
+            }
+            else
+            {
+                here.dialogs->answer(0);
+                // A rename writes nothing either; a delete takes the bank
+                // out of this instance and leaves whatever file is there.
+                here.manager->renameBank(here.bank("User"));
+                here.answerWith("Bank name", "Mine");
+                ASSERT_EQ(here.dialogs->errors.size(), 1);
+                EXPECT_TRUE(here.dialogs->errors[0].startsWith("The Bank 'User' is no longer in its file"));
+                here.dialogs->dismissAll();
+                here.dialogs->errors.clear();
+                here.manager->removeBank(here.bank("User"));
+                here.dialogs->answer(1);
+                EXPECT_EQ(here.bank("User"), -1);
+            }
+            EXPECT_TRUE(here.dialogs->isEmpty());
+            EXPECT_EQ(here.dialogs->errors, juce::StringArray());
+
+            EXPECT_EQ(bankFiles(), files);
+            for (const auto& [f, bytes] : before)
+                EXPECT_EQ(readBytes(presetsFile(f)), bytes) << f;
+            Instance restarted;
+            EXPECT_EQ(restarted.bankNames(), shown);
+            if (agrees)
+            {
+                EXPECT_EQ(presetsIn("Saved.bank"), std::set<std::string>{"A"});
+                EXPECT_FLOAT_EQ(restarted.probeOf("Saved", "A"), 0.9f);
+            }
+        }
 }
 
 /** The application's persistence, with what another program does to the file

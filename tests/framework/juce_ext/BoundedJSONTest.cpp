@@ -1,8 +1,11 @@
 #include "framework/juce_ext/BoundedJSON.h"
+#include "core/values/JSON.h"
 #include "support/HostileJSON.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -210,4 +213,95 @@ TEST(BoundedJSON, MemberNamesAreBoundedButRepeatsCostNothing)
     EXPECT_EQ(read.getDynamicObject()->getProperties().getName(0).toString(), "n0");
     EXPECT_EQ(static_cast<int>(read["n0"]), 199900);
     EXPECT_EQ(static_cast<int>(read["n99"]), 199999);
+}
+
+namespace
+{
+bool sameDouble(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+} // namespace
+
+// Every writer of the product's documents gives numbers that read back as the
+// same double: the core writer (presets, banks, state) through the core
+// reader, and the one for JUCE's values (looper projects) through this
+// reader. JUCE's own writer keeps 15 significant digits, which loses these.
+TEST(BoundedJSON, ExtremeDoublesReadBackExactlyThroughEveryWriter)
+{
+    struct Case
+    {
+        const char* what;
+        double value;
+        bool jucesTextIsExact; // whether the files of earlier builds already held it
+    };
+    const Case cases[] = {
+        {"DBL_MAX", std::numeric_limits<double>::max(), false},
+        {"-DBL_MAX", -std::numeric_limits<double>::max(), false},
+        {"DBL_MIN", std::numeric_limits<double>::min(), false},
+        {"the smallest denormal", std::numeric_limits<double>::denorm_min(), true},
+        {"a denormal", 3.0e-310, true},
+        {"negative zero", -0.0, true},
+        {"1e49", 1.0e49, true},
+        {"-1e49", -1.0e49, true},
+        {"just above 1e49", std::nextafter(1.0e49, 2.0e49), false},
+        {"0.1", 0.1, true},
+        {"one third", 1.0 / 3.0, true},
+        {"just above 1e-7", std::nextafter(1.0e-7, 1.0), false},
+        {"0.1 + 0.2", 0.1 + 0.2, false},
+        {"a sample rate", 44100.0, true},
+        {"a play-head time", 12.345678901234567, false},
+        {"seconds of a long take", 1234567.8901234567, false},
+        {"a float's double", static_cast<double>(0.7f), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+
+        // The looper's projects: an object and an array holding the number.
+        auto* object = new juce::DynamicObject();
+        object->setProperty("value", c.value);
+        object->setProperty("values", juce::Array<juce::var> {c.value});
+        const juce::var document(object);
+        for (const bool oneLine : {false, true})
+        {
+            const juce::String text = BoundedJSON::toString(document, oneLine);
+            juce::var read;
+            const juce::Result r = BoundedJSON::parse(text, read);
+            ASSERT_TRUE(r.wasOk()) << r.getErrorMessage() << "\n" << text;
+            ASSERT_TRUE(read["value"].isDouble()) << text;
+            EXPECT_TRUE(sameDouble(read["value"], c.value)) << text;
+            EXPECT_TRUE(sameDouble(read["values"][0], c.value)) << text;
+            // What JUCE wrote exactly is written as before, so earlier files compare equal.
+            const juce::String jucesText = juce::JSON::toString(document, oneLine, 15);
+            juce::var jucesRead;
+            const bool jucesExact = BoundedJSON::parse(jucesText, jucesRead).wasOk() && jucesRead["value"].isDouble()
+                                 && sameDouble(jucesRead["value"], c.value);
+            EXPECT_EQ(jucesExact, c.jucesTextIsExact) << jucesText;
+            if (c.jucesTextIsExact)
+            {
+                EXPECT_EQ(text, jucesText);
+            }
+        }
+
+        // Presets, banks and state chunks. Zero is written as 0, as stored
+        // files have it; it reads back as the integer 0.
+        Corvane::Variant root(Corvane::Variant::Type::Object);
+        Corvane::setMember(root.getObjectMembers(), "value", Corvane::Variant(c.value));
+        const Corvane::String text = Corvane::JSON::toString(root);
+        Corvane::Variant read;
+        const Corvane::Result r = Corvane::JSON::parse(text, read);
+        ASSERT_TRUE(r.ok) << r.message.toUTF8();
+        const Corvane::Variant* back = Corvane::getMember(read.getObjectMembers(), "value");
+        ASSERT_NE(back, nullptr);
+        if (c.value == 0.0)
+        {
+            EXPECT_EQ(back->getInt(), 0) << text.toUTF8();
+        }
+        else
+        {
+            ASSERT_EQ(back->getType(), Corvane::Variant::Type::Double) << text.toUTF8();
+            EXPECT_TRUE(sameDouble(back->getDouble(), c.value)) << text.toUTF8();
+        }
+    }
 }

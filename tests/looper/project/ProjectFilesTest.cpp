@@ -1,3 +1,4 @@
+#include "framework/juce_ext/BoundedJSON.h"
 #include "looper/CompressedTakeFixtures.h"
 #include "looper/LooperTestSupport.h"
 #include "support/FileSizeLimit.h"
@@ -230,6 +231,68 @@ TEST_F(ProjectTest, ARoundTripAtTheSameRateRestoresEverything)
     auto* again = &make();
     ASSERT_TRUE(again->loadProject(project()).wasOk());
     EXPECT_EQ(textOf(*again, project()), textOf(*engine, project()));
+}
+
+// Every number a project stores reads back from its file as the same double:
+// play-head times divided in double precision need up to 17 digits, where
+// JUCE's writer keeps 16 or 15.
+TEST_F(ProjectTest, EveryStoredNumberReadsBackAsTheSameDouble)
+{
+    struct Case
+    {
+        float rate;
+        juce::int64 playHead;
+        float tempo;
+        float level;
+    };
+    const Case cases[] = {
+        {44100.0f, 12345, 97.5f, 0.6f},
+        {48000.0f, 1, 123.456f, 0.123456f},
+        {44100.0f, 1234567891, 59.94f, 0.7f},
+        {96000.0f, 7, 240.0f, 1.0f / 3.0f},
+        {22050.0f, 333333333, 33.3f, 0.1f},
+    };
+    std::function<void(const juce::var&, const juce::var&, const juce::String&)> expectSame =
+        [&](const juce::var& stored, const juce::var& read, const juce::String& where) {
+            if (const juce::DynamicObject* object = stored.getDynamicObject())
+            {
+                const juce::NamedValueSet& members = const_cast<juce::DynamicObject*>(object)->getProperties();
+                for (int i = 0; i < members.size(); ++i)
+                    expectSame(members.getValueAt(i), read[members.getName(i)], where + "." + members.getName(i).toString());
+            }
+            else if (const juce::Array<juce::var>* elements = stored.getArray())
+            {
+                ASSERT_NE(read.getArray(), nullptr) << where;
+                ASSERT_EQ(read.size(), elements->size()) << where;
+                for (int i = 0; i < elements->size(); ++i)
+                    expectSame(elements->getReference(i), read[i], where + "[" + juce::String(i) + "]");
+            }
+            else if (stored.isDouble())
+            {
+                EXPECT_EQ(static_cast<double>(read), static_cast<double>(stored)) << where;
+            }
+        };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.playHead);
+        VorloAudioProcessor& saved = make(c.rate);
+        saved.setPlayHeadPosition(c.playHead);
+        saved.setTempo(c.tempo);
+        saved.setMasterLevel(c.level);
+        saved.getTrack(2).setLevel(c.level);
+        saved.getTrack(2).addTake(LooperTest::sineTake(0, 500, 0.01, 0.5f), false);
+        ASSERT_TRUE(saved.saveProject(project()).wasOk());
+
+        juce::var read;
+        ASSERT_TRUE(Corvane::juce_ext::BoundedJSON::parse(project().loadFileAsString(), read).wasOk());
+        expectSame(saved.buildProjectJson(project()), read, "project");
+
+        EXPECT_FALSE(saved.hasUnsavedChanges());
+        VorloAudioProcessor& loaded = make(c.rate);
+        ASSERT_TRUE(loaded.loadProject(project()).wasOk());
+        EXPECT_EQ(loaded.getTempo(), c.tempo);
+        EXPECT_EQ(loaded.getTrack(2).getLevel(), c.level);
+    }
 }
 
 TEST_F(ProjectTest, ImportedTakesKeepTheirFilesUnlessTheyAreGone)
