@@ -216,7 +216,9 @@ TEST_F(RenderOptionsTest, UnusableInputsAreMarkedUntilFilled)
         EXPECT_EQ(juce::File(juce::String(root.path)).getNumberOfChildFiles(juce::File::findFiles), 0);
         EXPECT_TRUE(alerts.shown.empty());
     }
-    Corvane::test::saveSnapshots(*dialog, "looper", "render-dialog-marked");
+    // A picture of its own: the screenshot test saves the dialog marked with
+    // its folder empty under "render-dialog-marked".
+    Corvane::test::saveSnapshots(*dialog, "looper", "render-dialog-marked-name");
 
     // Typing a usable name clears its mark at once.
     name.setText("take");
