@@ -14,6 +14,7 @@
 #include "ui/controls/MidiLearnAlertWindow.h"
 #include "ui/controls/StockButtons.h"
 #include "ui/controls/TextButtonMidiAware.h"
+#include "ui/images/ScaledPicture.h"
 #include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/amplifier/AmplifierComponent.h"
 #include "views/cabinet/CabinetComponent.h"
@@ -158,6 +159,7 @@ private:
     // Keeps the decoded pictures for every editor of the process while
     // this one is open; the last to close releases them.
     PictureCache::Session pictureSession;
+    ScaledPicture background {*this};
     PraxelAudioApplication& praxelApplication;
     PraxelPresetManager presetManager;
     ComboBoxWithClickCallback presetSelector;

@@ -1,6 +1,11 @@
 #include "cabinet/resources_juce/PictureCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -62,6 +67,99 @@ juce::Image decode(const PraxelResourceLoader::Bytes& bytes)
     return juce::ImageFileFormat::loadFrom(bytes->getData(), static_cast<size_t>(bytes->getSize()));
 }
 
+// Pixels in a mapping of their own: unmapped when the picture goes, so the
+// memory returns to the system whatever the allocator keeps for itself.
+class MappedPixelData : public juce::ImagePixelData
+{
+public:
+    MappedPixelData(juce::Image::PixelFormat format, int w, int h)
+        : juce::ImagePixelData(format, w, h),
+          pixelStride(format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1)),
+          lineStride((pixelStride * juce::jmax(1, w) + 3) & ~3),
+          bytes(static_cast<size_t>(lineStride) * static_cast<size_t>(juce::jmax(1, h)))
+    {
+        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        // Fresh mappings read as zeros: a cleared picture.
+        pixels = static_cast<juce::uint8*>(mapped);
+    }
+
+    ~MappedPixelData() override { munmap(pixels, bytes); }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(*this));
+    }
+
+    void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                              juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = static_cast<size_t>(x) * static_cast<size_t>(pixelStride)
+                          + static_cast<size_t>(y) * static_cast<size_t>(lineStride);
+        bitmap.data = pixels + offset;
+        bitmap.size = bytes - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = lineStride;
+        bitmap.pixelStride = pixelStride;
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    Ptr clone() override
+    {
+        auto* copy = new MappedPixelData(pixelFormat, width, height);
+        std::memcpy(copy->pixels, pixels, bytes);
+        return *copy;
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    const int pixelStride, lineStride;
+    const size_t bytes;
+    juce::uint8* pixels = nullptr;
+};
+
+// Below this a picture's pixels come from the allocator like any other.
+constexpr long long mappedPictureBytes = 128 << 10;
+
+juce::Image blankPicture(juce::Image::PixelFormat format, int width, int height)
+{
+    if (static_cast<long long>(width) * height * 4 >= mappedPictureBytes)
+        return juce::Image(*new MappedPixelData(format, width, height));
+    return juce::Image(format, width, height, true, juce::SoftwareImageType());
+}
+
+// The frames of whole, each resampled as juce::Image::rescaled would, into
+// one picture of the frames at the new size.
+juce::Image scaleFrames(const juce::Image& whole, int numFrames, int frameWidth, int frameHeight,
+                        juce::Graphics::ResamplingQuality quality)
+{
+    const int sourceHeight = whole.getHeight() / numFrames;
+    if (! whole.isValid() || sourceHeight <= 0)
+        return {};
+    juce::Image made = blankPicture(whole.getFormat(), frameWidth, frameHeight * numFrames);
+    juce::Graphics g(made);
+    g.setImageResamplingQuality(quality);
+    const auto scale = juce::AffineTransform::scale(static_cast<float>(frameWidth) / static_cast<float>(whole.getWidth()),
+                                                    static_cast<float>(frameHeight) / static_cast<float>(sourceHeight));
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        const juce::Graphics::ScopedSaveState kept(g);
+        g.reduceClipRegion(0, frame * frameHeight, frameWidth, frameHeight);
+        g.drawImageTransformed(whole.getClippedImage({0, frame * sourceHeight, whole.getWidth(), sourceHeight}),
+                               scale.translated(0.0f, static_cast<float>(frame * frameHeight)));
+    }
+    return made;
+}
+
+long long pixelBytes(const juce::Image& image)
+{
+    return static_cast<long long>(image.getWidth()) * image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3 : 4);
+}
+
 // Keeps the decoded pixels a bitmap points into alive as long as it does.
 class HeldPixels : public juce::Image::BitmapData::BitmapDataReleaser
 {
@@ -103,6 +201,24 @@ public:
 
     std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
 
+    // The cache's picture this is, unless it was drawn into.
+    static std::shared_ptr<PictureCache::Source> sourceOf(const juce::Image& image)
+    {
+        auto* data = dynamic_cast<CachedPixelData*>(image.getPixelData());
+        return data != nullptr && ! data->owned.isValid() ? data->source : nullptr;
+    }
+
+    // The decoded pixels as the header promised them: transparent ones of
+    // that size when the entry no longer decodes to it.
+    static juce::Image conforming(const PictureCache::Source& source, const juce::Image& pixels)
+    {
+        if (pixels.getWidth() == source.width && pixels.getHeight() == source.height && pixels.getFormat() == source.format)
+            return pixels;
+        if (pixels.getWidth() == source.width && pixels.getHeight() == source.height && pixels.isValid())
+            return pixels.convertedToFormat(source.format);
+        return juce::Image(source.format, source.width, source.height, true, juce::SoftwareImageType());
+    }
+
     void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
                               juce::Image::BitmapData::ReadWriteMode mode) override
     {
@@ -116,15 +232,7 @@ public:
 private:
     // The cache's pixels, or transparent ones of the promised size when the
     // entry no longer decodes to it.
-    juce::Image shared()
-    {
-        juce::Image pixels = PictureCache::getInstance().pixelsOf(*source);
-        if (pixels.getWidth() == width && pixels.getHeight() == height && pixels.getFormat() == pixelFormat)
-            return pixels;
-        if (pixels.getWidth() == width && pixels.getHeight() == height && pixels.isValid())
-            return pixels.convertedToFormat(pixelFormat);
-        return juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
-    }
+    juce::Image shared() { return conforming(*source, PictureCache::getInstance().pixelsOf(*source)); }
 
     juce::Image& own()
     {
@@ -181,6 +289,11 @@ void PictureCache::closeSession()
             decodedNow = 0;
         }
     }
+    if (! released.empty())
+    {
+        released.clear();
+        malloc_trim(0);
+    }
 }
 
 juce::Image PictureCache::getPicture(const std::shared_ptr<PraxelResourceLoader::Archive>& archive,
@@ -231,18 +344,174 @@ juce::Image PictureCache::getPicture(const std::shared_ptr<PraxelResourceLoader:
     return juce::Image(*new CachedPixelData(found->second));
 }
 
-juce::Image PictureCache::pixelsOf(Source& source)
+juce::Image PictureCache::pixelsOf(Source& source, bool whole)
 {
-    const std::lock_guard<std::recursive_mutex> hold(lock);
-    if (! source.decoded.isValid() && ! source.failed)
+    // Other pictures decode meanwhile on other threads.
+    const std::lock_guard<std::mutex> decodingThis(source.decoding);
     {
-        source.decoded = decode(source.archive->getEntryData(source.entry));
-        ++decodes;
-        source.failed = ! source.decoded.isValid();
-        if (! source.failed)
-            ++decodedNow;
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        source.usedWhole = source.usedWhole || whole;
+        if (source.decoded.isValid() || source.failed)
+            return source.decoded;
+    }
+    juce::Image made = decode(source.archive->getEntryData(source.entry));
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    ++decodes;
+    source.failed = ! made.isValid();
+    if (! source.failed)
+    {
+        source.decoded = std::move(made);
+        ++decodedNow;
     }
     return source.decoded;
+}
+
+juce::Image PictureCache::getScaled(const juce::Image& picture, int numFrames, int frameWidth, int frameHeight,
+                                    juce::Graphics::ResamplingQuality quality)
+{
+    juce::Image made = scaledKeepingWhole(picture, numFrames, frameWidth, frameHeight, quality);
+    if (const auto source = CachedPixelData::sourceOf(picture))
+        dropWholeDecode(*source);
+    return made;
+}
+
+juce::Image PictureCache::scaledKeepingWhole(const juce::Image& picture, int numFrames, int frameWidth,
+                                             int frameHeight, juce::Graphics::ResamplingQuality quality)
+{
+    numFrames = juce::jmax(1, numFrames);
+    if (! picture.isValid() || frameWidth <= 0 || frameHeight <= 0 || picture.getHeight() < numFrames)
+        return {};
+    if (frameWidth == picture.getWidth() && frameHeight == picture.getHeight() / numFrames
+        && picture.getHeight() % numFrames == 0)
+        return picture;
+    if (const auto source = CachedPixelData::sourceOf(picture))
+        return scaleSource(source, numFrames, frameWidth, frameHeight, quality);
+    return scaleFrames(picture, numFrames, frameWidth, frameHeight, quality);
+}
+
+juce::Image PictureCache::scaleSource(const std::shared_ptr<Source>& source, int numFrames, int frameWidth,
+                                      int frameHeight, juce::Graphics::ResamplingQuality quality)
+{
+    const ScaledKey key(source.get(), numFrames, frameWidth, frameHeight, static_cast<int>(quality));
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        const auto found = scaled.find(key);
+        if (found != scaled.end())
+            return found->second.second;
+    }
+    const juce::Image whole = CachedPixelData::conforming(*source, pixelsOf(*source, false));
+    juce::Image made = scaleFrames(whole, numFrames, frameWidth, frameHeight, quality);
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    const auto [at, added] = scaled.try_emplace(key, source, made);
+    if (added)
+        ++scalings;
+    return at->second.second;
+}
+
+void PictureCache::dropWholeDecode(Source& source)
+{
+    juce::Image released;
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    if (source.usedWhole || ! source.decoded.isValid())
+        return;
+    released = std::move(source.decoded);
+    source.decoded = {};
+    --decodedNow;
+    untrimmed = true;
+}
+
+std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>& requests)
+{
+    std::vector<juce::Image> answers(requests.size());
+    // One task per source, so each is decoded once for all its sizes.
+    std::vector<std::vector<size_t>> tasks;
+    std::map<const Source*, size_t> taskOfSource;
+    for (size_t r = 0; r < requests.size(); ++r)
+    {
+        const auto source = CachedPixelData::sourceOf(requests[r].picture);
+        if (source == nullptr)
+        {
+            tasks.push_back({r});
+            continue;
+        }
+        const auto [at, added] = taskOfSource.try_emplace(source.get(), tasks.size());
+        if (added)
+            tasks.emplace_back();
+        tasks[at->second].push_back(r);
+    }
+    std::atomic<size_t> next {0};
+    const auto work = [&] {
+        for (size_t t = next++; t < tasks.size(); t = next++)
+        {
+            for (const size_t r : tasks[t])
+            {
+                const ScaleRequest& request = requests[r];
+                answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
+                                                request.frameHeight, request.quality);
+            }
+            const auto source = CachedPixelData::sourceOf(requests[tasks[t].front()].picture);
+            if (source != nullptr)
+                dropWholeDecode(*source);
+        }
+    };
+    const size_t helpers = std::min<size_t>(tasks.size() > 0 ? tasks.size() - 1 : 0,
+                                            std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
+    std::vector<std::thread> threads;
+    threads.reserve(std::min<size_t>(helpers, 7));
+    for (size_t h = 0; h < std::min<size_t>(helpers, 7); ++h)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+    return answers;
+}
+
+bool PictureCache::collect()
+{
+    std::vector<juce::Image> released;
+    bool trim = false;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        for (auto at = scaled.begin(); at != scaled.end();)
+        {
+            if (at->second.second.getReferenceCount() <= 1)
+            {
+                released.push_back(std::move(at->second.second));
+                at = scaled.erase(at);
+            }
+            else
+                ++at;
+        }
+        trim = untrimmed || ! released.empty();
+        untrimmed = false;
+    }
+    released.clear();
+    if (trim)
+        malloc_trim(0);
+    return trim;
+}
+
+int PictureCache::getNumScaled()
+{
+    collect();
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return static_cast<int>(scaled.size());
+}
+
+long long PictureCache::getScaledBytes()
+{
+    collect();
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    long long total = 0;
+    for (const auto& [key, entry] : scaled)
+        total += pixelBytes(entry.second);
+    return total;
+}
+
+long long PictureCache::getNumScalings() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return scalings;
 }
 
 int PictureCache::getNumDecoded() const
