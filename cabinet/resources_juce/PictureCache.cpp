@@ -1,12 +1,14 @@
 #include "cabinet/resources_juce/PictureCache.h"
+#include "cabinet/resources_juce/PictureDecoding.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -60,77 +62,6 @@ Header readPngHeader(const unsigned char* data, Corvane::int64 size)
     return header;
 }
 
-juce::Image decode(const PraxelResourceLoader::Bytes& bytes)
-{
-    if (bytes == nullptr || bytes->getData() == nullptr || bytes->getSize() <= 0 || bytes->getSize() > 0x7fffffff)
-        return {};
-    return juce::ImageFileFormat::loadFrom(bytes->getData(), static_cast<size_t>(bytes->getSize()));
-}
-
-// Pixels in a mapping of their own: unmapped when the picture goes, so the
-// memory returns to the system whatever the allocator keeps for itself.
-class MappedPixelData : public juce::ImagePixelData
-{
-public:
-    MappedPixelData(juce::Image::PixelFormat format, int w, int h)
-        : juce::ImagePixelData(format, w, h),
-          pixelStride(format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1)),
-          lineStride((pixelStride * juce::jmax(1, w) + 3) & ~3),
-          bytes(static_cast<size_t>(lineStride) * static_cast<size_t>(juce::jmax(1, h)))
-    {
-        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        // Fresh mappings read as zeros: a cleared picture.
-        pixels = static_cast<juce::uint8*>(mapped);
-    }
-
-    ~MappedPixelData() override { munmap(pixels, bytes); }
-
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
-    {
-        sendDataChangeMessage();
-        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(*this));
-    }
-
-    void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
-                              juce::Image::BitmapData::ReadWriteMode mode) override
-    {
-        const auto offset = static_cast<size_t>(x) * static_cast<size_t>(pixelStride)
-                          + static_cast<size_t>(y) * static_cast<size_t>(lineStride);
-        bitmap.data = pixels + offset;
-        bitmap.size = bytes - offset;
-        bitmap.pixelFormat = pixelFormat;
-        bitmap.lineStride = lineStride;
-        bitmap.pixelStride = pixelStride;
-        if (mode != juce::Image::BitmapData::readOnly)
-            sendDataChangeMessage();
-    }
-
-    Ptr clone() override
-    {
-        auto* copy = new MappedPixelData(pixelFormat, width, height);
-        std::memcpy(copy->pixels, pixels, bytes);
-        return *copy;
-    }
-
-    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
-
-private:
-    const int pixelStride, lineStride;
-    const size_t bytes;
-    juce::uint8* pixels = nullptr;
-};
-
-// Below this a picture's pixels come from the allocator like any other.
-constexpr long long mappedPictureBytes = 128 << 10;
-
-juce::Image blankPicture(juce::Image::PixelFormat format, int width, int height)
-{
-    if (static_cast<long long>(width) * height * 4 >= mappedPictureBytes)
-        return juce::Image(*new MappedPixelData(format, width, height));
-    return juce::Image(format, width, height, true, juce::SoftwareImageType());
-}
 
 // The frames of whole, each resampled as juce::Image::rescaled would, into
 // one picture of the frames at the new size.
@@ -140,7 +71,7 @@ juce::Image scaleFrames(const juce::Image& whole, int numFrames, int frameWidth,
     const int sourceHeight = whole.getHeight() / numFrames;
     if (! whole.isValid() || sourceHeight <= 0)
         return {};
-    juce::Image made = blankPicture(whole.getFormat(), frameWidth, frameHeight * numFrames);
+    juce::Image made = PictureDecoding::blankPicture(whole.getFormat(), frameWidth, frameHeight * numFrames);
     juce::Graphics g(made);
     g.setImageResamplingQuality(quality);
     const auto scale = juce::AffineTransform::scale(static_cast<float>(frameWidth) / static_cast<float>(whole.getWidth()),
@@ -158,6 +89,25 @@ juce::Image scaleFrames(const juce::Image& whole, int numFrames, int frameWidth,
 long long pixelBytes(const juce::Image& image)
 {
     return static_cast<long long>(image.getWidth()) * image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3 : 4);
+}
+
+// task(0) .. task(count - 1), on the calling thread and up to seven others.
+void runTogether(size_t count, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next {0};
+    const auto work = [&] {
+        for (size_t t = next++; t < count; t = next++)
+            task(t);
+    };
+    const size_t cores = std::max(2u, std::thread::hardware_concurrency() / 2);
+    const size_t helpers = std::min<size_t>({count > 0 ? count - 1 : 0, cores - 1, 7});
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 // Keeps the decoded pixels a bitmap points into alive as long as it does.
@@ -272,6 +222,7 @@ void PictureCache::closeSession()
 {
     // The pixels go outside the lock: freeing them can take a while.
     std::vector<juce::Image> released;
+    bool dropped = false;
     {
         const std::lock_guard<std::recursive_mutex> hold(lock);
         jassert(sessions > 0);
@@ -287,9 +238,13 @@ void PictureCache::closeSession()
                     source->failed = false;
                 }
             decodedNow = 0;
+            dropped = ! packed.empty();
+            packed.clear();
+            packOrder.clear();
+            packedBytes = 0;
         }
     }
-    if (! released.empty())
+    if (! released.empty() || dropped)
     {
         released.clear();
         malloc_trim(0);
@@ -325,7 +280,7 @@ juce::Image PictureCache::getPicture(const std::shared_ptr<PraxelResourceLoader:
             else
             {
                 // Not a PNG the header walk understands: decoding once tells.
-                const juce::Image whole = decode(archive->getEntryData(entry));
+                const juce::Image whole = PictureDecoding::decodeEntry(*archive, entry);
                 if (whole.isValid())
                 {
                     made->format = whole.getFormat();
@@ -354,7 +309,7 @@ juce::Image PictureCache::pixelsOf(Source& source, bool whole)
         if (source.decoded.isValid() || source.failed)
             return source.decoded;
     }
-    juce::Image made = decode(source.archive->getEntryData(source.entry));
+    juce::Image made = PictureDecoding::decodeEntry(*source.archive, source.entry);
     const std::lock_guard<std::recursive_mutex> hold(lock);
     ++decodes;
     source.failed = ! made.isValid();
@@ -381,11 +336,11 @@ juce::Image PictureCache::scaledKeepingWhole(const juce::Image& picture, int num
     numFrames = juce::jmax(1, numFrames);
     if (! picture.isValid() || frameWidth <= 0 || frameHeight <= 0 || picture.getHeight() < numFrames)
         return {};
-    if (frameWidth == picture.getWidth() && frameHeight == picture.getHeight() / numFrames
-        && picture.getHeight() % numFrames == 0)
-        return picture;
-    if (const auto source = CachedPixelData::sourceOf(picture))
+    const auto source = CachedPixelData::sourceOf(picture);
+    if (source != nullptr)
         return scaleSource(source, numFrames, frameWidth, frameHeight, quality);
+    if (frameWidth == picture.getWidth() && frameHeight * numFrames == picture.getHeight())
+        return picture;
     return scaleFrames(picture, numFrames, frameWidth, frameHeight, quality);
 }
 
@@ -399,8 +354,15 @@ juce::Image PictureCache::scaleSource(const std::shared_ptr<Source>& source, int
         if (found != scaled.end())
             return found->second.second;
     }
-    const juce::Image whole = CachedPixelData::conforming(*source, pixelsOf(*source, false));
-    juce::Image made = scaleFrames(whole, numFrames, frameWidth, frameHeight, quality);
+    juce::Image made = unpack(key);
+    if (! made.isValid())
+    {
+        // At its own size the decode itself is the copy, held like any other.
+        const juce::Image whole = CachedPixelData::conforming(*source, pixelsOf(*source, false));
+        made = frameWidth == whole.getWidth() && frameHeight * numFrames == whole.getHeight()
+                 ? whole
+                 : scaleFrames(whole, numFrames, frameWidth, frameHeight, quality);
+    }
     const std::lock_guard<std::recursive_mutex> hold(lock);
     const auto [at, added] = scaled.try_emplace(key, source, made);
     if (added)
@@ -439,48 +401,62 @@ std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>
             tasks.emplace_back();
         tasks[at->second].push_back(r);
     }
-    std::atomic<size_t> next {0};
-    const auto work = [&] {
-        for (size_t t = next++; t < tasks.size(); t = next++)
+    runTogether(tasks.size(), [&](size_t t) {
+        for (const size_t r : tasks[t])
         {
-            for (const size_t r : tasks[t])
-            {
-                const ScaleRequest& request = requests[r];
-                answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
-                                                request.frameHeight, request.quality);
-            }
-            const auto source = CachedPixelData::sourceOf(requests[tasks[t].front()].picture);
-            if (source != nullptr)
-                dropWholeDecode(*source);
+            const ScaleRequest& request = requests[r];
+            answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
+                                            request.frameHeight, request.quality);
         }
-    };
-    const size_t helpers = std::min<size_t>(tasks.size() > 0 ? tasks.size() - 1 : 0,
-                                            std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
-    std::vector<std::thread> threads;
-    threads.reserve(std::min<size_t>(helpers, 7));
-    for (size_t h = 0; h < std::min<size_t>(helpers, 7); ++h)
-        threads.emplace_back(work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
+        if (const auto source = CachedPixelData::sourceOf(requests[tasks[t].front()].picture))
+            dropWholeDecode(*source);
+    });
     return answers;
 }
 
 bool PictureCache::collect()
 {
-    std::vector<juce::Image> released;
-    bool trim = false;
+    std::vector<std::pair<ScaledKey, juce::Image>> released;
     {
         const std::lock_guard<std::recursive_mutex> hold(lock);
         for (auto at = scaled.begin(); at != scaled.end();)
         {
             if (at->second.second.getReferenceCount() <= 1)
             {
-                released.push_back(std::move(at->second.second));
+                released.emplace_back(at->first, std::move(at->second.second));
                 at = scaled.erase(at);
             }
             else
                 ++at;
+        }
+    }
+    // Packed while there is an editor to show them again; the last one to
+    // close takes the packed copies with it.
+    std::vector<std::shared_ptr<const Packed>> packs(released.size());
+    if (getNumSessions() > 0)
+        runTogether(released.size(), [&](size_t r) {
+            if (! isPacked(released[r].first))
+                packs[r] = pack(released[r].second);
+        });
+    bool trim = false;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        for (size_t r = 0; r < released.size(); ++r)
+            if (packs[r] != nullptr && sessions > 0 && packed.emplace(released[r].first, packs[r]).second)
+            {
+                packedBytes += static_cast<long long>(packs[r]->size);
+                packOrder.push_back(released[r].first);
+            }
+        // The oldest go first when the packed copies grow past their share.
+        while (packedBytes > maximumPackedBytes && ! packOrder.empty())
+        {
+            const auto found = packed.find(packOrder.front());
+            if (found != packed.end())
+            {
+                packedBytes -= static_cast<long long>(found->second->size);
+                packed.erase(found);
+            }
+            packOrder.pop_front();
         }
         trim = untrimmed || ! released.empty();
         untrimmed = false;
@@ -489,6 +465,73 @@ bool PictureCache::collect()
     if (trim)
         malloc_trim(0);
     return trim;
+}
+
+bool PictureCache::isPacked(const ScaledKey& key) const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return packed.count(key) != 0;
+}
+
+std::shared_ptr<const PictureCache::Packed> PictureCache::pack(const juce::Image& image)
+{
+    if (! image.isValid())
+        return nullptr;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const uLong size = static_cast<uLong>(pixels.lineStride) * static_cast<uLong>(image.getHeight());
+    auto made = std::make_shared<Packed>(compressBound(size));
+    if (made->bytes.data() == nullptr)
+        return nullptr;
+    made->format = image.getFormat();
+    made->width = image.getWidth();
+    made->height = image.getHeight();
+    made->lineStride = pixels.lineStride;
+    uLongf packedSize = static_cast<uLongf>(made->bytes.size());
+    // The fastest level: these are unpacked when a view shows again.
+    if (compress2(made->bytes.data(), &packedSize, pixels.data, size, Z_BEST_SPEED) != Z_OK)
+        return nullptr;
+    made->size = packedSize;
+    made->bytes.keepFirst(packedSize);
+    return made;
+}
+
+juce::Image PictureCache::unpack(const ScaledKey& key)
+{
+    std::shared_ptr<const Packed> found;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        const auto at = packed.find(key);
+        if (at == packed.end())
+            return {};
+        found = at->second;
+    }
+    juce::Image made = PictureDecoding::blankPicture(found->format, found->width, found->height);
+    const juce::Image::BitmapData pixels(made, juce::Image::BitmapData::writeOnly);
+    uLongf size = static_cast<uLongf>(pixels.lineStride) * static_cast<uLongf>(found->height);
+    if (pixels.lineStride != found->lineStride
+        || uncompress(pixels.data, &size, found->bytes.data(), static_cast<uLong>(found->size)) != Z_OK)
+        return {};
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    ++unpackings;
+    return made;
+}
+
+int PictureCache::getNumPacked() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return static_cast<int>(packed.size());
+}
+
+long long PictureCache::getPackedBytes() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return packedBytes;
+}
+
+long long PictureCache::getNumUnpackings() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return unpackings;
 }
 
 int PictureCache::getNumScaled()
@@ -518,6 +561,16 @@ int PictureCache::getNumDecoded() const
 {
     const std::lock_guard<std::recursive_mutex> hold(lock);
     return decodedNow;
+}
+
+long long PictureCache::getDecodedBytes() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    long long total = 0;
+    for (const auto& [key, source] : sources)
+        if (source != nullptr && source->decoded.isValid())
+            total += pixelBytes(source->decoded);
+    return total;
 }
 
 int PictureCache::getNumSessions() const

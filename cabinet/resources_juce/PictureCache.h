@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cabinet/resources/PraxelResourceLoader.h"
+#include "cabinet/resources_juce/PictureDecoding.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,16 +68,26 @@ public:
     std::vector<juce::Image> getScaled(const std::vector<ScaleRequest>& requests);
 
     // Forgets the scaled copies nobody holds any more and gives the memory
-    // freed back to the system; answers whether anything went.
+    // freed back to the system; answers whether anything went. While an
+    // editor is open each such copy is kept packed (a fraction of its size,
+    // the oldest dropped past a share of memory), so a view shown again
+    // unpacks its pictures instead of decoding them whole again.
     bool collect();
 
     // What the cache holds, for tests and benchmarks.
     int getNumDecoded() const;
+    // The pixel bytes of the pictures decoded whole.
+    long long getDecodedBytes() const;
     // Scaled copies held by somebody, and their pixel bytes.
     int getNumScaled();
     long long getScaledBytes();
     // Scaled copies made since the process began.
     long long getNumScalings() const;
+    // Copies kept packed, their bytes, and unpackings since the process began.
+    int getNumPacked() const;
+    long long getPackedBytes() const;
+    long long getNumUnpackings() const;
+    static constexpr long long maximumPackedBytes = 64ll << 20;
     int getNumSessions() const;
     // Decodes since the process began.
     long long getNumDecodes() const;
@@ -106,18 +118,37 @@ private:
     void openSession();
     void closeSession();
 
+    // A scaled copy's pixels, deflated, in a mapping of their own.
+    struct Packed
+    {
+        explicit Packed(size_t capacity) : bytes(capacity) {}
+        juce::Image::PixelFormat format = juce::Image::ARGB;
+        int width = 0, height = 0, lineStride = 0;
+        PictureDecoding::MappedBytes bytes;
+        size_t size = 0;
+    };
+
+    using Key = std::pair<const PraxelResourceLoader::Archive*, std::string>;
+    // Source, frames, frame width and height, resampling quality.
+    using ScaledKey = std::tuple<const Source*, int, int, int, int>;
+
+    bool isPacked(const ScaledKey& key) const;
+    static std::shared_ptr<const Packed> pack(const juce::Image& image);
+    juce::Image unpack(const ScaledKey& key);
     juce::Image scaledKeepingWhole(const juce::Image& picture, int numFrames, int frameWidth, int frameHeight,
                                    juce::Graphics::ResamplingQuality quality);
     juce::Image scaleSource(const std::shared_ptr<Source>& source, int numFrames, int frameWidth, int frameHeight,
                             juce::Graphics::ResamplingQuality quality);
     void dropWholeDecode(Source& source);
 
-    using Key = std::pair<const PraxelResourceLoader::Archive*, std::string>;
-    using ScaledKey = std::tuple<const Source*, int, int, int, int>;
     mutable std::recursive_mutex lock;
     std::map<Key, std::shared_ptr<Source>> sources;
     // Each copy with the source it was made from, which it keeps known.
     std::map<ScaledKey, std::pair<std::shared_ptr<Source>, juce::Image>> scaled;
+    std::map<ScaledKey, std::shared_ptr<const Packed>> packed;
+    std::deque<ScaledKey> packOrder;
+    long long packedBytes = 0;
+    long long unpackings = 0;
     int sessions = 0;
     int decodedNow = 0;
     long long decodes = 0;
