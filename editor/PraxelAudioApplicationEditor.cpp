@@ -64,7 +64,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       versionLabel({}, {}),
       developerLabel({}, {}),
       routingSelector({}),
-      tooltipWindow(this, 700),
+      tooltips(*this, 700),
       stompboxesView(application),
       amplifierViewComponent(application, "AmpView"),
       cabinetViewComponent(application, "CabinetView"),
@@ -154,8 +154,6 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 
     addChildComponent(softwareUpdateView);
 
-    tooltipWindow.setOpaque(false);
-    addAndMakeVisible(tooltipWindow);
     addAndMakeVisible(resizeCorner);
 
     tempoField.setEditable(false, true, true);

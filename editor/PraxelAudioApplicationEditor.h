@@ -15,6 +15,7 @@
 #include "ui/controls/StockButtons.h"
 #include "ui/controls/TextButtonMidiAware.h"
 #include "ui/images/ScaledPicture.h"
+#include "ui/popups/HoverTooltips.h"
 #include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/amplifier/AmplifierComponent.h"
 #include "views/cabinet/CabinetComponent.h"
@@ -177,7 +178,7 @@ private:
     juce::Label versionLabel;
     juce::Label developerLabel;
     ComboBoxWithClickCallback routingSelector;
-    juce::TooltipWindow tooltipWindow;
+    HoverTooltips tooltips;
     StompboxesComponent stompboxesView;
     AmplifierComponent amplifierViewComponent;
     CabinetComponent cabinetViewComponent;
