@@ -244,8 +244,8 @@ PraxelAudioApplicationEditor::~PraxelAudioApplicationEditor()
     // for the next editor.
     storeScale();
     // While the controller's module editors are still inside: they outlive
-    // this window, their pictures do not.
-    ScaledPicture::releaseWithin(*this);
+    // this window, their pictures do not. Kept packed only for other editors.
+    ScaledPicture::releaseWithin(*this, PictureCache::getInstance().getNumSessions() > 1);
     sendMessage({ PraxelMainEditorPeer::destroyingMessage, PraxelMainEditorPeer::senderName, nullptr });
     // The alert's dismissal runs after this editor is gone; the learn it was
     // waiting for ends now, while the application is sure to be there.

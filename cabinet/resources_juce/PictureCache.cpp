@@ -414,7 +414,7 @@ std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>
     return answers;
 }
 
-bool PictureCache::collect()
+bool PictureCache::collect(bool keepPacked)
 {
     std::vector<std::pair<ScaledKey, juce::Image>> released;
     {
@@ -433,7 +433,7 @@ bool PictureCache::collect()
     // Packed while there is an editor to show them again; the last one to
     // close takes the packed copies with it.
     std::vector<std::shared_ptr<const Packed>> packs(released.size());
-    if (getNumSessions() > 0)
+    if (keepPacked && getNumSessions() > 0)
         runTogether(released.size(), [&](size_t r) {
             if (! isPacked(released[r].first))
                 packs[r] = pack(released[r].second);

@@ -68,11 +68,11 @@ public:
     std::vector<juce::Image> getScaled(const std::vector<ScaleRequest>& requests);
 
     // Forgets the scaled copies nobody holds any more and gives the memory
-    // freed back to the system; answers whether anything went. While an
-    // editor is open each such copy is kept packed (a fraction of its size,
-    // the oldest dropped past a share of memory), so a view shown again
-    // unpacks its pictures instead of decoding them whole again.
-    bool collect();
+    // freed back to the system; answers whether anything went. With
+    // keepPacked, while an editor is open, each such copy is kept packed (a
+    // fraction of its size, the oldest dropped past a share of memory), so a
+    // view shown again unpacks its pictures instead of decoding them again.
+    bool collect(bool keepPacked = false);
 
     // What the cache holds, for tests and benchmarks.
     int getNumDecoded() const;

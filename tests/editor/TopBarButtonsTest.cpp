@@ -3,7 +3,6 @@
 #include "support/TempFolder.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -390,22 +389,6 @@ TEST_F(TopBarTest, NextAsksInTheProductsAlertBeforeDiscardingAPresetNeverSaved)
 
 namespace
 {
-// The process's PATH for its lifetime.
-class ScopedPath
-{
-public:
-    explicit ScopedPath(const std::string& path) : previous(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "")
-    {
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~ScopedPath() { setenv("PATH", previous.c_str(), 1); }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    std::string previous;
-};
-
 // What the process writes to its standard error while it lives.
 class CapturedStandardError
 {
@@ -491,7 +474,7 @@ TEST_F(TopBarTest, TheManualAndTheLogoShowTheirAddressWhenNoBrowserOpensIt)
         const Corvane::test::TempFolder bin;
         if (machine.browser != nullptr)
             writeProgram(bin.path + "/xdg-open", machine.browser);
-        const ScopedPath path(bin.path);
+        const Corvane::test::ScopedEnvironment path("PATH", bin.path);
         CapturedStandardError errors(bin.path + "/stderr.txt");
         for (const auto& [what, address, click] :
              { std::tuple<const char*, juce::String, std::function<void()>> { "the manual", manual, [&] { items[0]->action(); } },

@@ -122,7 +122,7 @@ void ScaledPicture::release()
     unshownSince = 0;
 }
 
-void ScaledPicture::releaseWithin(const juce::Component& within)
+void ScaledPicture::releaseWithin(const juce::Component& within, bool keepPacked)
 {
     bool any = false;
     for (ScaledPicture* holder : Holders::get().list())
@@ -132,7 +132,7 @@ void ScaledPicture::releaseWithin(const juce::Component& within)
             any = true;
         }
     if (any)
-        PictureCache::getInstance().collect();
+        PictureCache::getInstance().collect(keepPacked);
 }
 
 void ScaledPicture::prepareWithin(const juce::Component& within)
@@ -178,7 +178,7 @@ void ScaledPicture::releaseUnshown()
         }
     }
     if (any)
-        PictureCache::getInstance().collect();
+        PictureCache::getInstance().collect(true);
 }
 
 int ScaledPicture::getNumHoldingCopies()

@@ -40,8 +40,9 @@ public:
     // How long a copy outlives its component's showing.
     static constexpr int releaseDelayMilliseconds = 1500;
 
-    // Releases at once the copies held for within and what it contains.
-    static void releaseWithin(const juce::Component& within);
+    // Releases at once the copies held for within and what it contains;
+    // keepPacked keeps them packed for when within shows again.
+    static void releaseWithin(const juce::Component& within, bool keepPacked = true);
     // Makes again, several at once, the copies that within's components held
     // before they were released, for the size they still have: the view
     // shows again without decoding picture after picture as it paints.
