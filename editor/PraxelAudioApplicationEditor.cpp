@@ -4,6 +4,7 @@
 #include "app/declarations/PraxelText.h"
 #include "framework/descriptors/PluginProperties.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "framework/juce_ext/editors/ShowingOnScreen.h"
 #include "framework/midi/MidiSpecialFunction.h"
 #include "ui/images/ImageHelper.h"
 #include "ui/lookandfeel/LookAndFeelProperties.h"
@@ -63,7 +64,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       versionLabel({}, {}),
       developerLabel({}, {}),
       routingSelector({}),
-      tooltipWindow(this, 700),
+      tooltips(*this, 700),
       stompboxesView(application),
       amplifierViewComponent(application, "AmpView"),
       cabinetViewComponent(application, "CabinetView"),
@@ -153,8 +154,6 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 
     addChildComponent(softwareUpdateView);
 
-    tooltipWindow.setOpaque(false);
-    addAndMakeVisible(tooltipWindow);
     addAndMakeVisible(resizeCorner);
 
     tempoField.setEditable(false, true, true);
@@ -244,6 +243,9 @@ PraxelAudioApplicationEditor::~PraxelAudioApplicationEditor()
     // A zoom the host closed the window on before the next tick still holds
     // for the next editor.
     storeScale();
+    // While the controller's module editors are still inside: they outlive
+    // this window, their pictures do not. Kept packed only for other editors.
+    ScaledPicture::releaseWithin(*this, PictureCache::getInstance().getNumSessions() > 1);
     sendMessage({ PraxelMainEditorPeer::destroyingMessage, PraxelMainEditorPeer::senderName, nullptr });
     // The alert's dismissal runs after this editor is gone; the learn it was
     // waiting for ends now, while the application is sure to be there.
@@ -313,8 +315,8 @@ juce::Component* PraxelAudioApplicationEditor::getModuleView(int index)
 
 void PraxelAudioApplicationEditor::paint(juce::Graphics& g)
 {
-    g.drawImage(ImageHelper::getImage("Background.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    background.drawPlaced(g, ImageHelper::getImage("Background.png"), getLocalBounds().toFloat(),
+                          juce::RectanglePlacement::stretchToFit, juce::Graphics::mediumResamplingQuality);
 }
 
 void PraxelAudioApplicationEditor::layout()
@@ -384,6 +386,10 @@ void PraxelAudioApplicationEditor::showView(int index)
     activeViewIndex = index;
     for (int view = stompboxView; view <= effectsView; ++view)
         getModuleView(view)->setVisible(view == index);
+    // A view shown again makes the copies it released all at once, not one
+    // by one as it paints. A view hidden releases its own a while later.
+    if (auto* shown = getModuleView(index))
+        ScaledPicture::prepareWithin(*shown);
     praxelApplication.setSessionMetadata(Text::activeView, Corvane::Variant(sessionTextOfView(index)));
 }
 
@@ -543,8 +549,8 @@ void PraxelAudioApplicationEditor::refreshTunerState()
 {
     Corvane::GuitarTuner& tuner = praxelApplication.tuner;
     const float status = tuner.getParameterValue(Corvane::GuitarTuner::statusParameter);
-    const bool popupShowing = tunerPopup.isShowing();
-    const bool miniShowing = miniTuner.isShowing();
+    const bool popupShowing = Corvane::juce_ext::isShowingOnScreen(tunerPopup);
+    const bool miniShowing = Corvane::juce_ext::isShowingOnScreen(miniTuner);
     if (status >= 0.5f && ! popupShowing && ! miniShowing)
         tuner.setParameterValue(Corvane::GuitarTuner::statusParameter, 0.0f);
     else if (status < 0.5f && (popupShowing || miniShowing))
@@ -555,7 +561,7 @@ void PraxelAudioApplicationEditor::refreshTunerState()
 
     const Corvane::Variant& miniVisibility = praxelApplication.getSessionMetadata(Text::tunerMiniVisibility);
     miniTuner.setVisible(! tunerPopup.isVisible() && miniVisibility.isBool() && miniVisibility.getBool());
-    if (miniTuner.isShowing() && ! tunerPopup.isShowing())
+    if (Corvane::juce_ext::isShowingOnScreen(miniTuner) && ! Corvane::juce_ext::isShowingOnScreen(tunerPopup))
         miniTuner.handleIdleTick(false);
 }
 

@@ -15,6 +15,8 @@
 #include "ui/controls/StockButtons.h"
 #include "ui/controls/TextButtonMidiAware.h"
 #include "ui/catalogue/PraxelNumbers.h"
+#include "ui/images/ScaledPicture.h"
+#include "ui/popups/HoverTooltips.h"
 #include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/amplifier/AmplifierComponent.h"
 #include "views/cabinet/CabinetComponent.h"
@@ -154,6 +156,7 @@ private:
     // Keeps the decoded pictures for every editor of the process while
     // this one is open; the last to close releases them.
     PictureCache::Session pictureSession;
+    ScaledPicture background {*this};
     PraxelAudioApplication& praxelApplication;
     PraxelPresetManager presetManager;
     ComboBoxWithClickCallback presetSelector;
@@ -171,7 +174,7 @@ private:
     juce::Label versionLabel;
     juce::Label developerLabel;
     ComboBoxWithClickCallback routingSelector;
-    juce::TooltipWindow tooltipWindow;
+    HoverTooltips tooltips;
     StompboxesComponent stompboxesView;
     AmplifierComponent amplifierViewComponent;
     CabinetComponent cabinetViewComponent;

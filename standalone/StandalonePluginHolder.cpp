@@ -159,10 +159,15 @@ void StandalonePluginHolder::reloadAudioDeviceState(bool enableAudioInput,
         totalOutChannels = channelConfiguration[0].numOuts;
     }
 
-    // The error text is not shown: without a device the program runs silent
-    // and the user picks one in the settings dialog.
+    // Without a device the program runs silent; the settings dialog says so
+    // and the user picks one there.
     deviceManager.initialise(enableAudioInput ? totalInChannels : 0, totalOutChannels, savedState.get(), true,
                              preferredDefaultDeviceName, preferredSetupOptions);
+    // No type could open a device: the first one is chosen all the same, so
+    // the dialog shows a type and its devices rather than a blank choice.
+    if (deviceManager.getCurrentAudioDeviceType().isEmpty() && ! deviceManager.getAvailableDeviceTypes().isEmpty())
+        deviceManager.setCurrentAudioDeviceType(deviceManager.getAvailableDeviceTypes().getFirst()->getTypeName(),
+                                                false);
 }
 
 void StandalonePluginHolder::saveAudioDeviceState()

@@ -7,6 +7,7 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHol
                                                              int minOutputChannels,
                                                              int maxOutputChannels)
     : owner(holder),
+      devices(deviceManager),
       deviceSelector(deviceManager,
                      minInputChannels,
                      maxInputChannels,
@@ -25,6 +26,10 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHol
     shouldMuteButton.getToggleStateValue().referTo(owner.shouldMuteInput);
 
     addAndMakeVisible(deviceSelector);
+    addChildComponent(noDeviceLabel);
+    noDeviceLabel.setJustificationType(juce::Justification::centred);
+    devices.addChangeListener(this);
+    showDeviceState();
 
     if (owner.processorHasPotentialFeedbackLoop)
     {
@@ -36,8 +41,25 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent(StandalonePluginHol
 
 StandalonePluginHolder::SettingsComponent::~SettingsComponent()
 {
+    devices.removeChangeListener(this);
     // Let go of the holder's flag before the holder may go.
     shouldMuteButton.getToggleStateValue().referTo(juce::Value());
+}
+
+void StandalonePluginHolder::SettingsComponent::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    showDeviceState();
+}
+
+void StandalonePluginHolder::SettingsComponent::showDeviceState()
+{
+    const bool none = devices.getCurrentAudioDevice() == nullptr;
+    noDeviceLabel.setText(noDeviceText, juce::dontSendNotification);
+    if (none != noDeviceLabel.isVisible())
+    {
+        noDeviceLabel.setVisible(none);
+        resized();
+    }
 }
 
 void StandalonePluginHolder::SettingsComponent::paint(juce::Graphics& g)
@@ -48,6 +70,9 @@ void StandalonePluginHolder::SettingsComponent::paint(juce::Graphics& g)
 void StandalonePluginHolder::SettingsComponent::resized()
 {
     juce::Rectangle<int> r = getLocalBounds();
+
+    if (noDeviceLabel.isVisible())
+        noDeviceLabel.setBounds(r.removeFromTop(std::min(2 * deviceSelector.getItemHeight(), r.getHeight())));
 
     if (owner.processorHasPotentialFeedbackLoop)
     {

@@ -1,7 +1,14 @@
 #include "cabinet/resources_juce/PictureCache.h"
+#include "cabinet/resources_juce/PictureDecoding.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -55,11 +62,52 @@ Header readPngHeader(const unsigned char* data, Corvane::int64 size)
     return header;
 }
 
-juce::Image decode(const PraxelResourceLoader::Bytes& bytes)
+
+// The frames of whole, each resampled as juce::Image::rescaled would, into
+// one picture of the frames at the new size.
+juce::Image scaleFrames(const juce::Image& whole, int numFrames, int frameWidth, int frameHeight,
+                        juce::Graphics::ResamplingQuality quality)
 {
-    if (bytes == nullptr || bytes->getData() == nullptr || bytes->getSize() <= 0 || bytes->getSize() > 0x7fffffff)
+    const int sourceHeight = whole.getHeight() / numFrames;
+    if (! whole.isValid() || sourceHeight <= 0)
         return {};
-    return juce::ImageFileFormat::loadFrom(bytes->getData(), static_cast<size_t>(bytes->getSize()));
+    juce::Image made = PictureDecoding::blankPicture(whole.getFormat(), frameWidth, frameHeight * numFrames);
+    juce::Graphics g(made);
+    g.setImageResamplingQuality(quality);
+    const auto scale = juce::AffineTransform::scale(static_cast<float>(frameWidth) / static_cast<float>(whole.getWidth()),
+                                                    static_cast<float>(frameHeight) / static_cast<float>(sourceHeight));
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        const juce::Graphics::ScopedSaveState kept(g);
+        g.reduceClipRegion(0, frame * frameHeight, frameWidth, frameHeight);
+        g.drawImageTransformed(whole.getClippedImage({0, frame * sourceHeight, whole.getWidth(), sourceHeight}),
+                               scale.translated(0.0f, static_cast<float>(frame * frameHeight)));
+    }
+    return made;
+}
+
+long long pixelBytes(const juce::Image& image)
+{
+    return static_cast<long long>(image.getWidth()) * image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3 : 4);
+}
+
+// task(0) .. task(count - 1), on the calling thread and up to seven others.
+void runTogether(size_t count, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next {0};
+    const auto work = [&] {
+        for (size_t t = next++; t < count; t = next++)
+            task(t);
+    };
+    const size_t cores = std::max(2u, std::thread::hardware_concurrency() / 2);
+    const size_t helpers = std::min<size_t>({count > 0 ? count - 1 : 0, cores - 1, 7});
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 // Keeps the decoded pixels a bitmap points into alive as long as it does.
@@ -103,6 +151,24 @@ public:
 
     std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
 
+    // The cache's picture this is, unless it was drawn into.
+    static std::shared_ptr<PictureCache::Source> sourceOf(const juce::Image& image)
+    {
+        auto* data = dynamic_cast<CachedPixelData*>(image.getPixelData());
+        return data != nullptr && ! data->owned.isValid() ? data->source : nullptr;
+    }
+
+    // The decoded pixels as the header promised them: transparent ones of
+    // that size when the entry no longer decodes to it.
+    static juce::Image conforming(const PictureCache::Source& source, const juce::Image& pixels)
+    {
+        if (pixels.getWidth() == source.width && pixels.getHeight() == source.height && pixels.getFormat() == source.format)
+            return pixels;
+        if (pixels.getWidth() == source.width && pixels.getHeight() == source.height && pixels.isValid())
+            return pixels.convertedToFormat(source.format);
+        return juce::Image(source.format, source.width, source.height, true, juce::SoftwareImageType());
+    }
+
     void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
                               juce::Image::BitmapData::ReadWriteMode mode) override
     {
@@ -116,15 +182,7 @@ public:
 private:
     // The cache's pixels, or transparent ones of the promised size when the
     // entry no longer decodes to it.
-    juce::Image shared()
-    {
-        juce::Image pixels = PictureCache::getInstance().pixelsOf(*source);
-        if (pixels.getWidth() == width && pixels.getHeight() == height && pixels.getFormat() == pixelFormat)
-            return pixels;
-        if (pixels.getWidth() == width && pixels.getHeight() == height && pixels.isValid())
-            return pixels.convertedToFormat(pixelFormat);
-        return juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
-    }
+    juce::Image shared() { return conforming(*source, PictureCache::getInstance().pixelsOf(*source)); }
 
     juce::Image& own()
     {
@@ -164,6 +222,7 @@ void PictureCache::closeSession()
 {
     // The pixels go outside the lock: freeing them can take a while.
     std::vector<juce::Image> released;
+    bool dropped = false;
     {
         const std::lock_guard<std::recursive_mutex> hold(lock);
         jassert(sessions > 0);
@@ -179,7 +238,16 @@ void PictureCache::closeSession()
                     source->failed = false;
                 }
             decodedNow = 0;
+            dropped = ! packed.empty();
+            packed.clear();
+            packOrder.clear();
+            packedBytes = 0;
         }
+    }
+    if (! released.empty() || dropped)
+    {
+        released.clear();
+        malloc_trim(0);
     }
 }
 
@@ -212,7 +280,7 @@ juce::Image PictureCache::getPicture(const std::shared_ptr<PraxelResourceLoader:
             else
             {
                 // Not a PNG the header walk understands: decoding once tells.
-                const juce::Image whole = decode(archive->getEntryData(entry));
+                const juce::Image whole = PictureDecoding::decodeEntry(*archive, entry);
                 if (whole.isValid())
                 {
                     made->format = whole.getFormat();
@@ -231,24 +299,278 @@ juce::Image PictureCache::getPicture(const std::shared_ptr<PraxelResourceLoader:
     return juce::Image(*new CachedPixelData(found->second));
 }
 
-juce::Image PictureCache::pixelsOf(Source& source)
+juce::Image PictureCache::pixelsOf(Source& source, bool whole)
 {
-    const std::lock_guard<std::recursive_mutex> hold(lock);
-    if (! source.decoded.isValid() && ! source.failed)
+    // Other pictures decode meanwhile on other threads.
+    const std::lock_guard<std::mutex> decodingThis(source.decoding);
     {
-        source.decoded = decode(source.archive->getEntryData(source.entry));
-        ++decodes;
-        source.failed = ! source.decoded.isValid();
-        if (! source.failed)
-            ++decodedNow;
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        source.usedWhole = source.usedWhole || whole;
+        if (source.decoded.isValid() || source.failed)
+            return source.decoded;
+    }
+    juce::Image made = PictureDecoding::decodeEntry(*source.archive, source.entry);
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    ++decodes;
+    source.failed = ! made.isValid();
+    if (! source.failed)
+    {
+        source.decoded = std::move(made);
+        ++decodedNow;
     }
     return source.decoded;
+}
+
+juce::Image PictureCache::getScaled(const juce::Image& picture, int numFrames, int frameWidth, int frameHeight,
+                                    juce::Graphics::ResamplingQuality quality)
+{
+    juce::Image made = scaledKeepingWhole(picture, numFrames, frameWidth, frameHeight, quality);
+    if (const auto source = CachedPixelData::sourceOf(picture))
+        dropWholeDecode(*source);
+    return made;
+}
+
+juce::Image PictureCache::scaledKeepingWhole(const juce::Image& picture, int numFrames, int frameWidth,
+                                             int frameHeight, juce::Graphics::ResamplingQuality quality)
+{
+    numFrames = juce::jmax(1, numFrames);
+    if (! picture.isValid() || frameWidth <= 0 || frameHeight <= 0 || picture.getHeight() < numFrames)
+        return {};
+    const auto source = CachedPixelData::sourceOf(picture);
+    if (source != nullptr)
+        return scaleSource(source, numFrames, frameWidth, frameHeight, quality);
+    if (frameWidth == picture.getWidth() && frameHeight * numFrames == picture.getHeight())
+        return picture;
+    return scaleFrames(picture, numFrames, frameWidth, frameHeight, quality);
+}
+
+juce::Image PictureCache::scaleSource(const std::shared_ptr<Source>& source, int numFrames, int frameWidth,
+                                      int frameHeight, juce::Graphics::ResamplingQuality quality)
+{
+    const ScaledKey key(source.get(), numFrames, frameWidth, frameHeight, static_cast<int>(quality));
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        const auto found = scaled.find(key);
+        if (found != scaled.end())
+            return found->second.second;
+    }
+    juce::Image made = unpack(key);
+    if (! made.isValid())
+    {
+        // At its own size the decode itself is the copy, held like any other.
+        const juce::Image whole = CachedPixelData::conforming(*source, pixelsOf(*source, false));
+        made = frameWidth == whole.getWidth() && frameHeight * numFrames == whole.getHeight()
+                 ? whole
+                 : scaleFrames(whole, numFrames, frameWidth, frameHeight, quality);
+    }
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    const auto [at, added] = scaled.try_emplace(key, source, made);
+    if (added)
+        ++scalings;
+    return at->second.second;
+}
+
+void PictureCache::dropWholeDecode(Source& source)
+{
+    juce::Image released;
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    if (source.usedWhole || ! source.decoded.isValid())
+        return;
+    released = std::move(source.decoded);
+    source.decoded = {};
+    --decodedNow;
+    untrimmed = true;
+}
+
+std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>& requests)
+{
+    std::vector<juce::Image> answers(requests.size());
+    // One task per source, so each is decoded once for all its sizes.
+    std::vector<std::vector<size_t>> tasks;
+    std::map<const Source*, size_t> taskOfSource;
+    for (size_t r = 0; r < requests.size(); ++r)
+    {
+        const auto source = CachedPixelData::sourceOf(requests[r].picture);
+        if (source == nullptr)
+        {
+            tasks.push_back({r});
+            continue;
+        }
+        const auto [at, added] = taskOfSource.try_emplace(source.get(), tasks.size());
+        if (added)
+            tasks.emplace_back();
+        tasks[at->second].push_back(r);
+    }
+    runTogether(tasks.size(), [&](size_t t) {
+        for (const size_t r : tasks[t])
+        {
+            const ScaleRequest& request = requests[r];
+            answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
+                                            request.frameHeight, request.quality);
+        }
+        if (const auto source = CachedPixelData::sourceOf(requests[tasks[t].front()].picture))
+            dropWholeDecode(*source);
+    });
+    return answers;
+}
+
+bool PictureCache::collect(bool keepPacked)
+{
+    std::vector<std::pair<ScaledKey, juce::Image>> released;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        for (auto at = scaled.begin(); at != scaled.end();)
+        {
+            if (at->second.second.getReferenceCount() <= 1)
+            {
+                released.emplace_back(at->first, std::move(at->second.second));
+                at = scaled.erase(at);
+            }
+            else
+                ++at;
+        }
+    }
+    // Packed while there is an editor to show them again; the last one to
+    // close takes the packed copies with it.
+    std::vector<std::shared_ptr<const Packed>> packs(released.size());
+    if (keepPacked && getNumSessions() > 0)
+        runTogether(released.size(), [&](size_t r) {
+            if (! isPacked(released[r].first))
+                packs[r] = pack(released[r].second);
+        });
+    bool trim = false;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        for (size_t r = 0; r < released.size(); ++r)
+            if (packs[r] != nullptr && sessions > 0 && packed.emplace(released[r].first, packs[r]).second)
+            {
+                packedBytes += static_cast<long long>(packs[r]->size);
+                packOrder.push_back(released[r].first);
+            }
+        // The oldest go first when the packed copies grow past their share.
+        while (packedBytes > maximumPackedBytes && ! packOrder.empty())
+        {
+            const auto found = packed.find(packOrder.front());
+            if (found != packed.end())
+            {
+                packedBytes -= static_cast<long long>(found->second->size);
+                packed.erase(found);
+            }
+            packOrder.pop_front();
+        }
+        trim = untrimmed || ! released.empty();
+        untrimmed = false;
+    }
+    released.clear();
+    if (trim)
+        malloc_trim(0);
+    return trim;
+}
+
+bool PictureCache::isPacked(const ScaledKey& key) const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return packed.count(key) != 0;
+}
+
+std::shared_ptr<const PictureCache::Packed> PictureCache::pack(const juce::Image& image)
+{
+    if (! image.isValid())
+        return nullptr;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const uLong size = static_cast<uLong>(pixels.lineStride) * static_cast<uLong>(image.getHeight());
+    auto made = std::make_shared<Packed>(compressBound(size));
+    if (made->bytes.data() == nullptr)
+        return nullptr;
+    made->format = image.getFormat();
+    made->width = image.getWidth();
+    made->height = image.getHeight();
+    made->lineStride = pixels.lineStride;
+    uLongf packedSize = static_cast<uLongf>(made->bytes.size());
+    // The fastest level: these are unpacked when a view shows again.
+    if (compress2(made->bytes.data(), &packedSize, pixels.data, size, Z_BEST_SPEED) != Z_OK)
+        return nullptr;
+    made->size = packedSize;
+    made->bytes.keepFirst(packedSize);
+    return made;
+}
+
+juce::Image PictureCache::unpack(const ScaledKey& key)
+{
+    std::shared_ptr<const Packed> found;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        const auto at = packed.find(key);
+        if (at == packed.end())
+            return {};
+        found = at->second;
+    }
+    juce::Image made = PictureDecoding::blankPicture(found->format, found->width, found->height);
+    const juce::Image::BitmapData pixels(made, juce::Image::BitmapData::writeOnly);
+    uLongf size = static_cast<uLongf>(pixels.lineStride) * static_cast<uLongf>(found->height);
+    if (pixels.lineStride != found->lineStride
+        || uncompress(pixels.data, &size, found->bytes.data(), static_cast<uLong>(found->size)) != Z_OK)
+        return {};
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    ++unpackings;
+    return made;
+}
+
+int PictureCache::getNumPacked() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return static_cast<int>(packed.size());
+}
+
+long long PictureCache::getPackedBytes() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return packedBytes;
+}
+
+long long PictureCache::getNumUnpackings() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return unpackings;
+}
+
+int PictureCache::getNumScaled()
+{
+    collect();
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return static_cast<int>(scaled.size());
+}
+
+long long PictureCache::getScaledBytes()
+{
+    collect();
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    long long total = 0;
+    for (const auto& [key, entry] : scaled)
+        total += pixelBytes(entry.second);
+    return total;
+}
+
+long long PictureCache::getNumScalings() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return scalings;
 }
 
 int PictureCache::getNumDecoded() const
 {
     const std::lock_guard<std::recursive_mutex> hold(lock);
     return decodedNow;
+}
+
+long long PictureCache::getDecodedBytes() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    long long total = 0;
+    for (const auto& [key, source] : sources)
+        if (source != nullptr && source->decoded.isValid())
+            total += pixelBytes(source->decoded);
+    return total;
 }
 
 int PictureCache::getNumSessions() const

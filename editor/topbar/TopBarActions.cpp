@@ -52,7 +52,7 @@ void TopBarActions::install()
         buildSettingsMenu(StandaloneWindowAccess::isStandaloneProgram(), isStandaloneInputMuted())
             .showMenuAsync(settingsMenuOptions(juce::Desktop::getMousePosition()));
     };
-    e.getLogoButton().onClick = [] { openWebsite(); };
+    e.getLogoButton().onClick = [&e] { openWebsite(&e); };
     e.getResizeButton().onClick = [this] { zoomToNextStep(); };
     e.getTapButton().onClick = [this] { tap(); };
     e.getTempoField().onTextChange = [this] { enterTempo(editor.getTempoField().getText()); };
@@ -244,7 +244,7 @@ juce::PopupMenu TopBarActions::buildSettingsMenu(bool standalone, bool inputMute
     }
     juce::PopupMenu::Item manual("User Manual");
     manual.itemID = 2;
-    manual.action = [] { openUserManual(); };
+    manual.action = [parent = juce::Component::SafePointer<juce::Component>(&editor)] { openUserManual(parent); };
     menu.addItem(std::move(manual));
     return menu;
 }
@@ -264,14 +264,16 @@ void TopBarActions::showStandaloneAudioSettingsDialog()
         window->showAudioSettingsDialog();
 }
 
-void TopBarActions::openWebsite()
+void TopBarActions::openWebsite(juce::Component* parent)
 {
-    ExternalLauncher::launch(juce::URL(Corvane::juce_ext::toJuce(PluginProperties::getInstance().getWebsite())));
+    ExternalLauncher::openWebAddress(
+        juce::URL(Corvane::juce_ext::toJuce(PluginProperties::getInstance().getWebsite())).toString(true), parent);
 }
 
-void TopBarActions::openUserManual()
+void TopBarActions::openUserManual(juce::Component* parent)
 {
-    ExternalLauncher::launch(juce::URL(Corvane::juce_ext::toJuce(PluginProperties::getUserManualUrl())));
+    ExternalLauncher::openWebAddress(
+        juce::URL(Corvane::juce_ext::toJuce(PluginProperties::getUserManualUrl())).toString(true), parent);
 }
 
 // Zoom -----------------------------------------------------------------------------

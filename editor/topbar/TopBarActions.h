@@ -48,8 +48,9 @@ public:
     // Where and how it opens: at the mouse, item 0 kept visible.
     static juce::PopupMenu::Options settingsMenuOptions(juce::Point<int> mouse);
     static void showStandaloneAudioSettingsDialog();
-    static void openWebsite();
-    static void openUserManual();
+    // In the browser, or else the address in an alert over parent.
+    static void openWebsite(juce::Component* parent);
+    static void openUserManual(juce::Component* parent);
 
     PresetSelectorMenu& getPresetMenu() noexcept { return presetMenu; }
 

@@ -112,7 +112,7 @@ VorloMainComponent::VorloMainComponent(VorloAudioProcessor& engine)
       renderOptions(engine),
       levelMeterLeft(VorloPalette::getAccentColour(), VorloPalette::getBlackColour(), 36, juce::String()),
       levelMeterRight(VorloPalette::getAccentColour(), VorloPalette::getBlackColour(), 36, juce::String()),
-      tooltipWindow(this, 700),
+      tooltips(*this, 700),
       tapClock([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     layout.owner = this;

@@ -5,6 +5,7 @@
 #include "looper/ui/LevelMeterComponent.h"
 #include "looper/ui/RenderOptionsComponent.h"
 #include "looper/ui/VectorIconButtons.h"
+#include "ui/popups/HoverTooltips.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -266,7 +267,7 @@ private:
     double progressValue = 100.0;
     bool progressShown = false;
     juce::String progressMessage;
-    juce::TooltipWindow tooltipWindow;
+    HoverTooltips tooltips;
     std::function<double()> tapClock;
     double lastTapMs = -1.0;
 

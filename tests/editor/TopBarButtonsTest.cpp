@@ -1,5 +1,17 @@
 #include "TopBarFixture.h"
 
+#include "support/TempFolder.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
 using namespace EditorTest;
 
 namespace
@@ -372,5 +384,124 @@ TEST_F(TopBarTest, NextAsksInTheProductsAlertBeforeDiscardingAPresetNeverSaved)
     EXPECT_TRUE(pumpUntil([&] { return openAlert() == nullptr; }));
     EXPECT_EQ(banks().getBank(0).getNumPrograms(), 2);
     EXPECT_EQ(currentName(), "Bank 3");
+    e.removeFromDesktop();
+}
+
+namespace
+{
+// What the process writes to its standard error while it lives.
+class CapturedStandardError
+{
+public:
+    explicit CapturedStandardError(const std::string& file)
+        : path(file), saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int into = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(into, STDERR_FILENO);
+        close(into);
+    }
+    ~CapturedStandardError() { restore(); }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+    std::string text()
+    {
+        restore();
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+
+    std::string path;
+    int saved;
+};
+
+void writeProgram(const std::string& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0700);
+}
+} // namespace
+
+// The manual and the logo on machines with no browser, with one that fails
+// (and says so on its error output) and with one that works: the address is
+// shown in an alert when no browser opened it, and nothing reaches the console.
+TEST_F(TopBarTest, TheManualAndTheLogoShowTheirAddressWhenNoBrowserOpensIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "the alert is a window";
+    Editor& e = openEditor();
+    e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    e.setVisible(true);
+    const auto openAlert = [&e]() -> juce::AlertWindow*
+    {
+        for (int i = e.getNumChildComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(e.getChildComponent(i)); alert != nullptr && alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+    const juce::PopupMenu menu = e.getTopBar().buildSettingsMenu(false, false);
+    const auto items = itemsOf(menu);
+    ASSERT_EQ(items.size(), 1u);
+    const juce::String manual = Corvane::juce_ext::toJuce(PluginProperties::getUserManualUrl());
+    const juce::String site = "https://varrowen.example.com";
+
+    const struct
+    {
+        const char* machine;
+        const char* browser;
+        bool opens;
+    } machines[] = {
+        { "no browser", nullptr, false },
+        { "a browser that fails", "echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false },
+        // Only the shell's own commands: the PATH holds nothing else.
+        { "a browser that works", "echo \"$1\" >> \"$0.opened\"\n", true },
+    };
+    for (const auto& machine : machines)
+    {
+        SCOPED_TRACE(machine.machine);
+        const Corvane::test::TempFolder bin;
+        if (machine.browser != nullptr)
+            writeProgram(bin.path + "/xdg-open", machine.browser);
+        const Corvane::test::ScopedEnvironment path("PATH", bin.path);
+        CapturedStandardError errors(bin.path + "/stderr.txt");
+        for (const auto& [what, address, click] :
+             { std::tuple<const char*, juce::String, std::function<void()>> { "the manual", manual, [&] { items[0]->action(); } },
+               { "the logo", site, [&] { e.getLogoButton().triggerClick(); } } })
+        {
+            SCOPED_TRACE(what);
+            click();
+            if (machine.opens)
+            {
+                EXPECT_TRUE(pumpUntil([&] {
+                    return juce::File(bin.path + "/xdg-open.opened").loadFileAsString().contains(address);
+                }));
+                dispatchPendingMessages();
+                EXPECT_EQ(openAlert(), nullptr);
+                continue;
+            }
+            ASSERT_TRUE(pumpUntil([&] { return openAlert() != nullptr; }));
+            juce::AlertWindow* alert = openAlert();
+            juce::StringArray texts;
+            for (auto* child : alert->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*>(child))
+                    texts.add(label->getText());
+            EXPECT_TRUE(texts.joinIntoString("|").contains(address)) << texts.joinIntoString("|");
+            alert->triggerButtonClick("OK");
+            EXPECT_TRUE(pumpUntil([&] { return openAlert() == nullptr; }));
+        }
+        EXPECT_EQ(errors.text(), "");
+    }
     e.removeFromDesktop();
 }

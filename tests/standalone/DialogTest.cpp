@@ -187,3 +187,42 @@ TEST(StandaloneNotificationBar, PaintsAPaleBarOverAGoldenLine)
     EXPECT_EQ(image.getPixelAt(200, 28).getARGB(), 0xfffafad2u);
     EXPECT_EQ(image.getPixelAt(399, 0).getARGB(), 0xfffafad2u);
 }
+
+// A machine where no device opens: the device manager still has a type (the
+// first one), so the dialog's type box is not blank, and the dialog says
+// that no device is open; opening one takes the note away.
+TEST(StandaloneSettingsDialog, WithNoDeviceOpenItShowsTheFirstTypeAndSaysSo)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DeviceShape noCard;
+    noCard.present = false;
+    auto holder = std::make_unique<StandalonePluginHolder>(nullptr, false, juce::String(), nullptr,
+                                                           configs({ { 2, 2 } }), false,
+                                                           [] { return new RecordingProcessor(); },
+                                                           std::make_unique<TestDeviceType>(noCard));
+    juce::AudioDeviceManager& devices = holder->getDeviceManager();
+    if (devices.getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "a device of this machine opened";
+    ASSERT_FALSE(devices.getAvailableDeviceTypes().isEmpty());
+    EXPECT_EQ(devices.getCurrentAudioDeviceType(), devices.getAvailableDeviceTypes().getFirst()->getTypeName());
+
+    StandalonePluginHolder::SettingsComponent settings(*holder, devices, 1, 2, 1, 2);
+    settings.setSize(500, 550);
+    EXPECT_TRUE(settings.getNoDeviceLabel().isVisible());
+    EXPECT_EQ(settings.getNoDeviceLabel().getText(), "No audio device could be opened.");
+    EXPECT_EQ(settings.getNoDeviceLabel().getY(), 0);
+    EXPECT_GE(settings.getDeviceSelector().getY(), settings.getNoDeviceLabel().getBottom());
+
+    auto withCard = std::make_unique<StandalonePluginHolder>(nullptr, false, juce::String(), nullptr,
+                                                             configs({ { 2, 2 } }), false,
+                                                             [] { return new RecordingProcessor(); },
+                                                             std::make_unique<TestDeviceType>());
+    auto* type = dynamic_cast<TestDeviceType*>(withCard->getDeviceManager().getAvailableDeviceTypes().getLast());
+    ASSERT_NE(type, nullptr);
+    StandalonePluginHolder::SettingsComponent shown(*withCard, withCard->getDeviceManager(), 1, 2, 1, 2);
+    shown.setSize(500, 550);
+    ASSERT_NE(openTestDevice(withCard->getDeviceManager(), *type, 2, 2), nullptr);
+    Corvane::test::dispatchPendingMessages();
+    EXPECT_FALSE(shown.getNoDeviceLabel().isVisible());
+    EXPECT_LT(shown.getDeviceSelector().getY(), settings.getDeviceSelector().getY()) << "the note's room is given back";
+}

@@ -153,14 +153,8 @@ void CabinetMicPositionerComponent::paint(juce::Graphics& g)
         return;
     // The large picture is resampled once per size to the pixels it covers
     // and then copied at a whole pixel: no filtering on each repaint.
-    const float pixelScale = juce::jmax(0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int width = juce::jmax(1, juce::roundToInt(area.getWidth() * pixelScale));
-    const int height = juce::jmax(1, juce::roundToInt(area.getHeight() * pixelScale));
-    if (scaledSpeaker.getWidth() != width || scaledSpeaker.getHeight() != height)
-        scaledSpeaker = speaker.rescaled(width, height, juce::Graphics::highResamplingQuality);
-    const float x = std::round(area.getX() * pixelScale) / pixelScale;
-    const float y = std::round(area.getY() * pixelScale) / pixelScale;
-    g.drawImageTransformed(scaledSpeaker, juce::AffineTransform::scale(1.0f / pixelScale).translated(x, y));
+    scaledSpeaker.drawPlaced(g, speaker, area, juce::RectanglePlacement::stretchToFit,
+                             juce::Graphics::highResamplingQuality);
 }
 
 void CabinetMicPositionerComponent::layout()

@@ -4,6 +4,7 @@
 #include "framework/binders/ParameterBinder.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
 #include "ui/cabinet/PointerComponent.h"
+#include "ui/images/ScaledPicture.h"
 
 // A cabinet's loudspeaker seen from the front with its microphone: dragging
 // the microphone sets its position on the cone, ctrl plus drag its distance,
@@ -91,8 +92,8 @@ private:
 
     PointerComponent pointer;
     juce::Image speaker;
-    // The speaker picture resampled for the pixels it last covered.
-    juce::Image scaledSpeaker;
+    // The speaker picture resampled for the pixels it covers.
+    ScaledPicture scaledSpeaker {*this};
     bool distanceDrag = false;
     bool positionDrag = false;
     bool angleDrag = false;

@@ -49,16 +49,17 @@ void FilmStripKnob::paint(juce::Graphics& g)
 {
     if (! filmStrip.isValid() || frameHeight <= 0 || getWidth() <= 0 || getHeight() <= 0)
         return;
-    sourceArea.setY(frameForValue() * frameHeight);
-    // The frame shares the strip's pixels; it is rescaled to the pixels it
-    // covers on screen, so a scaled editor shows it sharp.
-    const juce::Image frame = filmStrip.getClippedImage(sourceArea);
+    const int frame = frameForValue();
+    sourceArea.setY(frame * frameHeight);
+    // Each frame of the strip, rescaled once to the pixels the knob covers on
+    // screen (sharp in a scaled editor), and then copied pixel for pixel.
     const float scale = juce::jmax(0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int width = juce::jmax(1, juce::roundToInt(static_cast<float>(getWidth()) * scale));
     const int height = juce::jmax(1, juce::roundToInt(static_cast<float>(getHeight()) * scale));
-    const juce::Image scaled = frame.rescaled(width, height, juce::Graphics::mediumResamplingQuality);
+    if (! scaledStrip.get(filmStrip, numFrames, width, height, juce::Graphics::mediumResamplingQuality).isValid())
+        return;
     const auto area = getLocalBounds().toFloat();
     const float x = area.getCentreX() - static_cast<float>(width) / (2.0f * scale);
     const float y = area.getCentreY() - static_cast<float>(height) / (2.0f * scale);
-    g.drawImageTransformed(scaled, juce::AffineTransform::scale(1.0f / scale).translated(x, y));
+    scaledStrip.drawFrame(g, frame, x, y, scale);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ui/controls/SliderMidiAware.h"
+#include "ui/images/ScaledPicture.h"
 
 // A rotary knob drawn from a vertical strip of pre-rendered frames, optionally
-// showing only a few positions while its value stays continuous.
+// showing only a few positions while its value stays continuous. It draws
+// from the strip scaled to the device pixels it covers (shared with every
+// knob of that strip and size), not from the full-size strip.
 class FilmStripKnob : public SliderMidiAware
 {
 public:
@@ -27,4 +30,5 @@ private:
     int frameHeight;
     bool reversed;
     juce::Rectangle<int> sourceArea;
+    ScaledPicture scaledStrip {*this};
 };

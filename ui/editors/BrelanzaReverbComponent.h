@@ -51,7 +51,7 @@ protected:
     FilmStripToggleButton powerButton;
     TextButtonMidiAware spillover { {} };
     RackEffectPanel::RimButton rim;
-    EditorBackground background { Praxel::Model::Reverb };
+    EditorBackground background {*this, Praxel::Model::Reverb};
     TextButtonMidiAware typeButtons[numTypes] { TextButtonMidiAware({}), TextButtonMidiAware({}), TextButtonMidiAware({}) };
     KnobListeningValueLabel valueLabels[numKnobs];
     bool labelTextsShown = false;

@@ -49,7 +49,7 @@ private:
 
     static juce::Image image(const char* name);
 
-    EditorBackground background {Praxel::Model::BrelanzaTollanOverdrive};
+    EditorBackground background {*this, Praxel::Model::BrelanzaTollanOverdrive};
     std::vector<Placement> controls;
     std::vector<Placement> readouts;
 };

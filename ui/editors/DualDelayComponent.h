@@ -85,7 +85,7 @@ protected:
     TextButtonMidiAware tapA { {} }, tapB { {} }, bpmSync { {} }, spillover { {} }, dual { {} }, single { {} },
         analog { {} }, digital { {} };
     RackEffectPanel::RimButton rim;
-    EditorBackground background { Praxel::Model::DualDelay };
+    EditorBackground background {*this, Praxel::Model::DualDelay};
     KnobListeningValueLabel valueLabels[numKnobs];
     juce::Label panLeftReadout, panRightReadout;
     float lastShownTempo = 0.0f;

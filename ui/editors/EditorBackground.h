@@ -1,18 +1,19 @@
 #pragma once
 
 #include "ui/catalogue/PraxelModel.h"
+#include "ui/images/ScaledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A model editor's "Background.png": looked up at the first paint, so an
 // editor that is never shown (a plug-in rendering without its window) never
-// decodes it, and then held, so JUCE's image cache keeps it while the editor
-// lives. It is drawn from a copy scaled once to the device pixels it covers,
-// so a repaint copies pixels instead of resampling the large picture again.
+// decodes it. It is drawn from a copy scaled once to the device pixels it
+// covers, shared with every editor of the model at that size, so a repaint
+// copies pixels instead of resampling the large picture again.
 class EditorBackground
 {
 public:
-    explicit EditorBackground(Praxel::Model::Value model) noexcept : model(model) {}
+    EditorBackground(juce::Component& owner, Praxel::Model::Value model) : model(model), scaled(owner) {}
 
     // The whole picture placed in the area, aspect ratio as the placement
     // says; nothing for a missing picture or an empty area.
@@ -24,5 +25,5 @@ private:
     const Praxel::Model::Value model;
     bool lookedUp = false;
     juce::Image picture;
-    juce::Image scaled;
+    ScaledPicture scaled;
 };

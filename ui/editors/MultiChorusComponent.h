@@ -46,7 +46,7 @@ protected:
     TextButtonMidiAware bpmSync { {} };
     FilmStripToggleButton powerButton;
     RackEffectPanel::RimButton rim;
-    EditorBackground background { Praxel::Model::Chorus };
+    EditorBackground background {*this, Praxel::Model::Chorus};
     // In the order Voices, Depth, Rate, Tempo, Mix, Low cut, High cut.
     KnobListeningValueLabel valueLabels[numKnobs];
     bool labelTextsShown = false;

@@ -37,8 +37,14 @@ void RimButton::paintButton(juce::Graphics& g, bool, bool)
 {
     if (! strip.isValid() || getFrameHeight() <= 0 || getWidth() <= 0 || getHeight() <= 0)
         return;
-    g.drawImage(strip, 0, 0, getWidth(), getHeight(), 0, getToggleState() ? getFrameHeight() : 0, getFrameWidth(),
-                getFrameHeight());
+    // The large rim, scaled once per size to the device pixels it covers.
+    const float pixelScale = juce::jmax(0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int width = juce::roundToInt(static_cast<float>(getWidth()) * pixelScale);
+    const int height = juce::roundToInt(static_cast<float>(getHeight()) * pixelScale);
+    if (width <= 0 || height <= 0 || width >= 65536 || height >= 65536
+        || ! scaled.get(strip, 2, width, height, juce::Graphics::mediumResamplingQuality).isValid())
+        return;
+    scaled.drawFrame(g, getToggleState() ? 1 : 0, 0.0f, 0.0f, pixelScale);
 }
 
 void showSectionText(juce::Label& label, const char* text)

@@ -5,6 +5,7 @@
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
 #include "ui/controls/TextButtonMidiAware.h"
+#include "ui/images/ScaledPicture.h"
 
 #include "framework/juce_ext/editors/ComponentResizeHelper.h"
 
@@ -58,6 +59,7 @@ protected:
 
 private:
     juce::Image strip;
+    ScaledPicture scaled {*this};
 };
 
 // Shows the power state only: disabled, and clicks pass to what lies below.

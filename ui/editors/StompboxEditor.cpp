@@ -9,7 +9,7 @@ StompboxEditor::StompboxEditor(Corvane::juce_ext::AudioApplicationEditor* applic
       model(modelValue),
       paintLeft(left),
       paintRightTrim(rightTrim),
-      background(modelValue)
+      background(*this, modelValue)
 {
 }
 

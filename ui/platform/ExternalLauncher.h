@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -21,12 +21,24 @@ public:
     static bool launch(const juce::URL& url);
     static bool launch(const juce::File& fileOrFolder);
 
+    /** Opens a web address (http or https) in the desktop's browser. When
+        there is none, or it could not open the address, an alert over parent
+        (or on its own without one) gives the address instead. Nothing is
+        written to the console either way. */
+    static void openWebAddress(const juce::String& address, juce::Component* parent);
+
     /** Replaces the launcher; an empty function restores the desktop's own.
         Answers the one it replaced, so a test can put it back. */
     static Function setFunction(Function replacement);
 
-    /** The desktop's own: web addresses to the default browser, paths to the
-        file manager. Only http, https and existing local paths are handed over,
-        so text from a file never becomes another kind of command. */
-    static bool launchWithDesktop(const juce::String& target);
+    /** The desktop's own: web addresses to the first browser found on the
+        PATH (xdg-open, x-www-browser, sensible-browser, then a few browsers
+        by name), paths to the file manager. Only http, https and existing
+        local paths are handed over, so text from a file never becomes another
+        kind of command. A browser's output goes nowhere; when it ends in
+        failure, browserFailed runs on the message thread. */
+    static bool launchWithDesktop(const juce::String& target, std::function<void()> browserFailed = {});
+
+    /** The browser programs looked for, in order. */
+    static const juce::StringArray& getBrowserPrograms();
 };

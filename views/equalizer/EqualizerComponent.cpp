@@ -145,6 +145,6 @@ void EqualizerComponent::onIdle()
 
 void EqualizerComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(ImageHelper::getImage("BackgroundEq.png"), getLocalBounds().toFloat(), juce::RectanglePlacement::centred,
-                false);
+    background.drawPlaced(g, ImageHelper::getImage("BackgroundEq.png"), getLocalBounds().toFloat(),
+                          juce::RectanglePlacement::centred, juce::Graphics::mediumResamplingQuality);
 }

@@ -6,6 +6,7 @@
 #include "ui/controls/FilmStripToggleButton.h"
 #include "ui/controls/ImageSlider.h"
 #include "ui/controls/KnobListeningValueLabel.h"
+#include "ui/images/ScaledPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,6 +49,7 @@ private:
     FilmStripToggleButton powerButton;
     KnobListeningValueLabel bandValueLabels[numBands];
     KnobListeningValueLabel masterValueLabel;
+    ScaledPicture background {*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqualizerComponent)
 };

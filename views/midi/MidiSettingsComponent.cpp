@@ -64,7 +64,6 @@ MidiSettingsComponent::MidiSettingsComponent(PraxelAudioApplication& application
         addAndMakeVisible(child);
     addChildComponent(presetTable);
     addChildComponent(note);
-    addAndMakeVisible(tooltipWindow);
     // Over the global tab's right end, so it stays clickable above it.
     bindingsMenuButton.toFront(false);
 

@@ -3,6 +3,7 @@
 #include "ui/controls/IconButton.h"
 #include "ui/controls/StockButtons.h"
 #include "ui/popups/BasePopupComponent.h"
+#include "ui/popups/HoverTooltips.h"
 #include "views/midi/MidiSettingsSpecialBindingsTableListBox.h"
 #include "views/midi/MidiSettingsTableListBox.h"
 
@@ -67,7 +68,7 @@ private:
     MidiSettingsTableListBox presetTable;
     MidiSettingsSpecialBindingsTableListBox specialTable;
     juce::Label note;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    HoverTooltips tooltips {*this, 700};
     int tableRefreshes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MidiSettingsComponent)

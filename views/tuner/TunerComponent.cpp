@@ -129,8 +129,8 @@ void TunerComponent::applyReferenceText()
 
 void TunerComponent::paint(juce::Graphics& g)
 {
-    g.drawImage(ImageHelper::getImage("TunerView.png"), getLocalBounds().toFloat(),
-                juce::RectanglePlacement::stretchToFit, false);
+    background.drawPlaced(g, ImageHelper::getImage("TunerView.png"), getLocalBounds().toFloat(),
+                          juce::RectanglePlacement::stretchToFit, juce::Graphics::mediumResamplingQuality);
 }
 
 void TunerComponent::layout()

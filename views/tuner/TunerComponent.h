@@ -4,6 +4,7 @@
 #include "ui/controls/FilmStripKnob.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/KnobListeningValueLabel.h"
+#include "ui/images/ScaledPicture.h"
 #include "ui/meters/RasterSimpleTunerMeter.h"
 #include "ui/popups/BasePopupComponent.h"
 
@@ -51,6 +52,7 @@ private:
     void showReference();
 
     PraxelAudioApplication& praxelApplication;
+    ScaledPicture background {*this};
 
     juce::Label titleLabel;
     IconButton closeButton;

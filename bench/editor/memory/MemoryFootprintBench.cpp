@@ -1,8 +1,12 @@
 #include "HeapCounter.h"
 
 #include "app/application/PraxelAudioApplication.h"
+#include "cabinet/resources_juce/PictureCache.h"
+#include "editor/PraxelAudioApplicationEditor.h"
 #include "support/ProductResources.h"
 #include "support/TempFolder.h"
+#include "support/XRequests.h"
+#include "ui/images/ScaledPicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // Last: Xlib defines names that other headers use. The editor's MIDI-learn
@@ -38,10 +46,37 @@
 // (--benchmark_filter picks the figures; the counter keeps counting under
 // the profiler.)
 //
+// BM_EveryView/<zoom in percent> opens one instance's editor as a window at
+// that zoom (75 is the default) and shows every view once, then a second
+// instance's, closes both and reads the resident memory over what the
+// process held before (run it under xvfb-run -s "-screen 0 1920x1080x24"):
+//   render_only_MB           one instance rendering, no editor
+//   one_editor_all_views_MB  that instance with its editor, every view shown
+//                            for two seconds (one_editor_peak_MB the most
+//                            it held meanwhile)
+//   second_instance_MB       a further instance, rendering
+//   second_editor_MB         its editor, every view shown
+//   closed_over_render_only_MB  both editors closed, over the two instances
+//                            rendering (the copies' release and the trim
+//                            after it waited for)
+//   reshow_ms                a view shown again after its pictures went
+// Each zoom is best measured in a process of its own (--benchmark_filter),
+// as what one run frees the next may find.
+//
+// BM_IdleEditor runs the message loop idle (BRELANZA_EDITOR_IDLE_S, 10 s by
+// default) alone, then with an instance, then with its editor window, and
+// reads the process's processor time over each stretch (idle_cpu_percent_*,
+// of one core): the editor's cost is what the last adds to the one before.
+// x_requests_per_tick counts the requests sent to the X server over the
+// editor's stretch per 30 ms tick; idle_tick_us is the processor time of one
+// tick of the main editor (which drives its views' ticks).
+//
 // BM_Standalone starts the built standalone program on the same display with
 // the factory program, leaves it idle (BRELANZA_STANDALONE_IDLE_S seconds, 60
 // by default) and reads its resident memory: standalone_rss_MB now and
-// standalone_peak_MB the high-water mark since it started.
+// standalone_peak_MB the high-water mark since it started, and
+// standalone_idle_cpu_percent, the share of a core it used over the second
+// half of that time.
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -155,6 +190,184 @@ void closeEditor(juce::AudioProcessor& processor, std::unique_ptr<juce::AudioPro
     editor.reset();
 }
 
+long long residentNow()
+{
+    return residentKilobytes("VmRSS");
+}
+
+double megabytesOver(long long kilobytes, long long before)
+{
+    return static_cast<double>(kilobytes - before) / 1024.0;
+}
+
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// Paints what the window has to paint now, as its next frame would.
+void paintWindow(juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        peer->performAnyPendingRepaintsNow();
+}
+
+// The editor as a host shows it: a window of its own at the given zoom.
+std::unique_ptr<juce::AudioProcessorEditor> openWindow(juce::AudioProcessor& processor, double zoom)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    editor->setSize(juce::roundToInt(PraxelAudioApplicationEditor::designWidth * zoom),
+                    juce::roundToInt(PraxelAudioApplicationEditor::designHeight * zoom));
+    editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible(true);
+    paintWindow(*editor);
+    pump(50);
+    return editor;
+}
+
+void showView(juce::AudioProcessorEditor& editor, int view)
+{
+    if (auto* main = dynamic_cast<PraxelAudioApplicationEditor*>(&editor))
+        main->showView(view);
+    paintWindow(editor);
+}
+
+// Every view once, as a user clicking through them and looking at each
+// for two seconds, ending on the effects.
+void walkEveryView(juce::AudioProcessorEditor& editor)
+{
+    for (int view = PraxelAudioApplicationEditor::stompboxView; view <= PraxelAudioApplicationEditor::effectsView; ++view)
+    {
+        showView(editor, view);
+        pump(2000);
+    }
+}
+
+// Long enough for the copies of what stopped showing to go.
+void waitForReleases()
+{
+    pump(ScaledPicture::releaseDelayMilliseconds * 2 + 200);
+}
+
+void BM_EveryView(benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const double zoom = static_cast<double>(state.range(0)) / 100.0;
+    PictureCache& cache = PictureCache::getInstance();
+    for (auto _ : state)
+    {
+        const long long host = residentNow();
+        juce::MemoryBlock saved;
+        std::unique_ptr<juce::AudioProcessor> first = makeInstance(saved);
+        render(*first);
+        const long long renderOnly = residentNow();
+        const long long renderOnlyHeap = HeapCounter::currentBytes();
+        state.counters["render_only_MB"] = megabytesOver(renderOnly, host);
+
+        resetResidentPeak();
+        std::unique_ptr<juce::AudioProcessorEditor> firstEditor = openWindow(*first, zoom);
+        walkEveryView(*firstEditor);
+        state.counters["one_editor_all_views_MB"] = megabytesOver(residentNow(), host);
+        state.counters["one_editor_peak_MB"] = megabytesOver(residentKilobytes("VmHWM"), host);
+        state.counters["one_editor_pictures_MB"] = megabytes(cache.getScaledBytes());
+        state.counters["one_editor_full_decodes"] = cache.getNumDecoded();
+
+        // The views hidden meanwhile let their pictures go; one shown again.
+        waitForReleases();
+        state.counters["one_editor_settled_MB"] = megabytesOver(residentNow(), host);
+        state.counters["one_editor_packed_MB"] = megabytes(cache.getPackedBytes());
+        const long long decodesBefore = cache.getNumDecodes();
+        const long long unpackingsBefore = cache.getNumUnpackings();
+        const auto start = Clock::now();
+        showView(*firstEditor, PraxelAudioApplicationEditor::stompboxView);
+        state.counters["reshow_ms"] = milliseconds(Clock::now() - start);
+        state.counters["reshow_decodes"] = static_cast<double>(cache.getNumDecodes() - decodesBefore);
+        state.counters["reshow_unpackings"] = static_cast<double>(cache.getNumUnpackings() - unpackingsBefore);
+        showView(*firstEditor, PraxelAudioApplicationEditor::effectsView);
+        waitForReleases();
+
+        const long long beforeSecond = residentNow();
+        const long long beforeSecondHeap = HeapCounter::currentBytes();
+        std::unique_ptr<juce::AudioProcessor> second = makeInstance(saved);
+        render(*second);
+        const long long secondRenderOnly = residentNow();
+        const long long secondRenderOnlyHeap = HeapCounter::currentBytes();
+        state.counters["second_instance_MB"] = megabytesOver(secondRenderOnly, beforeSecond);
+        std::unique_ptr<juce::AudioProcessorEditor> secondEditor = openWindow(*second, zoom);
+        walkEveryView(*secondEditor);
+        state.counters["second_editor_MB"] = megabytesOver(residentNow(), secondRenderOnly);
+
+        closeEditor(*second, secondEditor);
+        closeEditor(*first, firstEditor);
+        waitForReleases();
+        const long long bothRenderOnly = renderOnly + (secondRenderOnly - beforeSecond);
+        state.counters["closed_over_render_only_MB"] = megabytesOver(residentNow(), bothRenderOnly);
+        state.counters["closed_heap_over_render_only_MB"] =
+            megabytes(HeapCounter::currentBytes() - renderOnlyHeap - (secondRenderOnlyHeap - beforeSecondHeap));
+        state.counters["closed_pictures"] = cache.getNumScaled();
+
+        state.counters["closed_full_decodes"] = cache.getNumDecoded();
+        second.reset();
+        first.reset();
+    }
+}
+BENCHMARK(BM_EveryView)->Arg(75)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The share of one core the process used while the message loop ran for the
+// given time.
+double idleCpuPercent(int milliseconds)
+{
+    const double processorBefore = processorSeconds();
+    const auto start = Clock::now();
+    pump(milliseconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return 100.0 * (processorSeconds() - processorBefore) / wall;
+}
+
+void BM_IdleEditor(benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const char* idleText = std::getenv("BRELANZA_EDITOR_IDLE_S");
+    const int idleMilliseconds = (idleText != nullptr ? std::max(1, std::atoi(idleText)) : 10) * 1000;
+    for (auto _ : state)
+    {
+        // The benchmark's own loop wakes every millisecond when it has
+        // nothing to do; what the instance and the editor add comes on top.
+        state.counters["idle_cpu_percent_loop_alone"] = idleCpuPercent(idleMilliseconds);
+        std::unique_ptr<juce::AudioProcessor> processor = makeInstance({});
+        pump(500);
+        state.counters["idle_cpu_percent_instance"] = idleCpuPercent(idleMilliseconds);
+        std::unique_ptr<juce::AudioProcessorEditor> editor = openWindow(*processor, 0.75);
+        // Past the first paints and the release of what no view shows.
+        waitForReleases();
+        const unsigned long requestsBefore = Corvane::test::nextJuceXRequest();
+        const auto start = Clock::now();
+        state.counters["idle_cpu_percent_with_editor"] = idleCpuPercent(idleMilliseconds);
+        const double ticks = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 30.0;
+        state.counters["x_requests_per_tick"] =
+            static_cast<double>(Corvane::test::nextJuceXRequest() - requestsBefore) / ticks;
+        // The main editor's tick itself, which drives those of its views.
+        if (auto* main = dynamic_cast<PraxelAudioApplicationEditor*>(editor.get()))
+        {
+            constexpr int numTicks = 1000;
+            const double processorBefore = processorSeconds();
+            for (int tick = 0; tick < numTicks; ++tick)
+                main->handleIdleTick(false);
+            state.counters["idle_tick_us"] = (processorSeconds() - processorBefore) * 1e6 / numTicks;
+        }
+        closeEditor(*processor, editor);
+    }
+}
+BENCHMARK(BM_IdleEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The whole session once: every counter is one figure of it.
 void BM_Footprint(benchmark::State& state)
 {
@@ -220,6 +433,24 @@ BENCHMARK(BM_Footprint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 extern "C" char** environ;
 
+// The user and system time the process has used, from /proc/<pid>/stat.
+double processorSecondsOf(const std::string& process)
+{
+    std::ifstream stat("/proc/" + process + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void BM_Standalone(benchmark::State& state)
 {
     const char* idleText = std::getenv("BRELANZA_STANDALONE_IDLE_S");
@@ -246,8 +477,14 @@ void BM_Standalone(benchmark::State& state)
             state.SkipWithError("the standalone program did not start");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const std::string process = std::to_string(pid);
+        // Processor time over the second half of the idle stretch, past the start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleSeconds * 500));
+        const double processorBefore = processorSecondsOf(process);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleSeconds * 500));
+        const double idleCpu = 100.0 * (processorSecondsOf(process) - processorBefore)
+                             / std::chrono::duration<double>(Clock::now() - start).count();
         const long long resident = residentKilobytes("VmRSS", process);
         const long long peak = residentKilobytes("VmHWM", process);
         kill(pid, SIGTERM);
@@ -260,6 +497,7 @@ void BM_Standalone(benchmark::State& state)
         }
         state.counters["standalone_rss_MB"] = static_cast<double>(resident) / 1024.0;
         state.counters["standalone_peak_MB"] = static_cast<double>(peak) / 1024.0;
+        state.counters["standalone_idle_cpu_percent"] = idleCpu;
     }
 }
 BENCHMARK(BM_Standalone)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/AudioApplication.h"
 #include "framework/juce_ext/JuceConversions.h"
+#include "framework/juce_ext/editors/ShowingOnScreen.h"
 
 namespace Corvane::juce_ext
 {
@@ -145,7 +146,7 @@ void AudioApplicationEditor::setBaseSize(int width, int height)
 
 void AudioApplicationEditor::handleIdleTick(bool force)
 {
-    if (!force && !isShowing())
+    if (!force && !isShowingOnScreen(*this))
         return;
     onTick();
     ++tickCount;

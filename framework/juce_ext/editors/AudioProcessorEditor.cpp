@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/AudioApplication.h"
 #include "framework/juce_ext/editors/AudioApplicationEditor.h"
+#include "framework/juce_ext/editors/ShowingOnScreen.h"
 
 #include <cmath>
 #include <limits>
@@ -262,7 +263,7 @@ Result AudioProcessorEditor::resetToDefaults(bool notifyHost)
 
 void AudioProcessorEditor::handleIdleTick(bool force)
 {
-    if ((!force && !isShowing()) || applicationEditor == nullptr)
+    if ((!force && !isShowingOnScreen(*this)) || applicationEditor == nullptr)
         return;
     ++tickCount;
     if (idleDivider > 1 && tickCount % idleDivider != 0)
