@@ -476,10 +476,12 @@ TEST_F(TopBarTest, TheManualAndTheLogoShowTheirAddressWhenNoBrowserOpensIt)
             writeProgram(bin.path + "/xdg-open", machine.browser);
         const Corvane::test::ScopedEnvironment path("PATH", bin.path);
         CapturedStandardError errors(bin.path + "/stderr.txt");
-        for (const auto& [what, address, click] :
+        for (const auto& [what, target, click] :
              { std::tuple<const char*, juce::String, std::function<void()>> { "the manual", manual, [&] { items[0]->action(); } },
                { "the logo", site, [&] { e.getLogoButton().triggerClick(); } } })
         {
+            // Clang 14 cannot capture a structured binding in a lambda.
+            const juce::String address = target;
             SCOPED_TRACE(what);
             click();
             if (machine.opens)
