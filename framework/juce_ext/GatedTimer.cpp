@@ -27,8 +27,10 @@ GatedTimer::GatedTimer(std::shared_ptr<CallbackGate> gate, std::function<void()>
 GatedTimer::~GatedTimer()
 {
     ticker->stopTimer();
+    // The message thread, or a thread holding its lock (as JUCE's VST3 wrapper
+    // does when it releases an instance), is not inside a tick: it goes here.
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
+    if (messages == nullptr || messages->currentThreadHasLockedMessageManager())
         return;
     // Let go where JUCE calls it, after any tick it had already begun; a
     // message loop that never runs the call lets it go with the call.

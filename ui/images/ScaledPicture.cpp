@@ -9,20 +9,39 @@
 namespace
 {
 // Every live ScaledPicture, and the timer that releases the copies of those
-// that stopped showing; it runs only while some copy is held.
-class Holders : private juce::Timer
+// that stopped showing; it runs only while some copy is held. Pictures are
+// made and destroyed with module editors, which a host may build on its own
+// thread while the message thread walks the list: the list has a lock. JUCE
+// deletes it at shutdown, while its timer system still stands, so a plug-in
+// module unloaded afterwards leaves nothing behind.
+class Holders : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
-    static Holders& get()
+    ~Holders() override
     {
-        // Never destroyed: a timer must not outlive the message loop's end in a static's destructor.
-        static Holders* const holders = new Holders;
-        return *holders;
+        stopTimer();
+        clearSingletonInstance();
     }
 
-    void add(ScaledPicture* holder) { all.push_back(holder); }
-    void remove(ScaledPicture* holder) { all.erase(std::remove(all.begin(), all.end(), holder), all.end()); }
-    const std::vector<ScaledPicture*>& list() const noexcept { return all; }
+    static Holders& get() { return *getInstance(); }
+
+    void add(ScaledPicture* holder)
+    {
+        const juce::ScopedLock hold(lock);
+        all.push_back(holder);
+    }
+    void remove(ScaledPicture* holder)
+    {
+        const juce::ScopedLock hold(lock);
+        all.erase(std::remove(all.begin(), all.end(), holder), all.end());
+    }
+    template <typename Visit>
+    void forEach(Visit&& visit)
+    {
+        const juce::ScopedLock hold(lock);
+        for (ScaledPicture* holder : all)
+            visit(holder);
+    }
 
     void copyHeld()
     {
@@ -30,7 +49,11 @@ public:
             startTimer(ScaledPicture::releaseDelayMilliseconds / 3);
     }
 
+    JUCE_DECLARE_SINGLETON(Holders, false)
+
 private:
+    Holders() = default;
+
     void timerCallback() override
     {
         ScaledPicture::releaseUnshown();
@@ -38,8 +61,11 @@ private:
             stopTimer();
     }
 
+    juce::CriticalSection lock;
     std::vector<ScaledPicture*> all;
 };
+
+JUCE_IMPLEMENT_SINGLETON(Holders)
 
 bool isWithin(const juce::Component& component, const juce::Component& within)
 {
@@ -125,12 +151,13 @@ void ScaledPicture::release()
 void ScaledPicture::releaseWithin(const juce::Component& within, bool keepPacked)
 {
     bool any = false;
-    for (ScaledPicture* holder : Holders::get().list())
+    Holders::get().forEach([&](ScaledPicture* holder) {
         if (holder->scaled.isValid() && isWithin(holder->owner, within))
         {
             holder->release();
             any = true;
         }
+    });
     if (any)
         PictureCache::getInstance().collect(keepPacked);
 }
@@ -139,7 +166,7 @@ void ScaledPicture::prepareWithin(const juce::Component& within)
 {
     std::vector<ScaledPicture*> waiting;
     std::vector<PictureCache::ScaleRequest> requests;
-    for (ScaledPicture* holder : Holders::get().list())
+    Holders::get().forEach([&](ScaledPicture* holder) {
         if (holder->released && ! holder->scaled.isValid() && holder->owner.getBounds() == holder->ownerBounds
             && isWithin(holder->owner, within))
         {
@@ -147,6 +174,7 @@ void ScaledPicture::prepareWithin(const juce::Component& within)
             requests.push_back({holder->picture, holder->numFrames, holder->frameWidth, holder->frameHeight,
                                 holder->quality});
         }
+    });
     if (requests.empty())
         return;
     const std::vector<juce::Image> made = PictureCache::getInstance().getScaled(requests);
@@ -163,10 +191,9 @@ void ScaledPicture::releaseUnshown()
 {
     const juce::uint32 now = juce::Time::getMillisecondCounter();
     bool any = false;
-    for (ScaledPicture* holder : Holders::get().list())
-    {
+    Holders::get().forEach([&](ScaledPicture* holder) {
         if (! holder->scaled.isValid())
-            continue;
+            return;
         if (isInShownWindow(holder->owner))
             holder->unshownSince = 0;
         else if (holder->unshownSince == 0)
@@ -176,15 +203,16 @@ void ScaledPicture::releaseUnshown()
             holder->release();
             any = true;
         }
-    }
+    });
     if (any)
         PictureCache::getInstance().collect(true);
 }
 
 int ScaledPicture::getNumHoldingCopies()
 {
-    return static_cast<int>(std::count_if(Holders::get().list().begin(), Holders::get().list().end(),
-                                          [](const ScaledPicture* holder) { return holder->scaled.isValid(); }));
+    int count = 0;
+    Holders::get().forEach([&](const ScaledPicture* holder) { count += holder->scaled.isValid() ? 1 : 0; });
+    return count;
 }
 
 bool ScaledPicture::isInShownWindow(const juce::Component& component)
