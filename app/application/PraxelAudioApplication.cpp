@@ -495,19 +495,28 @@ void PraxelAudioApplication::programBanksLoaded()
 
 void PraxelAudioApplication::actionListenerCallback(const juce::String& message)
 {
-    const Corvane::CallbackGate::Pass pass(*getCallbackGate());
-    if (! pass)
+    deliverLooperNews(getCallbackGate(), this, message);
+}
+
+void PraxelAudioApplication::deliverLooperNews(const std::shared_ptr<Corvane::CallbackGate>& gate,
+                                               PraxelAudioApplication* application, const juce::String& message)
+{
+    // The application is touched only under a pass: the gate may close, and
+    // the application go, on another thread while the call waits.
+    const Corvane::CallbackGate::Pass pass(*gate);
+    if (pass)
     {
-        // Busy with a preparation or a restore on another thread: the looper's
-        // news waits for it. Once the gate has closed it goes unheard.
-        std::shared_ptr<Corvane::CallbackGate> gate = getCallbackGate();
-        if (gate->isOpen())
-            juce::MessageManager::callAsync([gate, this, message] {
-                if (gate->isOpen())
-                    actionListenerCallback(message);
-            });
+        application->handleLooperNews(message);
         return;
     }
+    // Busy with a preparation or a restore on another thread: the news waits
+    // for it. Once the gate has closed it goes unheard.
+    if (gate->isOpen())
+        juce::MessageManager::callAsync([gate, application, message] { deliverLooperNews(gate, application, message); });
+}
+
+void PraxelAudioApplication::handleLooperNews(const juce::String& message)
+{
     if (message == VorloAudioProcessor::tempoChangedEvent)
     {
         const double t = looper.getTempo();

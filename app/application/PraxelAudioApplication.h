@@ -198,6 +198,10 @@ private:
         std::atomic<unsigned> readIndex { 0 };
     };
 
+    // The looper's action messages, heard only through the callback gate.
+    static void deliverLooperNews(const std::shared_ptr<Corvane::CallbackGate>& gate,
+                                  PraxelAudioApplication* application, const juce::String& message);
+    void handleLooperNews(const juce::String& message);
     static Wrapper::Instance* makeTransposer();
     void broadcast(int type, const void* payload = nullptr);
     void configureUnits();
