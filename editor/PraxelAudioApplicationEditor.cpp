@@ -456,12 +456,16 @@ void PraxelAudioApplicationEditor::onIdle()
     const bool locked = ! routingLock.isNull();
     routingSelector.setEnabled(! locked);
 
-    if (! routingSelector.isChangePending() && ! loading)
+    // A single output channel always shows the first routing, whatever the
+    // program or the lock says; showing their routing first would change the
+    // box twice a tick, and repaint it for nothing.
+    if (app.getTotalNumOutputChannels() <= 1)
+    {
+        if (routingSelector.getSelectedId() != 1)
+            routingSelector.setSelectedIdQuietly(1);
+    }
+    else if (! routingSelector.isChangePending() && ! loading)
         showRouting(routingSelector, locked ? textOf(routingLock) : textOf(app.getProgramMetadata(Text::routing)));
-
-    // After the routing is shown: a single output channel always shows the first routing.
-    if (app.getTotalNumOutputChannels() <= 1 && routingSelector.getSelectedId() != 1)
-        routingSelector.setSelectedIdQuietly(1);
 
     const int transport = app.looper.getTransportState();
     app.looper.setBypassed(! looperView.isVisible() && transport != 0 && transport != 1);
