@@ -28,6 +28,51 @@ void flushRepaints(juce::Component& window)
     if (juce::ComponentPeer* peer = window.getPeer())
         peer->performAnyPendingRepaintsNow();
 }
+
+struct QuietTicks
+{
+    int routingPaints = 0, barPaints = 0;
+    // The requests of every tick but the first, and of the repaints each asked for.
+    unsigned long laterRequests = 0;
+};
+
+// Shows the editor in a window of its own and runs ten idle ticks, counting
+// the paints of the routing box and of the top bar. The loop between ticks
+// lets the server's answers in, and JUCE's own pointer polling, which is no
+// tick's and not counted.
+QuietTicks runTenTicks(Editor& e)
+{
+    QuietTicks counted;
+    e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    e.setVisible(true);
+    EXPECT_TRUE(pumpUntil([&] { return e.isShowing(); }));
+    PaintProbe box, bar;
+    e.addAndMakeVisible(box);
+    e.addAndMakeVisible(bar);
+    box.setBounds(e.getRoutingSelector().getBounds());
+    bar.setBounds(0, 0, e.getWidth(), e.getRoutingSelector().getBottom());
+    // What showing the window asks for is painted before the count starts.
+    EXPECT_TRUE(pumpUntil([&] { return box.paints > 0 && bar.paints > 0; }));
+    flushRepaints(e);
+    Corvane::test::runMessageLoop(30);
+    box.paints = bar.paints = 0;
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        const unsigned long before = Corvane::test::nextJuceXRequest();
+        e.handleIdleTick(false);
+        flushRepaints(e);
+        if (tick > 0)
+            counted.laterRequests += Corvane::test::nextJuceXRequest() - before;
+        Corvane::test::runMessageLoop(15);
+    }
+    counted.routingPaints = box.paints;
+    counted.barPaints = bar.paints;
+    e.removeChildComponent(&box);
+    e.removeChildComponent(&bar);
+    e.removeFromDesktop();
+    return counted;
+}
 } // namespace
 
 // An editor window nobody touches: its ticks take the window's state from
@@ -129,42 +174,29 @@ TEST_F(MainEditorTest, TheRoutingBoxShowsItsRoutingWithoutRepaintingEachTick)
                 }
 
                 Editor& e = openEditor();
-                e.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-                e.setVisible(true);
-                ASSERT_TRUE(pumpUntil([&] { return e.isShowing(); })) << what;
-                PaintProbe box, bar;
-                e.addAndMakeVisible(box);
-                e.addAndMakeVisible(bar);
-                box.setBounds(e.getRoutingSelector().getBounds());
-                bar.setBounds(0, 0, e.getWidth(), e.getRoutingSelector().getBottom());
-                // What showing the window asks for is painted before the count starts.
-                ASSERT_TRUE(pumpUntil([&] { return box.paints > 0 && bar.paints > 0; })) << what;
-                flushRepaints(e);
-                Corvane::test::runMessageLoop(30);
-                box.paints = bar.paints = 0;
-
-                // The requests of each tick and of the repaints it asks for;
-                // the loop between ticks lets the server's answers in, and
-                // JUCE's own pointer polling, which is no tick's.
-                unsigned long laterRequests = 0;
-                for (int tick = 0; tick < 10; ++tick)
-                {
-                    const unsigned long before = Corvane::test::nextJuceXRequest();
-                    e.handleIdleTick(false);
-                    flushRepaints(e);
-                    if (tick > 0)
-                        laterRequests += Corvane::test::nextJuceXRequest() - before;
-                    Corvane::test::runMessageLoop(15);
-                }
+                const QuietTicks counted = runTenTicks(e);
                 EXPECT_EQ(e.getRoutingSelector().getText(), outputs <= 1 ? "MONO" : routing) << what;
                 EXPECT_EQ(e.getRoutingSelector().isEnabled(), ! locked) << what;
                 EXPECT_EQ(e.getRoutingLockButton().getToggleState(), locked) << what;
-                EXPECT_LE(box.paints, 1) << what;
-                EXPECT_LE(bar.paints, 1) << what;
-                EXPECT_EQ(laterRequests, 0u) << what << ": ticks after the first";
-                e.removeChildComponent(&box);
-                e.removeChildComponent(&bar);
-                e.removeFromDesktop();
+                EXPECT_LE(counted.routingPaints, 1) << what;
+                EXPECT_LE(counted.barPaints, 1) << what;
+                EXPECT_EQ(counted.laterRequests, 0u) << what << ": ticks after the first";
             }
     setSession(Text::routingLocked, Corvane::Variant());
+}
+
+// The standalone program without a device: the tempo box shows the program's
+// tempo from the first tick and the ticks after it leave the top bar alone.
+TEST_F(MainEditorTest, TheStandaloneTopBarWithoutADeviceStaysQuiet)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "repaints reach a window only on a display";
+    StandaloneScope standalone;
+    app().setPlayConfigDetails(1, 1, 44100.0, 512);
+    ASSERT_TRUE(app().setProgramMetadata(Text::presetBpm, Corvane::Variant(97.26)).ok);
+    Editor& e = openEditor();
+    const QuietTicks counted = runTenTicks(e);
+    EXPECT_EQ(e.getTempoField().getText(), "97.3");
+    EXPECT_LE(counted.barPaints, 1);
+    EXPECT_EQ(counted.laterRequests, 0u);
 }
