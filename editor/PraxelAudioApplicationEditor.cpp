@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace Text = Praxel::Text;
 
@@ -40,6 +41,26 @@ void showRouting(ComboBoxWithClickCallback& selector, const juce::String& text)
 juce::String textOf(const Corvane::Variant& value)
 {
     return value.isString() ? Corvane::juce_ext::toJuce(value.getString()) : juce::String();
+}
+
+// The tempo the standalone program plays at; none while it has no play head.
+// Its own play head carries the program's tempo whether or not a device runs
+// blocks, so it is read as it stands: what the audio thread publishes exists
+// only once a device has run a block, and stays behind once it stops. Any
+// other play head is read through what the audio thread published.
+std::optional<double> standaloneTempo(PraxelAudioApplication& app)
+{
+    using Application = Corvane::juce_ext::AudioApplication;
+    const juce::AudioPlayHead* head = app.getPlayHead();
+    if (head == nullptr)
+        return std::nullopt;
+    const Application::StandaloneBasicAudioPlayHead& own = Application::StandaloneBasicAudioPlayHead::getInstance();
+    if (head == &own)
+        return own.getBpm();
+    const Application::PlayHeadTempo tempo = app.getPlayHeadTempo();
+    if (! tempo.hasPosition)
+        return std::nullopt;
+    return tempo.hasTempo ? tempo.bpm : 120.0;
 }
 } // namespace
 
@@ -456,12 +477,16 @@ void PraxelAudioApplicationEditor::onIdle()
     const bool locked = ! routingLock.isNull();
     routingSelector.setEnabled(! locked);
 
-    if (! routingSelector.isChangePending() && ! loading)
+    // A single output channel always shows the first routing, whatever the
+    // program or the lock says; showing their routing first would change the
+    // box twice a tick, and repaint it for nothing.
+    if (app.getTotalNumOutputChannels() <= 1)
+    {
+        if (routingSelector.getSelectedId() != 1)
+            routingSelector.setSelectedIdQuietly(1);
+    }
+    else if (! routingSelector.isChangePending() && ! loading)
         showRouting(routingSelector, locked ? textOf(routingLock) : textOf(app.getProgramMetadata(Text::routing)));
-
-    // After the routing is shown: a single output channel always shows the first routing.
-    if (app.getTotalNumOutputChannels() <= 1 && routingSelector.getSelectedId() != 1)
-        routingSelector.setSelectedIdQuietly(1);
 
     const int transport = app.looper.getTransportState();
     app.looper.setBypassed(! looperView.isVisible() && transport != 0 && transport != 1);
@@ -505,19 +530,12 @@ void PraxelAudioApplicationEditor::onIdle()
 
     storeScale();
 
-    if (juce::JUCEApplicationBase::isStandaloneApp() && app.getPlayHead() != nullptr)
-    {
-        const Corvane::juce_ext::AudioApplication::PlayHeadTempo tempo = app.getPlayHeadTempo();
-        if (tempo.hasPosition)
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (const std::optional<double> bpm = standaloneTempo(app); bpm.has_value() && *bpm != lastShownTempo)
         {
-            const double bpm = tempo.hasTempo ? tempo.bpm : 120.0;
-            if (bpm != lastShownTempo)
-            {
-                tempoField.setText(TopBarActions::formatTempo(bpm), juce::dontSendNotification);
-                lastShownTempo = bpm;
-            }
+            tempoField.setText(TopBarActions::formatTempo(*bpm), juce::dontSendNotification);
+            lastShownTempo = *bpm;
         }
-    }
 
     // The checker belongs to what every instance shares, so it ends with
     // the last instance rather than at process exit.

@@ -76,11 +76,14 @@ void StandalonePluginHolder::SettingsComponent::resized()
 
     if (owner.processorHasPotentialFeedbackLoop)
     {
+        // The row sits below whatever is above it: a fixed height would put
+        // it under the note when no device is open.
         const int itemHeight = deviceSelector.getItemHeight();
         const int width = r.getWidth();
+        const int top = r.getY();
         r.removeFromTop(std::min(itemHeight, r.getHeight()));
         shouldMuteButton.setBounds(static_cast<int>(0.35f * static_cast<float>(width)),
-                                   itemHeight / 2,
+                                   top + itemHeight / 2,
                                    static_cast<int>(0.60f * static_cast<float>(width)),
                                    itemHeight);
         r.removeFromTop(std::min(itemHeight / 2, r.getHeight()));

@@ -121,3 +121,28 @@ TEST_F(TopBarTest, TheTopBarLockedOverATemporaryPreset)
     }
     setSession(Text::routingLocked, Corvane::Variant());
 }
+
+// The standalone top bar with no device and one output: the tempo box shows
+// the program's tempo, the routing box the one routing the output allows.
+TEST_F(MainEditorTest, TheStandaloneTopBarWithoutADevice)
+{
+    StandaloneScope standalone;
+    application.reset();
+    app().setPlayConfigDetails(1, 1, 44100.0, 512);
+    ASSERT_TRUE(app().setProgramMetadata(Text::routing, Corvane::Variant("STEREO")).ok);
+    ASSERT_TRUE(app().setProgramMetadata(Text::presetBpm, Corvane::Variant(97.26)).ok);
+    setSession(Text::guiScalingFactor, Corvane::Variant(1.0));
+    Editor& e = openEditor();
+    e.onIdle();
+    ASSERT_EQ(e.getTempoField().getText(), "97.3");
+    ASSERT_EQ(e.getRoutingSelector().getText(), "MONO");
+    const juce::Rectangle<int> bar(0, 0, e.getWidth(), 80);
+    const juce::File folder = Corvane::test::testArtefactsFolder().getChildFile("editor");
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const juce::Image image = e.createComponentSnapshot(bar, true, scale);
+        EXPECT_EQ(image.getWidth(), static_cast<int>(static_cast<float>(bar.getWidth()) * scale));
+        EXPECT_TRUE(Corvane::test::writePng(image, folder.getChildFile("topbar-standalone-no-device-"
+                                                                       + juce::String(static_cast<int>(scale)) + "x.png")));
+    }
+}

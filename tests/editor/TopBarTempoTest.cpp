@@ -171,3 +171,42 @@ TEST_F(TopBarTest, ALockedTempoShowsAgainAfterAnInvalidEntry)
     closeEditor();
     app().setPlayHead(nullptr);
 }
+
+// The standalone program's tempo box shows the program's tempo whether a
+// device runs blocks, never has, or has stopped since.
+TEST_F(MainEditorTest, TheStandaloneTempoBoxShowsTheProgramsTempoWithOrWithoutADevice)
+{
+    StandaloneScope standalone;
+    const struct
+    {
+        const char* what;
+        double blockTempo; // the tempo while a device runs a block; 0 for no device
+        double tempo;      // the program's tempo at the tick
+        const char* shown;
+    } cases[] = {
+        { "no device, the default tempo", 0.0, 120.0, "120.0" },
+        { "no device", 0.0, 97.26, "97.3" },
+        { "a device running", 97.26, 97.26, "97.3" },
+        { "a device stopped since", 140.0, 97.26, "97.3" },
+    };
+    for (const auto& c : cases)
+    {
+        closeEditor();
+        application.reset();
+        Editor& e = openEditor();
+        ASSERT_TRUE(e.getTempoField().isVisible()) << c.what;
+        if (c.blockTempo > 0.0)
+        {
+            ASSERT_TRUE(app().setProgramMetadata(Text::presetBpm, Corvane::Variant(c.blockTempo)).ok);
+            app().prepareToPlay(48000.0, 256);
+            juce::AudioBuffer<float> buffer(app().getTotalNumOutputChannels(), 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            app().processBlock(buffer, midi);
+            app().releaseResources();
+        }
+        ASSERT_TRUE(app().setProgramMetadata(Text::presetBpm, Corvane::Variant(c.tempo)).ok) << c.what;
+        e.onIdle();
+        EXPECT_EQ(e.getTempoField().getText(), c.shown) << c.what;
+    }
+}

@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace standalonetest;
 using InOuts = StandalonePluginHolder::PluginInOuts;
@@ -225,4 +227,60 @@ TEST(StandaloneSettingsDialog, WithNoDeviceOpenItShowsTheFirstTypeAndSaysSo)
     Corvane::test::dispatchPendingMessages();
     EXPECT_FALSE(shown.getNoDeviceLabel().isVisible());
     EXPECT_LT(shown.getDeviceSelector().getY(), settings.getDeviceSelector().getY()) << "the note's room is given back";
+}
+
+// Every row of the dialog has a place of its own, with or without the
+// feedback-loop row and with or without an open device: the note that no
+// device opened pushes the rows below it down instead of lying over them.
+TEST(StandaloneSettingsDialog, NoTwoRowsOverlap)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (const bool feedback : { true, false })
+        for (const bool device : { false, true })
+        {
+            const std::string what = std::string(feedback ? "feedback-loop row" : "no feedback-loop row")
+                                   + (device ? ", device open" : ", no device");
+            DeviceShape shape;
+            shape.present = device;
+            auto holder = std::make_unique<StandalonePluginHolder>(nullptr, false, juce::String(), nullptr,
+                                                                   configs({ { 1, 1 } }), false,
+                                                                   [] { return new RecordingProcessor(); },
+                                                                   std::make_unique<TestDeviceType>(shape));
+            holder->processorHasPotentialFeedbackLoop = feedback;
+            juce::AudioDeviceManager& devices = holder->getDeviceManager();
+            if (device)
+            {
+                auto* type = dynamic_cast<TestDeviceType*>(devices.getAvailableDeviceTypes().getLast());
+                ASSERT_NE(type, nullptr);
+                ASSERT_NE(openTestDevice(devices, *type, 1, 1), nullptr) << what;
+            }
+            else
+                devices.closeAudioDevice(); // whatever this machine could open
+            Corvane::test::dispatchPendingMessages();
+
+            StandalonePluginHolder::SettingsComponent settings(*holder, devices, 1, 2, 1, 2);
+            settings.setSize(500, 550);
+            Corvane::test::dispatchPendingMessages();
+            ASSERT_EQ(settings.getNoDeviceLabel().isVisible(), ! device) << what;
+            ASSERT_EQ(settings.getMuteToggle().isVisible(), feedback) << what;
+            ASSERT_EQ(settings.getMuteLabel().isVisible(), feedback) << what;
+
+            std::vector<juce::Component*> shown;
+            for (juce::Component* child : settings.getChildren())
+                if (child->isVisible())
+                    shown.push_back(child);
+            for (size_t i = 0; i < shown.size(); ++i)
+            {
+                const juce::Rectangle<int> b = shown[i]->getBounds();
+                EXPECT_TRUE(b.getX() >= 0 && b.getY() >= 0 && b.getRight() <= settings.getWidth())
+                    << what << ": " << shown[i]->getName() << " " << shown[i]->getBounds().toString();
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i]->getBounds().intersects(shown[j]->getBounds()))
+                        << what << ": " << shown[i]->getName() << " " << shown[i]->getBounds().toString() << " and "
+                        << shown[j]->getName() << " " << shown[j]->getBounds().toString();
+            }
+            const std::string name = std::string("settings-dialog-") + (feedback ? "feedback" : "no-feedback")
+                                   + (device ? "-device" : "-no-device");
+            EXPECT_TRUE(Corvane::test::saveSnapshots(settings, "standalone", name).saved) << what;
+        }
 }
