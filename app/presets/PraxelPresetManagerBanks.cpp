@@ -101,9 +101,13 @@ void PraxelPresetManager::addBank(const juce::String& bankName, const juce::Stri
         return;
     }
     bank.setFile(file);
-    // Only now that the copy is stored does the never-saved preset leave its bank.
+    // Only now that the copy is stored does the outgoing preset change: its
+    // unsaved changes live in the new preset, as the save into an existing
+    // bank leaves them, and a never-saved one leaves its bank.
     if (temporary)
         banks.getBank(d).removeProgram(e);
+    else
+        banks.getBank(d).getProgram(e).revertToSaved(true);
     banks.addBank(bank, true);
     application.getUndoRedoHandler().clear();
     broadcast(bankCreatedMessage);
