@@ -152,7 +152,7 @@ bool PraxelPresetManager::removeBankUnchecked(int bankIndex)
         if (! lock.isHeld())
             why = lock.getResult();
         else if (! file.existsAsFile() || ! readBankFile(banks.getBank(bankIndex), file, onDisk).ok
-                 || ! holdsAnotherBank(banks.getBank(bankIndex), onDisk))
+                 || ! holdsAnotherBank(banks.getBank(bankIndex), onDisk, file))
             why = file.deleteFile();
     }
     if (! why.ok)
@@ -249,7 +249,7 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
         showError(failureText(savingFailed, why), retry);
         return;
     }
-    if (holdsAnotherBank(bank, renamed))
+    if (holdsAnotherBank(bank, renamed, oldFile))
     {
         showError(bankGoneText(oldName), {});
         return;
@@ -325,7 +325,7 @@ void PraxelPresetManager::refreshBanksFromFiles()
             continue;
         refreshedFiles[path] = stamp;
         Corvane::ProgramBank onDisk(bank);
-        if (! readBankFile(bank, file, onDisk).ok || holdsAnotherBank(bank, onDisk))
+        if (! readBankFile(bank, file, onDisk).ok || holdsAnotherBank(bank, onDisk, file))
             continue;
         // A bank read before its file had an identity learns it here.
         if (identityOf(onDisk).isNotEmpty())

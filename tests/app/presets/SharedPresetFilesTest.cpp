@@ -70,11 +70,13 @@ struct Instance
 
     Corvane::ProgramBankAggregator& banks() { return app.getProgramBankAggregator(); }
     int bank(const char* name) { return banks().indexOfBank(name); }
+    // The user's banks; the factory bank is always there besides.
     std::vector<std::string> bankNames()
     {
         std::vector<std::string> names;
         for (int i = 0; i < banks().getNumBanks(); ++i)
-            names.emplace_back(banks().getBank(i).getName().toUTF8());
+            if (! banks().getBank(i).isReadOnly())
+                names.emplace_back(banks().getBank(i).getName().toUTF8());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -298,12 +300,16 @@ TEST_F(SharedPresetFilesTest, AFreshInstallCanSaveEverything)
              return Corvane::Result(i.dialogs->errors.isEmpty(), i.dialogs->errors.joinIntoString("\n").toRawUTF8());
          },
          [] { return presetsFile("Live.bank").existsAsFile(); }},
-        {"a save into the bank that came with no file",
+        {"the factory preset saved into a new bank",
          [](Instance& i) {
-             i.save("Varrowen", "Lead", 0.4f);
+             i.manager->saveCurrentPresetWithConfirmDialog(true);
+             if (i.dialogs->isEmpty() || i.dialogs->front().field("Bank name") == nullptr)
+                 return Corvane::Result(false, "no Save Preset dialog");
+             i.dialogs->front().field("Bank name")->setText("Mine");
+             i.dialogs->answer(1);
              return Corvane::Result(i.dialogs->errors.isEmpty(), i.dialogs->errors.joinIntoString("\n").toRawUTF8());
          },
-         [] { return presetsFile("Varrowen.bank").existsAsFile(); }},
+         [] { return presetsFile("Mine.bank").existsAsFile(); }},
         {"a favourite", [](Instance&) { return FavoritePresetStore(PluginProperties::getFavoritePresetsFile()).addFavorite("B", "P"); },
          [] { return PluginProperties::getFavoritePresetsFile().existsAsFile(); }},
         {"a block preset",
