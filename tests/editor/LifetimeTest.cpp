@@ -93,6 +93,8 @@ TEST_F(MainEditorTest, PresetManagerNewsRefreshesTheSelectorText)
 {
     Editor& e = openEditor();
     Corvane::Program& current = app().getProgramBankAggregator().getCurrentBank().getCurrentProgram();
+    // The factory preset refuses a new name; the selector's refresh is what is tested.
+    current.setReadOnly(false);
     const struct
     {
         int type;
