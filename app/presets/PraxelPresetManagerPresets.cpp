@@ -607,7 +607,10 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
                 alreadyStored = true;
                 return false;
             }
-            fileCopy.addProgram(Corvane::Program::createCopyNamed(name, kept), false);
+            // Stored as it was saved: unsaved changes reach a file only by Save.
+            Corvane::Program saved(kept);
+            saved.revertToSaved(false);
+            fileCopy.addProgram(Corvane::Program::createCopyNamed(name, saved), false);
         }
         else
             fileCopy.getProgram(from).setName(name);

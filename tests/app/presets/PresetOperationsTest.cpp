@@ -353,6 +353,39 @@ TEST_F(PresetOperationsTest, RenamingOntoAnExistingNameKeepsTheRenamedValues)
     EXPECT_EQ(log.count(PraxelPresetManager::presetRenamedMessage), 1);
 }
 
+// A rename stores the preset's name, never its unsaved changes: they stay
+// in memory, still unsaved, whether or not the file still held the preset.
+TEST_F(PresetOperationsTest, RenamingAnEditedPresetStoresOnlyItsName)
+{
+    for (const bool missingFromFile : {false, true})
+    {
+        SCOPED_TRACE(missingFromFile ? "another instance removed it from the file" : "in the file");
+        emptyProductFolders();
+        storeBank(1);
+        if (missingFromFile)
+            elsewhere("User", [](Corvane::ProgramBank& bank) { bank.removeProgram(bank.indexOfProgram("B")); });
+        select(1, 1);
+        AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
+        ASSERT_TRUE(preset(1, 1).isModified());
+
+        manager->renamePreset(1, 1);
+        dialogs->front().field("Preset name")->setText("Bee");
+        dialogs->answer(1);
+        EXPECT_TRUE(dialogs->isEmpty());
+        EXPECT_EQ(dialogs->errors, juce::StringArray());
+
+        const Corvane::ProgramBank stored = readBankFile("User");
+        ASSERT_GE(stored.indexOfProgram("Bee"), 0);
+        EXPECT_FLOAT_EQ(stored.getProgram(stored.indexOfProgram("Bee")).getParameterValue(probe), 0.2f);
+        EXPECT_EQ(current(), "Bee");
+        EXPECT_TRUE(preset(1, 1).isModified());
+        EXPECT_FLOAT_EQ(hostValue(), 0.66f);
+        // Back as it was for the next case.
+        manager->revertCurrentPreset();
+        preset(1, 1).setName("B");
+    }
+}
+
 TEST_F(PresetOperationsTest, RenamesThatChangeOnlyCaseOrAreEmptyOrFactory)
 {
     manager->renamePreset(1, 0);
