@@ -154,10 +154,8 @@ TEST_F(MainEditorTest, TheTagsEditorsSaveRewritesTheBankItNames)
     e.getPraxelPresetManager().setDialogs(std::make_unique<RecordingDialogs>(errors));
     Corvane::ProgramBankAggregator& banks = app().getProgramBankAggregator();
     // The factory bank takes no save: the preset goes into a bank of the user's.
-    banks.addBank(Corvane::ProgramBank("Tags",
-                                       Corvane::Program::createCopyNamed("Mine", banks.getCurrentBank().getCurrentProgram()),
-                                       banks.getApplicationDescriptor()),
-                  true);
+    const Corvane::Program mine = Corvane::Program::createCopyNamed("Mine", banks.getCurrentBank().getCurrentProgram());
+    banks.addBank(Corvane::ProgramBank("Tags", mine, banks.getApplicationDescriptor()), true);
     ASSERT_FALSE(banks.getCurrentBank().isReadOnly());
     Corvane::File bankFile;
     ASSERT_TRUE(PraxelPresetManager::getBankFile(Corvane::juce_ext::toJuce(banks.getCurrentBank().getName()), bankFile).ok);

@@ -347,7 +347,8 @@ TEST_F(SharedPresetFilesTest, ANewInstanceOpensBalancedStartWhateverTheUserSaved
             const Corvane::NamedVariant& entry = declared.get(i).getObjectMembers().get(0);
             const int index = program.indexOfParameter(entry.name);
             ASSERT_GE(index, 0) << entry.name.toStdString();
-            EXPECT_NEAR(program.getParameter(index).savedValue, entry.value.toDouble(), 1e-6) << entry.name.toStdString();
+            EXPECT_NEAR(program.getParameter(index).savedValue, entry.value.toDouble(), 1e-6)
+                << entry.name.toStdString();
         }
         // Host parameters outside the slots, as the factory program sets them.
         const std::pair<const char*, float> played[] = {
