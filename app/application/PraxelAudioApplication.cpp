@@ -5,6 +5,7 @@
 #include "app/declarations/PraxelPrototypeProgram.h"
 #include "app/declarations/PraxelSessionMetadata.h"
 #include "app/declarations/PraxelText.h"
+#include "app/presets/PraxelFactoryBank.h"
 #include "app/presets/PraxelPresetPersistanceManager.h"
 #include "cabinet/manager/PraxelCabinetManager.h"
 #include "framework/juce_ext/JuceConversions.h"
@@ -175,7 +176,7 @@ PraxelAudioApplication::PraxelAudioApplication()
         Corvane::Program prototype = PraxelPrototypeProgram::create();
         PraxelHostParameters::flagMessageThreadHandlers(prototype);
         registerParameters(prototype);
-        loadProgramBanks(PluginProperties::getPresetsFolder(), ".bank", "Varrowen", prototype, true);
+        PraxelFactoryBank::loadBanks(*this, PluginProperties::getPresetsFolder(), prototype);
         setMidiLearnHandler(new Corvane::MidiLearnHandler(Corvane::Program(prototype),
                                                          PluginProperties::getGlobalMidiBindingsFile(),
                                                          Text::midiBindings));

@@ -18,6 +18,7 @@ namespace Corvane
 {
 class Program;
 class ProgramBank;
+class ProgramBankAggregator;
 class ProgramBankPersistenceManager;
 class ProgramBackwardCompatibilityHandler;
 } // namespace Corvane
@@ -114,6 +115,13 @@ public:
     // whatever it is called; else the file of its name.
     static Corvane::Result getBankFile(const Corvane::ProgramBank& bank, Corvane::File& file);
 
+    /** Gives each bank file that shares its identity with a file before it in
+        the set (a file copied by hand) an identity of its own, in the file and
+        in memory. Run when the folder has been read. */
+    static void giveCopiesIdentitiesOfTheirOwn(Corvane::ProgramBankAggregator& banks,
+                                               Corvane::ProgramBankPersistenceManager& persistence,
+                                               Corvane::ProgramBackwardCompatibilityHandler* handler);
+
     /** Brings in what other instances stored in the bank files since this one
         read them: presets the files hold that the banks lack, and the stored
         values of presets that hold no unsaved change here (the current one
@@ -190,8 +198,11 @@ private:
         banks of one name apart; a file of an earlier release has none until
         it is next written. */
     static bool hasLostItsFile(const Corvane::ProgramBank& bank, const Corvane::File& file);
-    // Whether the bank read from a file is another bank than the one in memory.
-    static bool holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile);
+    // Whether the bank read from its file is another bank than the one in memory.
+    static bool holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile,
+                                 const Corvane::File& file);
+    // The identity a copy of a bank of that identity is given in that file.
+    static juce::String identityOfCopy(const juce::String& identity, const Corvane::File& file);
     static juce::String bankGoneText(const juce::String& bankName);
     static const Corvane::String& identityKey();
     static juce::String identityOf(const Corvane::ProgramBank& bank);

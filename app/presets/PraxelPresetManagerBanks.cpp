@@ -101,9 +101,13 @@ void PraxelPresetManager::addBank(const juce::String& bankName, const juce::Stri
         return;
     }
     bank.setFile(file);
-    // Only now that the copy is stored does the never-saved preset leave its bank.
+    // Only now that the copy is stored does the outgoing preset change: its
+    // unsaved changes live in the new preset, as the save into an existing
+    // bank leaves them, and a never-saved one leaves its bank.
     if (temporary)
         banks.getBank(d).removeProgram(e);
+    else
+        banks.getBank(d).getProgram(e).revertToSaved(true);
     banks.addBank(bank, true);
     application.getUndoRedoHandler().clear();
     broadcast(bankCreatedMessage);
@@ -148,7 +152,7 @@ bool PraxelPresetManager::removeBankUnchecked(int bankIndex)
         if (! lock.isHeld())
             why = lock.getResult();
         else if (! file.existsAsFile() || ! readBankFile(banks.getBank(bankIndex), file, onDisk).ok
-                 || ! holdsAnotherBank(banks.getBank(bankIndex), onDisk))
+                 || ! holdsAnotherBank(banks.getBank(bankIndex), onDisk, file))
             why = file.deleteFile();
     }
     if (! why.ok)
@@ -245,7 +249,7 @@ void PraxelPresetManager::renameBankTo(const juce::String& oldName, const juce::
         showError(failureText(savingFailed, why), retry);
         return;
     }
-    if (holdsAnotherBank(bank, renamed))
+    if (holdsAnotherBank(bank, renamed, oldFile))
     {
         showError(bankGoneText(oldName), {});
         return;
@@ -321,7 +325,7 @@ void PraxelPresetManager::refreshBanksFromFiles()
             continue;
         refreshedFiles[path] = stamp;
         Corvane::ProgramBank onDisk(bank);
-        if (! readBankFile(bank, file, onDisk).ok || holdsAnotherBank(bank, onDisk))
+        if (! readBankFile(bank, file, onDisk).ok || holdsAnotherBank(bank, onDisk, file))
             continue;
         // A bank read before its file had an identity learns it here.
         if (identityOf(onDisk).isNotEmpty())

@@ -13,6 +13,8 @@
 #include "framework/programs/ProgramBankPersistenceManager.h"
 #include "ui/popups/AlertHelper.h"
 
+#include <set>
+
 using Corvane::juce_ext::fromJuce;
 using Corvane::juce_ext::toJuce;
 
@@ -170,10 +172,60 @@ bool PraxelPresetManager::hasLostItsFile(const Corvane::ProgramBank& bank, const
     return ! bank.getFile().isNull() && ! file.existsAsFile();
 }
 
-bool PraxelPresetManager::holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile)
+bool PraxelPresetManager::holdsAnotherBank(const Corvane::ProgramBank& bank, const Corvane::ProgramBank& fromFile,
+                                           const Corvane::File& file)
 {
+    // The file may have been given the identity of a copy since this bank was
+    // read: still the same bank.
     const juce::String own = identityOf(bank);
-    return own.isNotEmpty() && identityOf(fromFile) != own;
+    const juce::String theirs = identityOf(fromFile);
+    return own.isNotEmpty() && theirs != own && theirs != identityOfCopy(own, file);
+}
+
+juce::String PraxelPresetManager::identityOfCopy(const juce::String& identity, const Corvane::File& file)
+{
+    // Made from the source's identity and the file's name alone, so that every
+    // instance that reads the folder gives a copy the same one.
+    const juce::String seed = identity + "/" + toJuce(file.getFileName(true)).toLowerCase();
+    const juce::MemoryBlock digest = juce::MD5(seed.toUTF8()).getRawChecksumData();
+    return juce::Uuid(static_cast<const juce::uint8*>(digest.getData())).toString();
+}
+
+void PraxelPresetManager::giveCopiesIdentitiesOfTheirOwn(Corvane::ProgramBankAggregator& banks,
+                                                         Corvane::ProgramBankPersistenceManager& persistence,
+                                                         Corvane::ProgramBackwardCompatibilityHandler* handler)
+{
+    // A bank file copied by hand carries its source's identity; the first file
+    // in name order keeps it, and each later one is given its own, written
+    // into it at once so that no instance takes one for the other.
+    std::set<juce::String> seen;
+    for (int b = 0; b < banks.getNumBanks(); ++b)
+    {
+        Corvane::ProgramBank& bank = banks.getBank(b);
+        const juce::String identity = identityOf(bank);
+        const Corvane::File& file = bank.getFile();
+        if (identity.isEmpty() || file.isNull() || seen.insert(identity).second)
+            continue;
+        const juce::String own = identityOfCopy(identity, file);
+        const SharedPresetFile::Lock lock(getBankFilesLock());
+        if (! lock.isHeld())
+            continue;
+        const SharedPresetFile::Stamp stamp = SharedPresetFile::Stamp::of(file);
+        Corvane::ProgramBank onDisk(bank);
+        onDisk.getMetadata().remove(identityKey());
+        if (! persistence.load(file, onDisk, handler).ok
+            || (handler != nullptr && onDisk.getVersion() > handler->getLatestVersion()))
+            continue;
+        if (identityOf(onDisk) == identity)
+        {
+            giveIdentity(onDisk, own);
+            if (! SharedPresetFile::checkReplaceable(file, stamp).ok || ! persistence.save(file, onDisk).ok)
+                continue;
+        }
+        // Another instance may have given it one meanwhile: the file's counts.
+        if (identityOf(onDisk).isNotEmpty())
+            giveIdentity(bank, identityOf(onDisk));
+    }
 }
 
 juce::String PraxelPresetManager::bankGoneText(const juce::String& bankName)
@@ -243,7 +295,7 @@ PraxelPresetManager::FileUpdate PraxelPresetManager::updateBankFile(
     why = readBankFile(bank, file, fileCopy);
     if (! why.ok)
         return FileUpdate::failed;
-    if (holdsAnotherBank(bank, fileCopy))
+    if (holdsAnotherBank(bank, fileCopy, file))
     {
         why = gone;
         return FileUpdate::gone;
@@ -555,7 +607,10 @@ void PraxelPresetManager::renamePresetTo(int bankIndex, const Corvane::Program& 
                 alreadyStored = true;
                 return false;
             }
-            fileCopy.addProgram(Corvane::Program::createCopyNamed(name, kept), false);
+            // Stored as it was saved: unsaved changes reach a file only by Save.
+            Corvane::Program saved(kept);
+            saved.revertToSaved(false);
+            fileCopy.addProgram(Corvane::Program::createCopyNamed(name, saved), false);
         }
         else
             fileCopy.getProgram(from).setName(name);
@@ -702,7 +757,7 @@ void PraxelPresetManager::deleteOnlyPreset(int bankIndex, const juce::String& pr
         }
         const int own = onDisk.indexOfProgram(name);
         // A file that holds another bank now is not this one's to change.
-        if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0) && ! holdsAnotherBank(bank, onDisk))
+        if (onDisk.getNumPrograms() > (own >= 0 ? 1 : 0) && ! holdsAnotherBank(bank, onDisk, file))
         {
             Corvane::ProgramBank remaining(onDisk);
             Corvane::Result why(true, "OK");

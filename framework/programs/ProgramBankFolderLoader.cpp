@@ -88,13 +88,16 @@ Result ProgramBankFolderLoader::loadFolder(const File& folder, const String& ext
         {
             // Two files of one bank name both stay reachable: the second bank
             // is shown under the name of its file, unless only it is named
-            // after its file, when the first one gives way.
+            // after its file, when the first one gives way. A bank built in
+            // (no file) keeps its name.
             bank.setFile(file);
             const int holder = banks.indexOfBank(bank.getName());
             if (holder >= 0)
             {
                 ProgramBank& other = banks.getBank(holder);
-                ProgramBank& renamed = namedAfterItsFile(bank) && ! namedAfterItsFile(other) ? other : bank;
+                const bool otherGivesWay =
+                    ! other.getFile().isNull() && namedAfterItsFile(bank) && ! namedAfterItsFile(other);
+                ProgramBank& renamed = otherGivesWay ? other : bank;
                 const String shared = renamed.getName();
                 giveName(renamed, distinctName(renamed.getFile(), banks));
                 notes += renamed.getFile().getFullPathName() + ": shown as \"" + renamed.getName()

@@ -8,8 +8,8 @@ namespace Corvane
 // Fills a bank set from the bank files of a folder, in case-insensitive name order,
 // each bank remembering its file. Files that fail to load, banks without presets
 // and a bank that would take the set past its memory bound are left out; a second
-// bank of a name already loaded is shown under its file's name. The Result (ok)
-// lists each of them.
+// bank of a name already loaded (or built in, without a file) is shown under its
+// file's name. The Result (ok) lists each of them.
 class ProgramBankFolderLoader
 {
 public:

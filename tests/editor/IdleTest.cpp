@@ -111,9 +111,8 @@ TEST_F(MainEditorTest, PresetControlsFollowTheCurrentBank)
     EXPECT_FALSE(e.getBusyIndicator().isVisible());
     EXPECT_EQ(e.getPresetSelector().findColour(juce::ComboBox::arrowColourId), juce::Colours::whitesmoke);
 
-    Corvane::Program second(bank.getProgram(0));
-    second.setName("Second");
-    bank.addProgram(second, false);
+    // A writable copy: the factory preset keeps its name.
+    bank.addProgram(Corvane::Program::createCopyNamed("Second", bank.getProgram(0)), false);
     e.onIdle();
     EXPECT_TRUE(e.getNextButton().isEnabled());
     EXPECT_TRUE(e.getPreviousButton().isEnabled());

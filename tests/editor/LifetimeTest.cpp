@@ -93,6 +93,8 @@ TEST_F(MainEditorTest, PresetManagerNewsRefreshesTheSelectorText)
 {
     Editor& e = openEditor();
     Corvane::Program& current = app().getProgramBankAggregator().getCurrentBank().getCurrentProgram();
+    // The factory preset refuses a new name; the selector's refresh is what is tested.
+    current.setReadOnly(false);
     const struct
     {
         int type;
@@ -151,6 +153,9 @@ TEST_F(MainEditorTest, TheTagsEditorsSaveRewritesTheBankItNames)
     std::vector<std::string> errors;
     e.getPraxelPresetManager().setDialogs(std::make_unique<RecordingDialogs>(errors));
     Corvane::ProgramBankAggregator& banks = app().getProgramBankAggregator();
+    // The factory bank takes no save: the preset goes into a bank of the user's.
+    const Corvane::Program mine = Corvane::Program::createCopyNamed("Mine", banks.getCurrentBank().getCurrentProgram());
+    banks.addBank(Corvane::ProgramBank("Tags", mine, banks.getApplicationDescriptor()), true);
     ASSERT_FALSE(banks.getCurrentBank().isReadOnly());
     Corvane::File bankFile;
     ASSERT_TRUE(PraxelPresetManager::getBankFile(Corvane::juce_ext::toJuce(banks.getCurrentBank().getName()), bankFile).ok);

@@ -167,10 +167,11 @@ TEST(ApplicationConstruction, BanksOfOneNameAndBrokenFiles)
         PraxelAudioApplication app;
         const Corvane::Result& loaded = app.getProgramBanksLoadResult();
         const juce::String message = Corvane::juce_ext::toJuce(loaded.message);
-        // Both files stay reachable: the second bank goes by its file's name.
-        ASSERT_EQ(app.getProgramBankAggregator().getNumBanks(), 2);
-        EXPECT_EQ(app.getProgramBankAggregator().getBank(0).getName(), Corvane::String("Rigs"));
-        EXPECT_EQ(app.getProgramBankAggregator().getBank(1).getName(), Corvane::String("B"));
+        // Both files stay reachable behind the factory bank: the second bank
+        // goes by its file's name.
+        ASSERT_EQ(app.getProgramBankAggregator().getNumBanks(), 3);
+        EXPECT_EQ(app.getProgramBankAggregator().getBank(1).getName(), Corvane::String("Rigs"));
+        EXPECT_EQ(app.getProgramBankAggregator().getBank(2).getName(), Corvane::String("B"));
         EXPECT_TRUE(message.contains("B.bank")) << message;
         EXPECT_TRUE(message.contains("C.bank")) << message;
         EXPECT_FALSE(message.contains("A.bank")) << message;
@@ -207,7 +208,7 @@ TEST(ApplicationConstruction, BankFilesOfManyEmptyPresetsAreRefusedForTheirMemor
         PraxelAudioApplication app;
         const juce::String message = Corvane::juce_ext::toJuce(app.getProgramBanksLoadResult().message);
         const auto& banks = app.getProgramBankAggregator();
-        EXPECT_EQ(banks.getNumBanks(), 1);
+        EXPECT_EQ(banks.getNumBanks(), 2) << "the factory bank and Rigs";
         EXPECT_GE(banks.indexOfBank("Rigs"), 0);
         for (const char* name : { "Many0.bank", "Many1.bank" })
             EXPECT_TRUE(message.contains(juce::String(name) + ": The bank's presets need ")) << message;

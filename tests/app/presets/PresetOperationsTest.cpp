@@ -168,6 +168,59 @@ TEST_F(PresetOperationsTest, SaveAsNewPresetMovesTheChangesIntoTheNewPreset)
     EXPECT_EQ(log.count(PraxelPresetManager::presetAddedMessage), 1);
 }
 
+// Either road of "Save as new Preset" leaves the preset it came from as it
+// was saved, in memory and in its file: the unsaved changes go with the new
+// preset only, and a later Save of the original stores its saved values.
+TEST_F(PresetOperationsTest, SaveAsLeavesTheOriginalAsSavedOnBothRoads)
+{
+    struct Case
+    {
+        const char* what;
+        int boxIndex;         // 2: the bank "Live"; 0: "Create new Bank..."
+        const char* newBank;  // typed when a new bank is made
+        bool edited;          // the original's probe moved to 0.66 first, unsaved
+    };
+    const Case cases[] = {
+        {"into an existing bank, original saved", 2, nullptr, false},
+        {"into an existing bank, original edited", 2, nullptr, true},
+        {"into a new bank, original saved", 0, "New saved", false},
+        {"into a new bank, original edited", 0, "New edited", true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const juce::String copyName = "Copy " + juce::String(++n);
+        select(1, 0);
+        if (c.edited)
+            AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
+        ASSERT_EQ(preset(1, 0).isModified(), c.edited);
+        const FileSnapshot before(bankFile("User"));
+
+        saveAs(c.boxIndex, c.newBank, copyName.toRawUTF8());
+        EXPECT_TRUE(dialogs->isEmpty());
+        EXPECT_EQ(dialogs->errors, juce::StringArray());
+        EXPECT_EQ(current(), copyName.toStdString());
+        const float expected = c.edited ? 0.66f : 0.1f;
+        EXPECT_FLOAT_EQ(hostValue(), expected);
+        EXPECT_FLOAT_EQ(banks.getCurrentBank().getCurrentProgram().getParameterValue(probe), expected);
+
+        // The original, in memory and on disk.
+        EXPECT_FALSE(preset(1, 0).isModified());
+        EXPECT_FLOAT_EQ(preset(1, 0).getParameterValue(probe), 0.1f);
+        EXPECT_TRUE(FileSnapshot(bankFile("User")) == before) << "User.bank was rewritten";
+
+        // Loaded again it plays its saved values; Save stores nothing else.
+        manager->changeCurrentPreset(1, 0);
+        EXPECT_EQ(current(), "A");
+        EXPECT_FLOAT_EQ(hostValue(), 0.1f);
+        manager->saveCurrentPreset();
+        EXPECT_EQ(dialogs->errors, juce::StringArray());
+        const Corvane::ProgramBank stored = readBankFile("User");
+        EXPECT_FLOAT_EQ(stored.getProgram(stored.indexOfProgram("A")).getParameterValue(probe), 0.1f);
+    }
+}
+
 TEST_F(PresetOperationsTest, ANameTakenInTheChosenBankIsAskedAboutAndOverwritten)
 {
     AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
@@ -298,6 +351,39 @@ TEST_F(PresetOperationsTest, RenamingOntoAnExistingNameKeepsTheRenamedValues)
     EXPECT_FLOAT_EQ(stored.getProgram(0).getParameterValue(probe), 0.1f);
     EXPECT_TRUE(FavoritePresetStore::getInstance().isFavorite("User", "B"));
     EXPECT_EQ(log.count(PraxelPresetManager::presetRenamedMessage), 1);
+}
+
+// A rename stores the preset's name, never its unsaved changes: they stay
+// in memory, still unsaved, whether or not the file still held the preset.
+TEST_F(PresetOperationsTest, RenamingAnEditedPresetStoresOnlyItsName)
+{
+    for (const bool missingFromFile : {false, true})
+    {
+        SCOPED_TRACE(missingFromFile ? "another instance removed it from the file" : "in the file");
+        emptyProductFolders();
+        storeBank(1);
+        if (missingFromFile)
+            elsewhere("User", [](Corvane::ProgramBank& bank) { bank.removeProgram(bank.indexOfProgram("B")); });
+        select(1, 1);
+        AppTest::hostParameter(app, probe).setValueNotifyingHost(0.66f);
+        ASSERT_TRUE(preset(1, 1).isModified());
+
+        manager->renamePreset(1, 1);
+        dialogs->front().field("Preset name")->setText("Bee");
+        dialogs->answer(1);
+        EXPECT_TRUE(dialogs->isEmpty());
+        EXPECT_EQ(dialogs->errors, juce::StringArray());
+
+        const Corvane::ProgramBank stored = readBankFile("User");
+        ASSERT_GE(stored.indexOfProgram("Bee"), 0);
+        EXPECT_FLOAT_EQ(stored.getProgram(stored.indexOfProgram("Bee")).getParameterValue(probe), 0.2f);
+        EXPECT_EQ(current(), "Bee");
+        EXPECT_TRUE(preset(1, 1).isModified());
+        EXPECT_FLOAT_EQ(hostValue(), 0.66f);
+        // Back as it was for the next case.
+        manager->revertCurrentPreset();
+        preset(1, 1).setName("B");
+    }
 }
 
 TEST_F(PresetOperationsTest, RenamesThatChangeOnlyCaseOrAreEmptyOrFactory)

@@ -1,7 +1,9 @@
 #include "PresetsFixture.h"
 
+#include "app/declarations/PraxelPrototypeProgram.h"
 #include "app/presets/FavoritePresetStore.h"
 #include "core/streams/FileOutputStream.h"
+#include "core/values/JSON.h"
 #include "framework/juce_ext/JuceConversions.h"
 
 #include <algorithm>
@@ -70,11 +72,13 @@ struct Instance
 
     Corvane::ProgramBankAggregator& banks() { return app.getProgramBankAggregator(); }
     int bank(const char* name) { return banks().indexOfBank(name); }
+    // The user's banks; the factory bank is always there besides.
     std::vector<std::string> bankNames()
     {
         std::vector<std::string> names;
         for (int i = 0; i < banks().getNumBanks(); ++i)
-            names.emplace_back(banks().getBank(i).getName().toUTF8());
+            if (! banks().getBank(i).isReadOnly())
+                names.emplace_back(banks().getBank(i).getName().toUTF8());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -282,6 +286,91 @@ TEST_F(SharedPresetFilesTest, ARenamedBankRenamesItsOwnFile)
     }
 }
 
+// Whatever the user saved, a new instance opens the factory preset "Balanced
+// Start" of the read-only bank "Varrowen", with the values its declaration
+// gives, and reads the user's banks without touching their files.
+TEST_F(SharedPresetFilesTest, ANewInstanceOpensBalancedStartWhateverTheUserSaved)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> save;
+        std::vector<std::string> shown; // the user's banks after the restart
+        const char* userBank;           // one of them, with a preset and its probe
+        const char* userPreset;
+        float userProbe;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved", [] {}, {}, "Mine", "Second", -1.0f},
+        {"Balanced Start edited and saved as a new preset in a new bank",
+         [] {
+             Instance i;
+             AppTest::hostParameter(i.app, probe).setValueNotifyingHost(0.33f);
+             i.manager->saveCurrentPresetWithConfirmDialog(true);
+             ASSERT_FALSE(i.dialogs->isEmpty());
+             ASSERT_NE(i.dialogs->front().field("Bank name"), nullptr);
+             i.dialogs->front().field("Bank name")->setText("Mine");
+             i.dialogs->front().field("Preset name")->setText("Second");
+             i.dialogs->answer(1);
+             EXPECT_EQ(i.dialogs->errors, juce::StringArray());
+         },
+         {"Mine"}, "Mine", "Second", 0.33f},
+        {"a file of the factory bank's name, from an earlier release",
+         [this] { storeFile("Varrowen.bank", "Varrowen"); }, {"Varrowen (2)"}, "Varrowen (2)", "B", 0.2f},
+    };
+    // The declaration itself, read apart from the product's reading of it.
+    Corvane::Variant declaration;
+    ASSERT_TRUE(Corvane::JSON::parse(PraxelPrototypeProgram::getFactoryProgramText(), declaration).ok);
+    const Corvane::Array<Corvane::Variant>& declared =
+        Corvane::getMember(declaration.getObjectMembers(), "Parameters")->getArrayElements();
+    ASSERT_EQ(declared.size(), 992);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        emptyProductFolders();
+        c.save();
+        std::map<std::string, std::string> files;
+        for (const std::string& f : bankFiles())
+            files[f] = readBytes(presetsFile(f));
+
+        Instance restarted;
+        const Corvane::ProgramBank& bank = restarted.banks().getCurrentBank();
+        EXPECT_EQ(bank.getName(), Corvane::String("Varrowen"));
+        EXPECT_TRUE(bank.isReadOnly());
+        const Corvane::Program& program = bank.getCurrentProgram();
+        EXPECT_EQ(program.getName(), Corvane::String("Balanced Start"));
+        EXPECT_TRUE(program.isReadOnly());
+        EXPECT_FALSE(program.isModified());
+        for (int i = 0; i < declared.size(); ++i)
+        {
+            const Corvane::NamedVariant& entry = declared.get(i).getObjectMembers().get(0);
+            const int index = program.indexOfParameter(entry.name);
+            ASSERT_GE(index, 0) << entry.name.toStdString();
+            EXPECT_NEAR(program.getParameter(index).savedValue, entry.value.toDouble(), 1e-6)
+                << entry.name.toStdString();
+        }
+        // Host parameters outside the slots, as the factory program sets them.
+        const std::pair<const char*, float> played[] = {
+            {"Noise Gate Threshold", 0.175781f}, {"Cab1 HPF", 0.136f},         {"Cab2 Mic Y Position", 0.513095f},
+            {"Cabs Balance", 0.175757f},         {"Cab2 Peak Freq 3", 0.34f}, {"GEQ Gain 1", 0.415751f},
+        };
+        for (const auto& [name, value] : played)
+        {
+            const int index = program.indexOfParameter(name);
+            ASSERT_GE(index, 0) << name;
+            EXPECT_NEAR(AppTest::hostParameter(restarted.app, index).getValue(), value, 1e-6f) << name;
+        }
+        EXPECT_EQ(restarted.app.getProgramMetadata("Cab2Model").getString(),
+                  Corvane::String("4X12 TOLLAN 69V T12M - RIB 12"));
+
+        EXPECT_EQ(restarted.bankNames(), c.shown);
+        EXPECT_FLOAT_EQ(restarted.probeOf(c.userBank, c.userPreset), c.userProbe);
+        for (const auto& [f, bytes] : files)
+            EXPECT_EQ(readBytes(presetsFile(f)), bytes) << f;
+    }
+}
+
 // A first start leaves no presets folder: every write makes the folders it needs.
 TEST_F(SharedPresetFilesTest, AFreshInstallCanSaveEverything)
 {
@@ -298,12 +387,16 @@ TEST_F(SharedPresetFilesTest, AFreshInstallCanSaveEverything)
              return Corvane::Result(i.dialogs->errors.isEmpty(), i.dialogs->errors.joinIntoString("\n").toRawUTF8());
          },
          [] { return presetsFile("Live.bank").existsAsFile(); }},
-        {"a save into the bank that came with no file",
+        {"the factory preset saved into a new bank",
          [](Instance& i) {
-             i.save("Varrowen", "Lead", 0.4f);
+             i.manager->saveCurrentPresetWithConfirmDialog(true);
+             if (i.dialogs->isEmpty() || i.dialogs->front().field("Bank name") == nullptr)
+                 return Corvane::Result(false, "no Save Preset dialog");
+             i.dialogs->front().field("Bank name")->setText("Mine");
+             i.dialogs->answer(1);
              return Corvane::Result(i.dialogs->errors.isEmpty(), i.dialogs->errors.joinIntoString("\n").toRawUTF8());
          },
-         [] { return presetsFile("Varrowen.bank").existsAsFile(); }},
+         [] { return presetsFile("Mine.bank").existsAsFile(); }},
         {"a favourite", [](Instance&) { return FavoritePresetStore(PluginProperties::getFavoritePresetsFile()).addFavorite("B", "P"); },
          [] { return PluginProperties::getFavoritePresetsFile().existsAsFile(); }},
         {"a block preset",
@@ -544,6 +637,88 @@ TEST_F(SharedPresetFilesTest, ASaveNeverBringsBackABankThatIsGone)
                 EXPECT_FLOAT_EQ(restarted.probeOf("Saved", "A"), 0.9f);
             }
         }
+}
+
+// A bank file copied by hand carries its source's identity. Once the folder
+// has been read the two are told apart: a save here never lands in the copy
+// that took its source's place, and saves that go to their own file still
+// go there, from an instance that read the folder before the copy was made too.
+TEST_F(SharedPresetFilesTest, ACopiedBankFileIsToldApartFromItsSource)
+{
+    struct Case
+    {
+        const char* what;
+        bool startedBeforeTheCopy; // "here" read the folder before the copy was made
+        std::function<void()> act;
+        bool saved;                // "here"'s save into "User" goes through
+    };
+    const std::vector<Case> cases = {
+        {"nothing else happens", false, [] {}, true},
+        {"nothing else happens, read before the copy was made", true, [] {}, true},
+        {"the copy moved over its source", false, [] { moveFile("User copy.bank", "User.bank"); }, false},
+        {"another instance deletes the source and names the copy after it", false,
+         [] {
+             Instance other;
+             other.manager->removeBank(other.bank("User"));
+             other.dialogs->answer(1);
+             other.manager->renameBank(other.bank("User copy"));
+             other.answerWith("Bank name", "User");
+             EXPECT_EQ(other.dialogs->errors, juce::StringArray());
+         },
+         false},
+    };
+    auto identity = [this](const std::string& file) {
+        const Corvane::ProgramBank bank = readFile(file);
+        return bank.getMetadata().containsKey("Identity") ? bank.getMetadata().get("Identity").getString().toStdString()
+                                                          : std::string();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        emptyProductFolders();
+        storeFile("User.bank", "User");
+        // A first save gives the bank's file its identity.
+        Instance().save("User", "A", 0.3f);
+        std::unique_ptr<Instance> here;
+        if (c.startedBeforeTheCopy)
+            here = std::make_unique<Instance>();
+        writeBytes(presetsFile("User copy.bank"), readBytes(presetsFile("User.bank")));
+        ASSERT_FALSE(identity("User.bank").empty());
+        ASSERT_EQ(identity("User.bank"), identity("User copy.bank"));
+        if (here == nullptr)
+            here = std::make_unique<Instance>();
+        Instance().manager->refreshBanksFromFiles();
+        EXPECT_NE(identity("User.bank"), identity("User copy.bank"));
+        for (const char* f : {"User.bank", "User copy.bank"})
+        {
+            EXPECT_EQ(presetsIn(f), (std::set<std::string>{"A", "B"})) << f;
+            const Corvane::ProgramBank bank = readFile(f);
+            EXPECT_FLOAT_EQ(bank.getProgram(bank.indexOfProgram("A")).getParameterValue(probe), 0.3f) << f;
+        }
+
+        c.act();
+        std::map<std::string, std::string> before;
+        for (const std::string& f : bankFiles())
+            before[f] = readBytes(presetsFile(f));
+        here->app.setCurrentBankAndProgram(here->bank("User"), 0, true);
+        here->save("User", "A", 0.9f);
+        if (c.saved)
+        {
+            EXPECT_TRUE(here->dialogs->isEmpty());
+            EXPECT_EQ(here->dialogs->errors, juce::StringArray());
+            const Corvane::ProgramBank stored = readFile("User.bank");
+            EXPECT_FLOAT_EQ(stored.getProgram(stored.indexOfProgram("A")).getParameterValue(probe), 0.9f);
+            EXPECT_EQ(readBytes(presetsFile("User copy.bank")), before["User copy.bank"]);
+        }
+        else
+        {
+            EXPECT_TRUE(! here->dialogs->isEmpty()
+                        && here->dialogs->front().text.startsWith("The Bank 'User' is no longer in its file"))
+                << "the save went through";
+            for (const auto& [f, bytes] : before)
+                EXPECT_EQ(readBytes(presetsFile(f)), bytes) << f;
+        }
+    }
 }
 
 /** The application's persistence, with what another program does to the file

@@ -110,8 +110,8 @@ TEST_F(TempoSettingsTest, TheLockKeepsTheTempoThroughAPresetChangeAndTheUnlockWr
 
     // Another preset, of another tempo, is loaded: the lock holds.
     Corvane::ProgramBank& bank = app().getProgramBankAggregator().getCurrentBank();
-    Corvane::Program other(bank.getCurrentProgram());
-    other.setName("Other Tempo");
+    // A writable copy: the factory preset keeps its name.
+    Corvane::Program other = Corvane::Program::createCopyNamed("Other Tempo", bank.getCurrentProgram());
     other.setMetadataValue(Text::presetBpm, Corvane::Variant(150.0));
     bank.addProgram(other, false);
     app().setCurrentProgram(bank.getNumPrograms() - 1, true);
