@@ -43,12 +43,26 @@ constexpr std::size_t attributeCost = 96;
 constexpr std::size_t textCost = elementCost + attributeCost;
 constexpr std::size_t bytesPerTextByte = 3;
 
+// Where JUCE's own reading of the text ends: at the first character that
+// decodes to zero. getNumBytesAsUTF8 counts each character in its shortest
+// form, which falls short of the bytes where one is encoded longer.
+const char* endOfText(const juce::String& text) noexcept
+{
+    juce::CharPointer_UTF8 p = text.getCharPointer();
+    for (;;)
+    {
+        const char* at = p.getAddress();
+        if (p.getAndAdvance() == 0)
+            return at;
+    }
+}
+
 class Checker
 {
 public:
     Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit,
             std::size_t maximumBytes)
-        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()),
+        : begin(text.toRawUTF8()), cursor(begin), end(endOfText(text)),
           attributeCheck(attributeCheck), limit(limit), budget(maximumBytes)
     {
     }
@@ -189,7 +203,9 @@ private:
                 if (value > 0x10ffff)
                     return fail("Invalid character reference");
             }
-            if (value == 0 || (value >= 0xd800 && value < 0xe000))
+            // A surrogate passes: JUCE's writer writes one it holds so, and
+            // its reader reads that back as it was.
+            if (value == 0)
                 return fail("Invalid character reference");
             char bytes[8] = {};
             juce::CharPointer_UTF8(bytes).write(static_cast<juce::juce_wchar>(value));

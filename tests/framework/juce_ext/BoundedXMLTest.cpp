@@ -152,3 +152,49 @@ TEST(BoundedXML, AttributesAreSeenDecodedAtTheirDepthAndMayRefuse)
 
     EXPECT_TRUE(BoundedXML::check("<r><v val=\"refuse\"/></r>", nullptr, record).failed());
 }
+
+// Surrogates, encoded in UTF-8 or as references, in an attribute and in a
+// text: what the check passes JUCE reads, writes with a reference for each
+// half, and that passes and reads back as it was, written the same again.
+// A settings file the program wrote is never set aside as damaged for one.
+TEST(BoundedXML, SurrogatesPassAndReadBackAsTheyWereWritten)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string reads; // what JUCE's reader makes of it, in UTF-8
+    } cases[] = {
+        { "the first high half", "\xed\xa0\x80", "\xed\xa0\x80" },
+        { "a high half", "\xed\xa3\x8b", "\xed\xa3\x8b" },
+        { "the last low half", "\xed\xbf\xbf", "\xed\xbf\xbf" },
+        { "a pair", "\xed\xa0\xbd\xed\xb8\x80", "\xed\xa0\xbd\xed\xb8\x80" },
+        { "a low half before a high one", "\xed\xb8\x80\xed\xa0\xbd", "\xed\xb8\x80\xed\xa0\xbd" },
+        { "a high half among text", "a\xed\xa0\xbd" "b", "a\xed\xa0\xbd" "b" },
+        { "a reference to a high half", "&#55499;", "\xed\xa3\x8b" },
+        { "references to a pair", "&#xD83D;&#xDE00;", "\xed\xa0\xbd\xed\xb8\x80" },
+        { "a high half encoded in four bytes", "\xf0\x8d\xa3\x8b", "\xed\xa3\x8b" },
+        { "a letter encoded in two bytes", "x\xc1\x81", "xA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string document = "<r a=\"" + c.text + "\">" + c.text + "</r>";
+        const juce::Result r = check(document);
+        ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
+        const auto read = juce::parseXML(juce::String::fromUTF8(document.data(), static_cast<int>(document.size())));
+        ASSERT_NE(read, nullptr);
+        const juce::String reads = juce::String::fromUTF8(c.reads.data(), static_cast<int>(c.reads.size()));
+        EXPECT_EQ(read->getStringAttribute("a"), reads);
+        EXPECT_EQ(read->getAllSubText(), reads);
+
+        const juce::String once = read->toString();
+        const juce::Result again = BoundedXML::check(once);
+        ASSERT_TRUE(again.wasOk()) << again.getErrorMessage() << "\n" << once;
+        const auto back = juce::parseXML(once);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getStringAttribute("a"), reads);
+        EXPECT_EQ(back->getAllSubText(), reads);
+        EXPECT_EQ(back->toString(), once);
+    }
+}
