@@ -286,6 +286,33 @@ private:
         }
     }
 
+    // Inside an element JUCE's reader skips white space, comments and
+    // processing instructions before what comes next; when that is text, it
+    // goes back to read the text from before them, stops at the instruction
+    // and goes round again for good. Whether the next thing is a tag, as
+    // JUCE's reader would skip to it (it takes white space more widely, so
+    // this stops no later); a comment or instruction left open is the
+    // caller's to refuse.
+    bool markupFollows() noexcept
+    {
+        const char* const from = cursor;
+        bool follows = true;
+        for (;;)
+        {
+            skipSpace();
+            const bool comment = startsWith("<!--");
+            if (! comment && ! startsWith("<?"))
+            {
+                follows = cursor == end || *cursor == '<';
+                break;
+            }
+            if (! (comment ? skipPast("<!--", "-->") : skipPast("<?", "?>")))
+                break;
+        }
+        cursor = from;
+        return follows;
+    }
+
     // Inside the root, until it closes.
     juce::Result readContent()
     {
@@ -338,6 +365,8 @@ private:
             {
                 if (! skipPast("<?", "?>"))
                     return fail("Unterminated processing instruction");
+                if (! markupFollows())
+                    return fail("Text after a processing instruction in an element");
             }
             else
             {

@@ -50,6 +50,7 @@ TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
         "\n<?xml version=\"1.0\"?>\n<a b='1' c = \"2\" ><!-- note --><b>text &amp; &#65;&#x42;</b><![CDATA[<not/><an/><element>]]><?pi x?></a>\n<!-- after -->\n",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:a xml:lang=\"en\"><b.c-d/></ns:a>",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE BWFXML SYSTEM \"bwfxml.dtd\">\n<BWFXML><IXML_VERSION>1.5</IXML_VERSION></BWFXML>",
+        "<a>x<?p?> <!-- c --><?q?>\n<b/>y<?r?><![CDATA[z]]></a>",
     };
     for (const char* d : documents)
     {
@@ -94,6 +95,11 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
         { "a processing instruction that only seems to close", "<?><a/>" },
         { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
         { "a declaration inside", "<a><!ELEMENT x></a>" },
+        // JUCE's reader goes round for good on these.
+        { "text after a processing instruction", "<a><?p?>x</a>" },
+        { "text after text and a processing instruction", "<a>x<?p?>y</a>" },
+        { "a reference after a processing instruction", "<a><?p?>&amp;</a>" },
+        { "text after a processing instruction, a comment and another", "<a><?p?> <!-- c --><?q?>\nx</a>" },
         { "a tag name that is a number", "<1/>" },
     };
     for (const auto& c : cases)
