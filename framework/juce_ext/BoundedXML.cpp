@@ -69,6 +69,8 @@ public:
 
     juce::Result run(juce::String* rootTag)
     {
+        if (! shortestForms())
+            return fail("A character is encoded in more bytes than it takes");
         if (startsWith("<?xml") && (end - cursor == 5 || isSpace(cursor[5]) || cursor[5] == '?'))
             if (! skipPast("<?xml", "?>"))
                 return fail("Unterminated XML declaration");
@@ -93,6 +95,29 @@ private:
     juce::Result fail(const char* why) const
     {
         return juce::Result::fail(juce::String(why) + " at byte " + juce::String(static_cast<juce::int64>(cursor - begin)));
+    }
+
+    // JUCE's reader sees characters as it decodes them, this check sees
+    // bytes: a character encoded longer than it needs, or cut short, may
+    // decode to '<' or a quote, which this check would take for text. With
+    // every character in its shortest form the two see the same markup.
+    bool shortestForms() const noexcept
+    {
+        for (const char* p = begin; p < end;)
+        {
+            if (static_cast<unsigned char>(*p) < 0x80)
+            {
+                ++p;
+                continue;
+            }
+            juce::CharPointer_UTF8 character(p);
+            const juce::juce_wchar c = character.getAndAdvance();
+            const char* next = character.getAddress();
+            if (static_cast<size_t>(next - p) > juce::CharPointer_UTF8::getBytesRequiredFor(c))
+                return false;
+            p = next;
+        }
+        return true;
     }
 
     bool spend(std::size_t fixed, std::size_t textBytes) noexcept

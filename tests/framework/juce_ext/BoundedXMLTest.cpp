@@ -63,6 +63,9 @@ TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
 TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
 {
     const std::string deep = nested(200000);
+    std::string overlongNesting;
+    for (int i = 0; i < 10000; ++i)
+        overlongNesting += "\xc0\xbc" "a>";
     const struct
     {
         const char* name;
@@ -95,6 +98,13 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
         { "a processing instruction that only seems to close", "<?><a/>" },
         { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
         { "a declaration inside", "<a><!ELEMENT x></a>" },
+        // JUCE's reader decodes these as '<', as nested elements.
+        { "an overlong '<'", "<a>\xc0\xbc" "b></a>" },
+        { "overlong '<'s, nested deep", "<a>" + overlongNesting + "</a>" },
+        { "overlong '<'s, nested deep, with room after", "<a>" + overlongNesting + "</a>" + std::string(20000, ' ') },
+        { "a '<' in three bytes, cut short", "<a>\xe0\xbc" "b></a>" },
+        { "an overlong letter", "<a>\xc1\x81</a>" },
+        { "a high half encoded in four bytes", "<a b=\"\xf0\x8d\xa3\x8b\"/>" },
         // JUCE's reader goes round for good on these.
         { "text after a processing instruction", "<a><?p?>x</a>" },
         { "text after text and a processing instruction", "<a>x<?p?>y</a>" },
@@ -179,8 +189,6 @@ TEST(BoundedXML, SurrogatesPassAndReadBackAsTheyWereWritten)
         { "a high half among text", "a\xed\xa0\xbd" "b", "a\xed\xa0\xbd" "b" },
         { "a reference to a high half", "&#55499;", "\xed\xa3\x8b" },
         { "references to a pair", "&#xD83D;&#xDE00;", "\xed\xa0\xbd\xed\xb8\x80" },
-        { "a high half encoded in four bytes", "\xf0\x8d\xa3\x8b", "\xed\xa3\x8b" },
-        { "a letter encoded in two bytes", "x\xc1\x81", "xA" },
     };
     for (const auto& c : cases)
     {
