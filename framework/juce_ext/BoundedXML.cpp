@@ -317,9 +317,12 @@ private:
     // and goes round again for good. Whether the next thing is a tag, as
     // JUCE's reader would skip to it (it takes white space more widely, so
     // this stops no later); a comment or instruction left open is the
-    // caller's to refuse.
+    // caller's to refuse. An instruction within a run looked through before
+    // has its answer, so that a run of them is looked through once.
     bool markupFollows() noexcept
     {
+        if (cursor < lookedThrough)
+            return true;
         const char* const from = cursor;
         bool follows = true;
         for (;;)
@@ -334,6 +337,7 @@ private:
             if (! (comment ? skipPast("<!--", "-->") : skipPast("<?", "?>")))
                 break;
         }
+        lookedThrough = cursor;
         cursor = from;
         return follows;
     }
@@ -411,6 +415,7 @@ private:
     const int limit;
     Corvane::DocumentBudget budget;
     std::vector<std::string_view> open;
+    const char* lookedThrough = begin;
 };
 } // namespace
 

@@ -115,6 +115,13 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
     for (const auto& c : cases)
         EXPECT_TRUE(check(c.text).failed()) << c.name;
 
+    // A run of instructions is looked through once, not once for each.
+    std::string instructions;
+    for (int i = 0; i < 1000000; ++i)
+        instructions += "<?p?>";
+    EXPECT_TRUE(check("<a>" + instructions + "<b/></a>").wasOk());
+    EXPECT_TRUE(check("<a>" + instructions + "x</a>").failed());
+
     EXPECT_TRUE(check(nested(256)).wasOk());
     EXPECT_TRUE(BoundedXML::check(nested(3).c_str(), nullptr, {}, 3).wasOk());
     EXPECT_TRUE(BoundedXML::check(nested(4).c_str(), nullptr, {}, 3).failed());
