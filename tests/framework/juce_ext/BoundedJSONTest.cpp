@@ -311,7 +311,7 @@ TEST(BoundedJSON, ExtremeDoublesReadBackExactlyThroughEveryWriter)
 // writer and read again, is what it was, and writes the same text again.
 // This reader reads them as it reads their escapes, which JUCE's writer makes
 // of them; the core reader keeps them as they are and its writer writes them so.
-TEST(BoundedJSON, EncodedSurrogatesReadBackAsTheyWereReadThroughEveryWriter)
+TEST(BoundedJSON, EncodedSurrogatesStayAsReadThroughEveryWriter)
 {
     const std::string replacement = "\xef\xbf\xbd";
     struct Case
