@@ -48,13 +48,27 @@ constexpr std::size_t bytesPerTextByte = 3;
 // A new name: the map entry that keeps it, and its pooled copy.
 constexpr std::size_t nameCost = 256;
 
+// Where JUCE's own reading of the text ends: at the first character that
+// decodes to zero. getNumBytesAsUTF8 counts each character in its shortest
+// form, which falls short of the bytes where one is encoded longer.
+const char* endOfText(const juce::String& text) noexcept
+{
+    juce::CharPointer_UTF8 p = text.getCharPointer();
+    for (;;)
+    {
+        const char* at = p.getAddress();
+        if (p.getAndAdvance() == 0)
+            return at;
+    }
+}
+
 // One document's reading. Recursion is bounded by the nesting limit, so the
 // stack it takes does not depend on the text.
 class Reader
 {
 public:
     Reader(const juce::String& text, int limit, std::size_t maximumBytes)
-        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()), limit(limit),
+        : begin(text.toRawUTF8()), cursor(begin), end(endOfText(text)), limit(limit),
           budget(maximumBytes)
     {
     }
@@ -137,27 +151,76 @@ private:
         }
     }
 
-    // Past the opening quote; leaves the cursor past the closing one.
+    // Past the opening quote; leaves the cursor past the closing one. A
+    // surrogate, escaped or encoded, is paired or replaced (the class note).
     juce::Result readString(std::string& out)
     {
+        Surrogates halves(out);
         for (;;)
         {
             const char* run = cursor;
-            while (cursor < end && *cursor != '"' && *cursor != '\\')
+            while (cursor < end && *cursor != '"' && *cursor != '\\' && static_cast<unsigned char>(*cursor) < 0x80)
                 ++cursor;
-            if (! spend(bytesPerTextByte * static_cast<size_t>(cursor - run)))
-                return tooLarge();
-            out.append(run, static_cast<size_t>(cursor - run));
+            if (cursor > run)
+            {
+                if (! spend(bytesPerTextByte * static_cast<size_t>(cursor - run)))
+                    return tooLarge();
+                halves.end();
+                out.append(run, static_cast<size_t>(cursor - run));
+            }
             if (cursor == end)
                 return fail("Unterminated string");
+            if (static_cast<unsigned char>(*cursor) >= 0x80)
+            {
+                // One character, decoded as JUCE's writer will decode it; the
+                // text ends in a zero byte, at which the decoding stops.
+                const char* first = cursor;
+                juce::CharPointer_UTF8 character(cursor);
+                const juce::juce_wchar c = character.getAndAdvance();
+                cursor = std::min<const char*>(character.getAddress(), end);
+                if (! spend(bytesPerTextByte * static_cast<size_t>(cursor - first)))
+                    return tooLarge();
+                if (isSurrogate(c))
+                    halves.add(c);
+                else
+                {
+                    halves.end();
+                    out.append(first, static_cast<size_t>(cursor - first));
+                }
+                continue;
+            }
             if (*cursor++ == '"')
+            {
+                halves.end();
                 return juce::Result::ok();
+            }
             if (cursor == end)
                 return fail("Unterminated string");
             // What an escape adds is reckoned by the bytes it stands for, so
-            // that a string costs the same however it is written.
-            const size_t before = out.size();
+            // that a string costs the same however it is written; a
+            // surrogate's by the three of its U+FFFD, the most it becomes.
             const char c = *cursor++;
+            if (c == 'u')
+            {
+                juce::juce_wchar unit = 0;
+                if (! readHex(unit))
+                    return fail("Invalid unicode escape");
+                if (unit == 0)
+                    return fail("A string holds a zero character");
+                const juce::juce_wchar most = isSurrogate(unit) ? 0xfffd : unit;
+                if (! spend(bytesPerTextByte * juce::CharPointer_UTF8::getBytesRequiredFor(most)))
+                    return tooLarge();
+                if (isSurrogate(unit))
+                    halves.add(unit);
+                else
+                {
+                    halves.end();
+                    appendUTF8(out, unit);
+                }
+                continue;
+            }
+            halves.end();
+            const size_t before = out.size();
             switch (c)
             {
                 case 'a': out += '\a'; break;
@@ -166,40 +229,54 @@ private:
                 case 'n': out += '\n'; break;
                 case 'r': out += '\r'; break;
                 case 't': out += '\t'; break;
-                case 'u':
-                {
-                    juce::juce_wchar unit = 0;
-                    if (! readHex(unit))
-                        return fail("Invalid unicode escape");
-                    // A pair of escapes for one character beyond the first plane,
-                    // as JUCE's writer makes them; a lone half stands for nothing.
-                    if (unit >= 0xd800 && unit < 0xdc00 && end - cursor >= 6 && cursor[0] == '\\' && cursor[1] == 'u')
-                    {
-                        const char* second = cursor;
-                        cursor += 2;
-                        juce::juce_wchar low = 0;
-                        if (readHex(low) && low >= 0xdc00 && low < 0xe000)
-                            unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
-                        else
-                            cursor = second;
-                    }
-                    if (unit == 0)
-                        return fail("A string holds a zero character");
-                    appendUTF8(out, unit >= 0xd800 && unit < 0xe000 ? 0xfffd : unit);
-                    break;
-                }
                 default:
                     // Quotes, backslashes, solidus and anything else stand for themselves.
                     if (static_cast<unsigned char>(c) < 0x80)
                         out += c;
                     else
-                        --cursor; // the first byte of a character, copied with the next run
+                        --cursor; // the first byte of a character, read as the next one
                     break;
             }
             if (! spend(bytesPerTextByte * (out.size() - before)))
                 return tooLarge();
         }
     }
+
+    static bool isSurrogate(juce::juce_wchar c) noexcept { return c >= 0xd800 && c < 0xe000; }
+
+    // Pairs the surrogates of one string as they come, in whatever form.
+    class Surrogates
+    {
+    public:
+        explicit Surrogates(std::string& out) : out(out) {}
+
+        void add(juce::juce_wchar unit)
+        {
+            if (high != 0 && unit >= 0xdc00)
+            {
+                appendUTF8(out, 0x10000 + ((high - 0xd800) << 10) + (unit - 0xdc00));
+                high = 0;
+                return;
+            }
+            end();
+            if (unit < 0xdc00)
+                high = unit;
+            else
+                appendUTF8(out, 0xfffd);
+        }
+
+        // Something else follows: a high half waiting for its partner stands alone.
+        void end()
+        {
+            if (high != 0)
+                appendUTF8(out, 0xfffd);
+            high = 0;
+        }
+
+    private:
+        std::string& out;
+        juce::juce_wchar high = 0;
+    };
 
     bool readHex(juce::juce_wchar& value) noexcept
     {

@@ -18,6 +18,11 @@ namespace Corvane::juce_ext
     after the root), so files written before still read. It refuses strings
     in single quotes.
 
+    JUCE's writer writes a surrogate as an escape of its own, so the reader
+    reads one as its escape, whether it comes escaped or encoded in UTF-8:
+    a high and a low half side by side are the character they make, a lone
+    half is U+FFFD. What is read writes and reads back as itself.
+
     What it builds is bounded too: each value's memory (its var, its place in
     an array or object with the slack of growing one, a string's bytes with
     the copy made while reading it, a member name's pooled text) is reckoned

@@ -43,18 +43,34 @@ constexpr std::size_t attributeCost = 96;
 constexpr std::size_t textCost = elementCost + attributeCost;
 constexpr std::size_t bytesPerTextByte = 3;
 
+// Where JUCE's own reading of the text ends: at the first character that
+// decodes to zero. getNumBytesAsUTF8 counts each character in its shortest
+// form, which falls short of the bytes where one is encoded longer.
+const char* endOfText(const juce::String& text) noexcept
+{
+    juce::CharPointer_UTF8 p = text.getCharPointer();
+    for (;;)
+    {
+        const char* at = p.getAddress();
+        if (p.getAndAdvance() == 0)
+            return at;
+    }
+}
+
 class Checker
 {
 public:
     Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit,
             std::size_t maximumBytes)
-        : begin(text.toRawUTF8()), cursor(begin), end(begin + text.getNumBytesAsUTF8()),
+        : begin(text.toRawUTF8()), cursor(begin), end(endOfText(text)),
           attributeCheck(attributeCheck), limit(limit), budget(maximumBytes)
     {
     }
 
     juce::Result run(juce::String* rootTag)
     {
+        if (! shortestForms())
+            return fail("A character is encoded in more bytes than it takes");
         if (startsWith("<?xml") && (end - cursor == 5 || isSpace(cursor[5]) || cursor[5] == '?'))
             if (! skipPast("<?xml", "?>"))
                 return fail("Unterminated XML declaration");
@@ -79,6 +95,29 @@ private:
     juce::Result fail(const char* why) const
     {
         return juce::Result::fail(juce::String(why) + " at byte " + juce::String(static_cast<juce::int64>(cursor - begin)));
+    }
+
+    // JUCE's reader sees characters as it decodes them, this check sees
+    // bytes: a character encoded longer than it needs, or cut short, may
+    // decode to '<' or a quote, which this check would take for text. With
+    // every character in its shortest form the two see the same markup.
+    bool shortestForms() const noexcept
+    {
+        for (const char* p = begin; p < end;)
+        {
+            if (static_cast<unsigned char>(*p) < 0x80)
+            {
+                ++p;
+                continue;
+            }
+            juce::CharPointer_UTF8 character(p);
+            const juce::juce_wchar c = character.getAndAdvance();
+            const char* next = character.getAddress();
+            if (static_cast<size_t>(next - p) > juce::CharPointer_UTF8::getBytesRequiredFor(c))
+                return false;
+            p = next;
+        }
+        return true;
     }
 
     bool spend(std::size_t fixed, std::size_t textBytes) noexcept
@@ -189,7 +228,9 @@ private:
                 if (value > 0x10ffff)
                     return fail("Invalid character reference");
             }
-            if (value == 0 || (value >= 0xd800 && value < 0xe000))
+            // A surrogate passes: JUCE's writer writes one it holds so, and
+            // its reader reads that back as it was.
+            if (value == 0)
                 return fail("Invalid character reference");
             char bytes[8] = {};
             juce::CharPointer_UTF8(bytes).write(static_cast<juce::juce_wchar>(value));
@@ -270,6 +311,37 @@ private:
         }
     }
 
+    // Inside an element JUCE's reader skips white space, comments and
+    // processing instructions before what comes next; when that is text, it
+    // goes back to read the text from before them, stops at the instruction
+    // and goes round again for good. Whether the next thing is a tag, as
+    // JUCE's reader would skip to it (it takes white space more widely, so
+    // this stops no later); a comment or instruction left open is the
+    // caller's to refuse. An instruction within a run looked through before
+    // has its answer, so that a run of them is looked through once.
+    bool markupFollows() noexcept
+    {
+        if (cursor < lookedThrough)
+            return true;
+        const char* const from = cursor;
+        bool follows = true;
+        for (;;)
+        {
+            skipSpace();
+            const bool comment = startsWith("<!--");
+            if (! comment && ! startsWith("<?"))
+            {
+                follows = cursor == end || *cursor == '<';
+                break;
+            }
+            if (! (comment ? skipPast("<!--", "-->") : skipPast("<?", "?>")))
+                break;
+        }
+        lookedThrough = cursor;
+        cursor = from;
+        return follows;
+    }
+
     // Inside the root, until it closes.
     juce::Result readContent()
     {
@@ -322,6 +394,8 @@ private:
             {
                 if (! skipPast("<?", "?>"))
                     return fail("Unterminated processing instruction");
+                if (! markupFollows())
+                    return fail("Text after a processing instruction in an element");
             }
             else
             {
@@ -341,6 +415,7 @@ private:
     const int limit;
     Corvane::DocumentBudget budget;
     std::vector<std::string_view> open;
+    const char* lookedThrough = begin;
 };
 } // namespace
 

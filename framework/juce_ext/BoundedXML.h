@@ -15,9 +15,12 @@ namespace Corvane::juce_ext
     start. This check reads without recursion and passes only well-formed
     documents of the plain kind JUCE writes: elements, attributes, text, the
     five predefined entities and character references, comments, CDATA and
-    processing instructions; a document type only without declarations;
-    nesting within the bound. XmlDocument reads such a document as it is
-    written.
+    processing instructions (in an element, not before text: XmlDocument
+    loops for good there); a document type only without declarations;
+    nesting within the bound; every character in its shortest UTF-8 form,
+    since XmlDocument reads an overlong '<' as markup. XmlDocument reads
+    such a document as it is written, and what it writes of one passes
+    again.
 
     It also reckons the memory XmlDocument would take for the document (each
     element, attribute and text with its strings and the buffers they are

@@ -21,6 +21,9 @@
 #include <thread>
 #include <unistd.h>
 
+static_assert(VorloProject::trackCount == static_cast<std::size_t>(VorloAudioProcessor::numTracks),
+              "a project holds the engine's tracks");
+
 namespace
 {
 constexpr int takeBufferSize = 32768;

@@ -2,6 +2,7 @@
 
 #include "framework/juce_ext/BoundedJSON.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sys/stat.h>
@@ -148,8 +149,12 @@ juce::Result parse(const juce::String& text, Project& project)
     const juce::var& tracks = root.getDynamicObject()->getProperty("tracks");
     if (!tracks.isArray())
         return invalid("no track list");
-    for (const auto& element : *tracks.getArray())
+    const juce::Array<juce::var>& elements = *tracks.getArray();
+    p.tracks.reserve(std::min(trackCount, static_cast<std::size_t>(elements.size())));
+    for (const auto& element : elements)
     {
+        if (p.tracks.size() == trackCount)
+            break;
         if (!element.isObject() || element.getDynamicObject() == nullptr)
         {
             p.tracks.emplace_back();

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace VorloProject
 {
 // As large as a bank file may be.
 constexpr juce::int64 maximumFileSize = 64 * 1024 * 1024;
+
+/** The engine's tracks. Elements of "tracks" past them are skipped unread,
+    as loading skips them: no build wrote more, and each would cost a track. */
+constexpr std::size_t trackCount = 8;
 
 /** A file that exists and is a plain file: no folder, device or pipe. */
 bool isRegularFile(const juce::File& file);
@@ -46,7 +51,8 @@ struct Project
     bool snap = false;
     double viewOffsetSeconds = 0, viewSizeSeconds = 0, playHeadSeconds = 0;
     double masterLevel = 0, metronomeLevel = 0;
-    // Position by position; an element that is not an object is a gap (no track).
+    // Position by position, at most trackCount; an element that is not an
+    // object is a gap (no track).
     std::vector<std::optional<Track>> tracks;
 };
 

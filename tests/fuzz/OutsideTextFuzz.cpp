@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -76,7 +77,7 @@ juce::var writtenAndRead(const juce::var& value, juce::String& written)
 // settings file and as a take, must be read or refused without crashing. What the JSON
 // reader reads, the product's writer writes as text that reads back, each
 // number as the same double, and stays the same written and read again; what
-// the XML check passes, JUCE's reader reads.
+// the XML check passes, JUCE's reader reads, and what JUCE writes of it passes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const juce::var answer = UpdateAnswer::parseObject(data, size);
@@ -125,7 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
-    if (Corvane::juce_ext::BoundedXML::check(text).wasOk() && juce::parseXML(text) == nullptr)
-        std::abort();
+    if (Corvane::juce_ext::BoundedXML::check(text).wasOk())
+    {
+        const std::unique_ptr<juce::XmlElement> read = juce::parseXML(text);
+        if (read == nullptr)
+            std::abort();
+        // What JUCE then writes passes as well: a settings file the program
+        // saved is never set aside as damaged.
+        const juce::String written = read->toString();
+        if (Corvane::juce_ext::BoundedXML::check(written).failed() || juce::parseXML(written) == nullptr)
+            std::abort();
+    }
     return 0;
 }

@@ -305,3 +305,72 @@ TEST(BoundedJSON, ExtremeDoublesReadBackExactlyThroughEveryWriter)
         }
     }
 }
+
+// Surrogates encoded in UTF-8 (as JUCE's and the core's checks let through),
+// in member names and in strings: each reader's document, written by its
+// writer and read again, is what it was, and writes the same text again.
+// This reader reads them as it reads their escapes, which JUCE's writer makes
+// of them; the core reader keeps them as they are and its writer writes them so.
+TEST(BoundedJSON, EncodedSurrogatesStayAsReadThroughEveryWriter)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    struct Case
+    {
+        const char* what;
+        std::string text; // a string's content in the document, between its quotes
+        std::string reads; // what this reader makes of it, in UTF-8
+        std::string coreReads = {}; // what the core reader's string holds, when not the text itself
+    };
+    const std::string pairedHalves = "\xed\xa0\xbd\xed\xb8\x80";
+    const Case cases[] = {
+        {"the first high half", "\xed\xa0\x80", replacement},
+        {"a high half", "\xed\xa3\x8b", replacement},
+        {"the last high half", "\xed\xaf\xbf", replacement},
+        {"the first low half", "\xed\xb0\x80", replacement},
+        {"the last low half", "\xed\xbf\xbf", replacement},
+        {"a pair", pairedHalves, "\xf0\x9f\x98\x80"},
+        {"the last pair", "\xed\xaf\xbf\xed\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"a low half before a high one", "\xed\xb8\x80\xed\xa0\xbd", replacement + replacement},
+        {"two high halves", "\xed\xa0\xbd\xed\xa0\xbd", replacement + replacement},
+        {"halves among text", "a\xed\xa0\xbd" "b\xed\xb8\x80" "c", "a" + replacement + "b" + replacement + "c"},
+        {"a high half before an escape", "\xed\xa0\xbd\\u0041", replacement + "A", "\xed\xa0\xbd" "A"},
+        {"an encoded high half and an escaped low one", "\xed\xa0\xbd\\ude00", "\xf0\x9f\x98\x80", pairedHalves},
+        {"an escaped high half and an encoded low one", "\\ud83d\xed\xb8\x80", "\xf0\x9f\x98\x80", pairedHalves},
+        {"a high half encoded in four bytes", "\xf0\x8d\xa3\x8b", replacement},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string document = "{\"" + c.text + "\": [\"" + c.text + "\"]}";
+
+        juce::var read;
+        const juce::Result r = parse(document, read);
+        ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
+        ASSERT_EQ(read.getDynamicObject()->getProperties().size(), 1);
+        EXPECT_EQ(std::string(read.getDynamicObject()->getProperties().getName(0).toString().toRawUTF8()), c.reads);
+        EXPECT_EQ(std::string(read.getDynamicObject()->getProperties().getValueAt(0)[0].toString().toRawUTF8()),
+                  c.reads);
+        const juce::String once = BoundedJSON::toString(read);
+        juce::var back;
+        ASSERT_TRUE(BoundedJSON::parse(once, back).wasOk()) << once;
+        EXPECT_EQ(std::string(back.getDynamicObject()->getProperties().getName(0).toString().toRawUTF8()), c.reads);
+        EXPECT_EQ(std::string(back.getDynamicObject()->getProperties().getValueAt(0)[0].toString().toRawUTF8()),
+                  c.reads);
+        EXPECT_EQ(BoundedJSON::toString(back), once);
+
+        const Corvane::String coreText(document.data(), 0, static_cast<int>(document.size()));
+        Corvane::Variant coreRead;
+        const Corvane::Result cr = Corvane::JSON::parse(coreText, coreRead);
+        ASSERT_TRUE(cr.ok) << cr.message.toUTF8();
+        ASSERT_EQ(coreRead.getObjectMembers().size(), 1);
+        const Corvane::String& coreString
+            = coreRead.getObjectMembers().get(0).value.getArrayElements().get(0).getStringReference();
+        EXPECT_EQ(std::string(coreString.toUTF8(), static_cast<size_t>(coreString.getSizeInBytes(false))),
+                  c.coreReads.empty() ? c.text : c.coreReads);
+        const Corvane::String coreOnce = Corvane::JSON::toString(coreRead);
+        Corvane::Variant coreBack;
+        ASSERT_TRUE(Corvane::JSON::parse(coreOnce, coreBack).ok) << coreOnce.toUTF8();
+        EXPECT_TRUE(coreBack == coreRead) << coreOnce.toUTF8();
+        EXPECT_TRUE(Corvane::JSON::toString(coreBack) == coreOnce) << coreOnce.toUTF8();
+    }
+}

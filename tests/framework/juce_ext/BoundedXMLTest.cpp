@@ -50,6 +50,7 @@ TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
         "\n<?xml version=\"1.0\"?>\n<a b='1' c = \"2\" ><!-- note --><b>text &amp; &#65;&#x42;</b><![CDATA[<not/><an/><element>]]><?pi x?></a>\n<!-- after -->\n",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns:a xml:lang=\"en\"><b.c-d/></ns:a>",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE BWFXML SYSTEM \"bwfxml.dtd\">\n<BWFXML><IXML_VERSION>1.5</IXML_VERSION></BWFXML>",
+        "<a>x<?p?> <!-- c --><?q?>\n<b/>y<?r?><![CDATA[z]]></a>",
     };
     for (const char* d : documents)
     {
@@ -62,6 +63,9 @@ TEST(BoundedXML, PassesWhatJuceWritesAndPlainDocuments)
 TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
 {
     const std::string deep = nested(200000);
+    std::string overlongNesting;
+    for (int i = 0; i < 10000; ++i)
+        overlongNesting += "\xc0\xbc" "a>";
     const struct
     {
         const char* name;
@@ -94,10 +98,29 @@ TEST(BoundedXML, RefusesWhatJucesReaderCouldRecurseOrExpandOn)
         { "a processing instruction that only seems to close", "<?><a/>" },
         { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
         { "a declaration inside", "<a><!ELEMENT x></a>" },
+        // JUCE's reader decodes these as '<', as nested elements.
+        { "an overlong '<'", "<a>\xc0\xbc" "b></a>" },
+        { "overlong '<'s, nested deep", "<a>" + overlongNesting + "</a>" },
+        { "overlong '<'s, nested deep, with room after", "<a>" + overlongNesting + "</a>" + std::string(20000, ' ') },
+        { "a '<' in three bytes, cut short", "<a>\xe0\xbc" "b></a>" },
+        { "an overlong letter", "<a>\xc1\x81</a>" },
+        { "a high half encoded in four bytes", "<a b=\"\xf0\x8d\xa3\x8b\"/>" },
+        // JUCE's reader goes round for good on these.
+        { "text after a processing instruction", "<a><?p?>x</a>" },
+        { "text after text and a processing instruction", "<a>x<?p?>y</a>" },
+        { "a reference after a processing instruction", "<a><?p?>&amp;</a>" },
+        { "text after a processing instruction, a comment and another", "<a><?p?> <!-- c --><?q?>\nx</a>" },
         { "a tag name that is a number", "<1/>" },
     };
     for (const auto& c : cases)
         EXPECT_TRUE(check(c.text).failed()) << c.name;
+
+    // A run of instructions is looked through once, not once for each.
+    std::string instructions;
+    for (int i = 0; i < 1000000; ++i)
+        instructions += "<?p?>";
+    EXPECT_TRUE(check("<a>" + instructions + "<b/></a>").wasOk());
+    EXPECT_TRUE(check("<a>" + instructions + "x</a>").failed());
 
     EXPECT_TRUE(check(nested(256)).wasOk());
     EXPECT_TRUE(BoundedXML::check(nested(3).c_str(), nullptr, {}, 3).wasOk());
@@ -151,4 +174,48 @@ TEST(BoundedXML, AttributesAreSeenDecodedAtTheirDepthAndMayRefuse)
     EXPECT_EQ(seen[3].value, juce::String::fromUTF8("\xc3\xa9"));
 
     EXPECT_TRUE(BoundedXML::check("<r><v val=\"refuse\"/></r>", nullptr, record).failed());
+}
+
+// Surrogates, encoded in UTF-8 or as references, in an attribute and in a
+// text: what the check passes JUCE reads, writes with a reference for each
+// half, and that passes and reads back as it was, written the same again.
+// A settings file the program wrote is never set aside as damaged for one.
+TEST(BoundedXML, SurrogatesPassAndReadBackAsTheyWereWritten)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string reads; // what JUCE's reader makes of it, in UTF-8
+    } cases[] = {
+        { "the first high half", "\xed\xa0\x80", "\xed\xa0\x80" },
+        { "a high half", "\xed\xa3\x8b", "\xed\xa3\x8b" },
+        { "the last low half", "\xed\xbf\xbf", "\xed\xbf\xbf" },
+        { "a pair", "\xed\xa0\xbd\xed\xb8\x80", "\xed\xa0\xbd\xed\xb8\x80" },
+        { "a low half before a high one", "\xed\xb8\x80\xed\xa0\xbd", "\xed\xb8\x80\xed\xa0\xbd" },
+        { "a high half among text", "a\xed\xa0\xbd" "b", "a\xed\xa0\xbd" "b" },
+        { "a reference to a high half", "&#55499;", "\xed\xa3\x8b" },
+        { "references to a pair", "&#xD83D;&#xDE00;", "\xed\xa0\xbd\xed\xb8\x80" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string document = "<r a=\"" + c.text + "\">" + c.text + "</r>";
+        const juce::Result r = check(document);
+        ASSERT_TRUE(r.wasOk()) << r.getErrorMessage();
+        const auto read = juce::parseXML(juce::String::fromUTF8(document.data(), static_cast<int>(document.size())));
+        ASSERT_NE(read, nullptr);
+        const juce::String reads = juce::String::fromUTF8(c.reads.data(), static_cast<int>(c.reads.size()));
+        EXPECT_EQ(read->getStringAttribute("a"), reads);
+        EXPECT_EQ(read->getAllSubText(), reads);
+
+        const juce::String once = read->toString();
+        const juce::Result again = BoundedXML::check(once);
+        ASSERT_TRUE(again.wasOk()) << again.getErrorMessage() << "\n" << once;
+        const auto back = juce::parseXML(once);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getStringAttribute("a"), reads);
+        EXPECT_EQ(back->getAllSubText(), reads);
+        EXPECT_EQ(back->toString(), once);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,7 +200,7 @@ TEST(OutsideTextMemory, XmlThatPassesTheCheckReadsWithinItsBound)
     }
 }
 
-// Far more than any session records: 16 tracks of 1000 takes each, as the
+// Far more than any session records: every track of 2000 takes, as the
 // looper writes them, read whole within the bound.
 TEST(OutsideTextMemory, AVeryLargeRealProjectReadsWithinTheBound)
 {
@@ -213,14 +214,14 @@ TEST(OutsideTextMemory, AVeryLargeRealProjectReadsWithinTheBound)
     member(p, "project_tempo_signature_denominator", 4);
     member(p, "project_waveform_view_size_seconds", 10.0);
     juce::Array<juce::var> tracks;
-    for (int t = 0; t < 16; ++t)
+    for (int t = 0; t < static_cast<int>(VorloProject::trackCount); ++t)
     {
         juce::var track(new juce::DynamicObject());
         member(*track.getDynamicObject(), "index", t);
         member(*track.getDynamicObject(), "name", "Track " + juce::String(t + 1));
         member(*track.getDynamicObject(), "level", 0.75);
         juce::Array<juce::var> takes;
-        for (int k = 0; k < 1000; ++k)
+        for (int k = 0; k < 2000; ++k)
         {
             juce::var take(new juce::DynamicObject());
             juce::DynamicObject& o = *take.getDynamicObject();
@@ -243,7 +244,108 @@ TEST(OutsideTextMemory, AVeryLargeRealProjectReadsWithinTheBound)
     juce::Result read = juce::Result::ok();
     expectPeakWithin(BoundedJSON::maximumValueBytes, [&] { read = VorloProject::parse(text, project); });
     ASSERT_TRUE(read.wasOk()) << read.getErrorMessage();
-    ASSERT_EQ(project.tracks.size(), 16u);
-    EXPECT_EQ(project.tracks[15]->takes.size(), 1000u);
+    ASSERT_EQ(project.tracks.size(), VorloProject::trackCount);
+    EXPECT_EQ(project.tracks.back()->takes.size(), 2000u);
+}
+
+// A project's text with the given elements of "tracks", each made by entry.
+juce::String projectWithTracks(std::size_t count, const std::function<std::string(std::size_t)>& entry)
+{
+    std::string text = "{\"project_name\": \"many\", \"project_sample_rate\": 48000.0, \"project_tempo_bpm\": 120.0, "
+                       "\"project_tempo_signature_numerator\": 4, \"project_tempo_signature_denominator\": 4, "
+                       "\"project_waveform_view_size_seconds\": 10.0, \"tracks\": [";
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += entry(i);
+    }
+    text += "]}";
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string writtenTrack(std::size_t i)
+{
+    return "{\"index\": " + std::to_string(i) + ", \"name\": \"Track " + std::to_string(i + 1)
+         + "\", \"solo\": false, \"mute\": false, \"rec\": false, \"level\": 0.75, \"pan\": 0.0, \"takes\": []}";
+}
+
+// A project holds the engine's tracks and no more: elements of "tracks" past
+// them are skipped unread, whatever they hold, and cost nothing beyond the
+// document's values, which its own bound holds: a file of zeros, 2.7 MB,
+// once cost a track for each.
+TEST(OutsideTextMemory, TrackEntriesPastTheEnginesAreSkippedUnread)
+{
+    const auto zero = [](std::size_t) { return std::string("0"); };
+    const auto ninthWrong = [](std::size_t i) { return i == 8 ? std::string("{\"name\": 5}") : writtenTrack(i); };
+    struct Case
+    {
+        const char* what;
+        std::size_t count;
+        std::function<std::string(std::size_t)> entry;
+        bool reads; // false: refused as needing more memory than a document may take
+    };
+    const Case cases[] = {
+        {"8 tracks", 8, writtenTrack, true},
+        {"9 tracks", 9, writtenTrack, true},
+        {"16 tracks", 16, writtenTrack, true},
+        {"17 tracks", 17, writtenTrack, true},
+        {"17 tracks, the ninth of the wrong type", 17, ninthWrong, true},
+        {"1000 tracks", 1000, writtenTrack, true},
+        {"1,356,143 zeros", 1356143, zero, true},
+        {"1,356,143 tracks", 1356143, writtenTrack, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const juce::String text = projectWithTracks(c.count, c.entry);
+
+        // What the document's values alone cost the bounded reader.
+        std::size_t valuesPeak = 0;
+        {
+            const CountingAllocator::PeakGrowth growth;
+            juce::var values;
+            BoundedJSON::parse(text, values);
+            valuesPeak = growth.bytes();
+        }
+
+        VorloProject::Project project;
+        project.name = "kept";
+        juce::Result read = juce::Result::ok();
+        std::size_t peak = 0;
+        {
+            const CountingAllocator::PeakGrowth growth;
+            read = VorloProject::parse(text, project);
+            peak = growth.bytes();
+        }
+        if (CountingAllocator::counts())
+        {
+            RecordProperty(std::string(c.what) + " peak bytes", std::to_string(peak));
+            EXPECT_LE(peak, BoundedJSON::maximumValueBytes);
+            // The tracks read, with their names, beyond the values.
+            EXPECT_LE(peak, valuesPeak + 64 * 1024) << "values alone: " << valuesPeak;
+        }
+        if (! c.reads)
+        {
+            EXPECT_TRUE(read.failed());
+            EXPECT_TRUE(read.getErrorMessage().startsWith(Corvane::DocumentBudget::refusal)) << read.getErrorMessage();
+            EXPECT_EQ(project.name, "kept");
+            continue;
+        }
+        EXPECT_TRUE(read.wasOk()) << read.getErrorMessage();
+        if (read.failed())
+            continue;
+        EXPECT_EQ(project.name, "many");
+        EXPECT_EQ(project.tracks.size(), std::min(c.count, VorloProject::trackCount));
+        for (std::size_t t = 0; t < std::min(project.tracks.size(), VorloProject::trackCount); ++t)
+        {
+            const bool written = c.entry(t) != "0";
+            ASSERT_EQ(project.tracks[t].has_value(), written) << t;
+            if (written)
+            {
+                EXPECT_EQ(project.tracks[t]->name, "Track " + juce::String(static_cast<int>(t) + 1)) << t;
+            }
+        }
+    }
 }
 } // namespace
