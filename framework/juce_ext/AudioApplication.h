@@ -24,6 +24,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Corvane::juce_ext
 {
@@ -246,6 +248,31 @@ public:
     // What callbacks from other threads pass through; a posted call keeps a copy.
     const std::shared_ptr<CallbackGate>& getCallbackGate() const noexcept { return callbackGate; }
 
+    /** The message thread's own work on what the deferred handlers touch (a
+        program, bank or model change, an edit): an offline render's audio
+        thread runs the handlers only while no such work is under way, and
+        this work waits for a run in progress, which never waits for the host
+        nor for the message thread. Re-entrant. */
+    class MessageThreadWork
+    {
+    public:
+        explicit MessageThreadWork(const AudioApplication& application) : lock(application.messageWork) {}
+
+    private:
+        std::lock_guard<std::recursive_mutex> lock;
+    };
+
+    /** Sets a host parameter and tells the host. Inside a callback's pass the
+        host hears of it once the pass is let go (see CallbackGate); the value
+        and its handler take effect at once either way. */
+    void setParameterNotifyingHost(int32 index, float value);
+
+    /** The bridge's timer tick as the message thread runs it: under the
+        gate's pass the deferred work, then, with the pass let go and the gate
+        still open, what the host must hear of it. Returns at once while the
+        gate is closed or busy. */
+    void runTimerTick();
+
 protected:
     // The most derived constructor's last step: from here on the bridge's
     // timer (and the application's own callbacks) may run.
@@ -284,6 +311,28 @@ protected:
     {
         return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
     }
+    // The message thread, or an offline render's audio thread while it runs
+    // the deferred handlers: the thread where a change runs its handler.
+    bool runsHandlersHere() const noexcept
+    {
+        const juce::Thread::ThreadID here = juce::Thread::getCurrentThreadId();
+        return here == messageThreadId.load(std::memory_order_acquire)
+               || here == handlerThreadId.load(std::memory_order_acquire);
+    }
+
+    /** Audio thread of an offline render, before a block: runs here what the
+        timer would run later (MIDI special functions and taps, the handlers
+        of changes made before the block, and deferredWorkHere), so that the
+        block hears them from its first frame; then tells the host. Waits for
+        a timer tick in flight, never for the message thread or the host: while
+        a preparation, a restore or the message thread's own work holds what
+        the handlers touch, the changes stay pending for the next call. May
+        lock and allocate. */
+    void runDeferredWorkHere();
+    // Under runDeferredWorkHere's pass: the application's own deferred work.
+    virtual void deferredWorkHere() {}
+    // True on the thread that is telling the host of changes already handled.
+    bool isTellingHost() const noexcept;
     // Message thread: true while a change made on another thread reaches
     // parameterValueChanged; what the program held before it is gone by then.
     bool isDeliveringDeferredChange() const noexcept { return deliveringDeferredChange; }
@@ -326,6 +375,12 @@ private:
     void applyPendingGestures();
     // The bridge's timer: MIDI work, finished bank loads, values other threads left.
     void tick();
+    // What changes handled under a pass still owe the host, each once, in order.
+    void queueHostNotice(int32 index);
+    // With the pass let go: tells the host of the changes in `notices`, while
+    // the gate stays open. Touches nothing of the instance once it has gone.
+    static void tellHost(const std::shared_ptr<CallbackGate>& gate, AudioApplication& application,
+                         std::vector<int32>& notices);
 
     std::shared_ptr<CallbackGate> callbackGate = std::make_shared<CallbackGate>();
     std::unique_ptr<GatedTimer> pump;
@@ -371,6 +426,16 @@ private:
     // Taken at construction on the message thread, and by every timer callback.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     CriticalSection stateLock;
+    mutable std::recursive_mutex messageWork;
+    // The offline audio thread while it runs the deferred handlers.
+    std::atomic<juce::Thread::ThreadID> handlerThreadId { nullptr };
+    // Under a pass: host notices owed, in order; one flag a parameter.
+    std::vector<int32> hostNotices;
+    std::unique_ptr<bool[]> hostNoticeQueued;
+    // Owned by the thread that tells the host: the message thread's, and an
+    // offline audio thread's.
+    std::vector<int32> tickNotices;
+    std::vector<int32> offlineNotices;
     MidiDeferredEventQueue midiEvents;
     // The published tempo, under a sequence count that is odd while a write is under way.
     std::atomic<uint32> playHeadSequence { 0 };
