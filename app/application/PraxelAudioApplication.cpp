@@ -278,6 +278,7 @@ void PraxelAudioApplication::parameterValueChanged(int parameterIndex, float new
         AudioApplication::parameterValueChanged(parameterIndex, newValue);
         return;
     }
+    const MessageThreadWork work(*this);
     if (parameterBroadcastEnabled.load() && ! PraxelController::isPublishingOnThisThread())
     {
         Corvane::ProgramBankAggregator& aggregator = getProgramBankAggregator();

@@ -22,6 +22,10 @@ std::atomic<AudioApplication::TraceCallback> traceCallback { nullptr };
 // The instance whose changes this thread is telling the host of: their
 // handlers have run, and the values are in the program already.
 thread_local const AudioApplication* tellingHost = nullptr;
+// The parameters of an instance the host destroyed from inside one of their
+// notifications on this thread: JUCE's notification still releases the
+// parameter's lock once the host returns, so they go only after it.
+thread_local std::unique_ptr<juce::AudioProcessorParameterGroup> orphanedParameters;
 
 // Interval at which the message thread collects the work MIDI left for it.
 constexpr int midiPumpIntervalMilliseconds = 10;
@@ -71,6 +75,12 @@ AudioApplication::AudioApplication(AudioApplicationDescriptor* applicationDescri
 AudioApplication::~AudioApplication()
 {
     closeCallbacks();
+    if (tellingHost == this)
+    {
+        auto& tree = const_cast<juce::AudioProcessorParameterGroup&>(getParameterTree());
+        orphanedParameters = std::make_unique<juce::AudioProcessorParameterGroup>(std::move(tree));
+        tellingHost = nullptr;
+    }
     if (bankLoaderThread != nullptr)
     {
         bankLoaderThread->signalThreadShouldExit();
@@ -189,6 +199,8 @@ void AudioApplication::tellHost(const std::shared_ptr<CallbackGate>& gate, Audio
         parameter->sendValueChangedMessageToListeners(value);
     }
     tellingHost = outer;
+    if (outer == nullptr)
+        orphanedParameters.reset();
 }
 
 const juce::String AudioApplication::getName() const

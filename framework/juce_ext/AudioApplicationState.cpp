@@ -52,7 +52,11 @@ void AudioApplication::getStateInformation(juce::MemoryBlock& destination)
     // thread; a state saved right after them must hold them. A host thread
     // gives the message thread a moment to catch up, outside the state lock.
     if (isMessageThread())
+    {
+        // Not while an offline render's audio thread runs them.
+        const MessageThreadWork work(*this);
         applyDeferredParameterChanges();
+    }
     else if (messageThreadId.load(std::memory_order_acquire) != nullptr)
     {
         auto pending = [this] {
