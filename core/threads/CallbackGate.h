@@ -14,9 +14,11 @@ namespace Corvane
 
     A callback asks for a Pass and runs only while it holds one; it never
     waits: when the gate is closed or busy it is told no, and a timer simply
-    tries again at its next tick. A callback never calls out to the host while
-    it holds a pass: the lifecycle work waits for it, and a host may hold a
-    lock of its own around that work which its listeners take too.
+    tries again at its next tick. Neither a callback nor the lifecycle work
+    calls out to the host while it holds the gate: the lifecycle work waits
+    for a callback, and a host may hold a lock of its own around its calls
+    which its listeners take too; what the host must hear waits until the
+    gate is let go.
 
     close() waits for the pass in flight, so once it returns no callback is
     inside and none gets in. Called on the thread that holds the pass (a host
@@ -88,9 +90,13 @@ public:
         {
             gate.holding.fetch_add(1, std::memory_order_acq_rel);
             gate.mutex.lock();
+            if (gate.holdDepth++ == 0)
+                gate.holdOwner.store(std::this_thread::get_id(), std::memory_order_release);
         }
         ~Hold()
         {
+            if (--gate.holdDepth == 0)
+                gate.holdOwner.store(std::thread::id(), std::memory_order_release);
             gate.mutex.unlock();
             gate.holding.fetch_sub(1, std::memory_order_acq_rel);
         }
@@ -124,6 +130,11 @@ public:
     {
         return owner.load(std::memory_order_acquire) == std::this_thread::get_id();
     }
+    // Whether this thread is inside a pass or the lifecycle work.
+    bool isHeldByThisThread() const noexcept
+    {
+        return isPassedByThisThread() || holdOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
+    }
 
 private:
     // Under the mutex: which callback holds it, and how deeply.
@@ -144,6 +155,8 @@ private:
     std::atomic<int> holding { 0 };
     std::atomic<std::thread::id> owner {};
     int depth = 0;
+    std::atomic<std::thread::id> holdOwner {};
+    int holdDepth = 0;
 };
 
 } // namespace Corvane

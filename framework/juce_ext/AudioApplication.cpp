@@ -380,7 +380,7 @@ void AudioApplication::setParameterNotifyingHost(int32 index, float value)
     if (index < 0 || index >= parameters.size())
         return;
     juce::AudioProcessorParameter* parameter = parameters.getUnchecked(index);
-    if (! callbackGate->isPassedByThisThread())
+    if (! callbackGate->isHeldByThisThread())
     {
         parameter->setValueNotifyingHost(value);
         return;

@@ -262,8 +262,9 @@ public:
         std::lock_guard<std::recursive_mutex> lock;
     };
 
-    /** Sets a host parameter and tells the host. Inside a callback's pass the
-        host hears of it once the pass is let go (see CallbackGate); the value
+    /** Sets a host parameter and tells the host. Inside a callback's pass or
+        the lifecycle work (a state restore) the host hears of it from the
+        timer's next tick, with the gate let go (see CallbackGate); the value
         and its handler take effect at once either way. */
     void setParameterNotifyingHost(int32 index, float value);
 
