@@ -277,13 +277,16 @@ TEST(DestroyedWithWorkQueued, QueuedCallsFindTheGateClosedAndTouchNothing)
         std::unique_ptr<PraxelAudioApplication> app;
         const Watchdog watchdog("destruction with work queued");
         std::thread hostThread([&] {
-            // Made here, its banks' arrival posts a preset-selector refresh.
             app = std::make_unique<PraxelAudioApplication>();
             prepare(*app, rate, block);
             turnLearntKnob(*app, round);
-            // The looper's news of a tempo change and the play head's tempo.
+            // The looper's news of a tempo change, the play head's tempo, and
+            // the banks' news, on which the controller posts a preset-selector
+            // refresh.
             app->looper.setTempo(90.0f + static_cast<float>(round));
             app->onBpmChange(100.0f + static_cast<float>(round));
+            app->getBroadcaster().sendMessage(
+                Corvane::Message {PraxelAudioApplication::banksLoadedMessage, PraxelAudioApplication::senderName, nullptr});
             turnLearntKnob(*app, round + 1);
             app.reset();
         });
