@@ -118,7 +118,13 @@ void AudioApplication::tick()
     handlePendingMidiEvents();
     adoptLoadedBanks();
     syncParameterValuesFromHost();
-    tickNotices.insert(tickNotices.end(), hostNotices.begin(), hostNotices.end());
+    takeHostNotices(tickNotices);
+}
+
+void AudioApplication::takeHostNotices(std::vector<int32>& into)
+{
+    const std::lock_guard<std::mutex> hold(noticeLock);
+    into.insert(into.end(), hostNotices.begin(), hostNotices.end());
     for (const int32 index : hostNotices)
         hostNoticeQueued[index] = false;
     hostNotices.clear();
@@ -153,10 +159,7 @@ void AudioApplication::runDeferredWorkHere()
         deferredWorkHere();
         handlerThreadId.store(nullptr, std::memory_order_release);
         stateLock.exit();
-        offlineNotices.insert(offlineNotices.end(), hostNotices.begin(), hostNotices.end());
-        for (const int32 index : hostNotices)
-            hostNoticeQueued[index] = false;
-        hostNotices.clear();
+        takeHostNotices(offlineNotices);
     }
     // Inside the host's call: the instance outlives this.
     if (! offlineNotices.empty())
@@ -170,7 +173,10 @@ bool AudioApplication::isTellingHost() const noexcept
 
 void AudioApplication::queueHostNotice(int32 index)
 {
-    if (index < 0 || index >= numParameterFlags || hostNoticeQueued[index])
+    if (index < 0 || index >= numParameterFlags)
+        return;
+    const std::lock_guard<std::mutex> hold(noticeLock);
+    if (hostNoticeQueued[index])
         return;
     hostNoticeQueued[index] = true;
     hostNotices.push_back(index);

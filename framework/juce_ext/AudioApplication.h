@@ -378,6 +378,8 @@ private:
     void tick();
     // What changes handled under a pass still owe the host, each once, in order.
     void queueHostNotice(int32 index);
+    // Moves the notices owed to the end of `into`.
+    void takeHostNotices(std::vector<int32>& into);
     // With the pass let go: tells the host of the changes in `notices`, while
     // the gate stays open. Touches nothing of the instance once it has gone.
     static void tellHost(const std::shared_ptr<CallbackGate>& gate, AudioApplication& application,
@@ -430,7 +432,9 @@ private:
     mutable std::recursive_mutex messageWork;
     // The offline audio thread while it runs the deferred handlers.
     std::atomic<juce::Thread::ThreadID> handlerThreadId { nullptr };
-    // Under a pass: host notices owed, in order; one flag a parameter.
+    // Host notices owed, in order, one flag a parameter: a pass, a restore's
+    // Hold and a state save on the message thread add to them.
+    std::mutex noticeLock;
     std::vector<int32> hostNotices;
     std::unique_ptr<bool[]> hostNoticeQueued;
     // Owned by the thread that tells the host: the message thread's, and an
