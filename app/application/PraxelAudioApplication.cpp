@@ -278,7 +278,14 @@ void PraxelAudioApplication::parameterValueChanged(int parameterIndex, float new
         AudioApplication::parameterValueChanged(parameterIndex, newValue);
         return;
     }
-    const MessageThreadWork work(*this);
+    // Called inside JUCE's listener lock: while an offline audio thread runs
+    // the handlers, this change waits for the next run instead.
+    const MessageThreadWork work(*this, std::try_to_lock);
+    if (! work.isInside())
+    {
+        leaveChangeForLater(parameterIndex, newValue);
+        return;
+    }
     if (parameterBroadcastEnabled.load() && ! PraxelController::isPublishingOnThisThread())
     {
         Corvane::ProgramBankAggregator& aggregator = getProgramBankAggregator();

@@ -345,21 +345,20 @@ void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
     // copies it into the program.
     if (! runsHandlersHere())
     {
-        if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
-            parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
-        // A handler that locks, allocates or renders waits for the message
-        // thread, which runs it once with the latest value.
-        if (handlesOnMessageThread(parameterIndex))
-            deferParameterChange(parameterIndex, false);
-        else
-            parameterChanged(parameterIndex, newValue);
+        leaveChangeForLater(parameterIndex, newValue);
+        return;
+    }
+    // An offline audio thread is running the handlers: this one waits for the next run.
+    const MessageThreadWork work(*this, std::try_to_lock);
+    if (! work.isInside())
+    {
+        leaveChangeForLater(parameterIndex, newValue);
         return;
     }
     // JUCE holds the parameter's listener lock here, and a state restore on a
     // host thread holds the state lock while it tells the host of the restored
     // values: waiting for the state lock here could deadlock. While a save or a
     // restore holds it, the value waits in the host parameter for the next copy.
-    const MessageThreadWork work(*this);
     if (stateLock.tryEnter())
     {
         if (hasCurrentProgram())
@@ -378,6 +377,18 @@ void AudioApplication::deferParameterChange(int32 index, bool notifyHost) noexce
         hostNotificationPending[index].store(true, std::memory_order_release);
     uint64 none = 0;
     handlerPendingSince[index].compare_exchange_strong(none, changeCount.fetch_add(1) + 1);
+}
+
+void AudioApplication::leaveChangeForLater(int parameterIndex, float newValue)
+{
+    if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
+        parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
+    // A handler that locks, allocates or renders waits for the message
+    // thread, which runs it once with the latest value.
+    if (handlesOnMessageThread(parameterIndex))
+        deferParameterChange(parameterIndex, false);
+    else
+        parameterChanged(parameterIndex, newValue);
 }
 
 void AudioApplication::setParameterNotifyingHost(int32 index, float value)

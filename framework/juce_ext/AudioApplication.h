@@ -252,14 +252,28 @@ public:
         program, bank or model change, an edit): an offline render's audio
         thread runs the handlers only while no such work is under way, and
         this work waits for a run in progress, which never waits for the host
-        nor for the message thread. Re-entrant. */
+        nor for the message thread. Re-entrant; taken before the state lock.
+        Elsewhere it does nothing: a host thread's restore keeps the handlers
+        out through the gate, and must not wait for the message thread. */
     class MessageThreadWork
     {
     public:
-        explicit MessageThreadWork(const AudioApplication& application) : lock(application.messageWork) {}
+        explicit MessageThreadWork(const AudioApplication& application)
+            : lock(application.messageWork, std::defer_lock)
+        {
+            if (application.isMessageThread())
+                lock.lock();
+        }
+        // Inside JUCE's parameter listener lock, which the work may take in
+        // turn: never waits, and tells whether it got in.
+        MessageThreadWork(const AudioApplication& application, std::try_to_lock_t)
+            : lock(application.messageWork, std::try_to_lock)
+        {
+        }
+        bool isInside() const noexcept { return lock.owns_lock(); }
 
     private:
-        std::lock_guard<std::recursive_mutex> lock;
+        std::unique_lock<std::recursive_mutex> lock;
     };
 
     /** Sets a host parameter and tells the host. Inside a callback's pass or
@@ -334,6 +348,10 @@ protected:
     virtual void deferredWorkHere() {}
     // True on the thread that is telling the host of changes already handled.
     bool isTellingHost() const noexcept;
+    // A change whose handler cannot run here and now: the host parameter
+    // keeps the value, and the handler runs on the message thread or before
+    // the next offline block, once, with the latest value.
+    void leaveChangeForLater(int parameterIndex, float newValue);
     // Message thread: true while a change made on another thread reaches
     // parameterValueChanged; what the program held before it is gone by then.
     bool isDeliveringDeferredChange() const noexcept { return deliveringDeferredChange; }
