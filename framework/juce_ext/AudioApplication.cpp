@@ -159,11 +159,10 @@ void AudioApplication::runDeferredWorkHere()
         deferredWorkHere();
         handlerThreadId.store(nullptr, std::memory_order_release);
         stateLock.exit();
-        takeHostNotices(offlineNotices);
     }
-    // Inside the host's call: the instance outlives this.
-    if (! offlineNotices.empty())
-        tellHost(callbackGate, *this, offlineNotices);
+    // What the host must hear of them waits for the timer: told from here,
+    // under the host's callback lock, a host listener that takes a lock of
+    // the host's would hold up a restore that suspends processing.
 }
 
 bool AudioApplication::isTellingHost() const noexcept
@@ -330,7 +329,6 @@ int AudioApplication::registerParameters(const Program& prototype)
     hostNoticeQueued = std::move(noticeQueued);
     hostNotices.reserve(static_cast<std::size_t>(total));
     tickNotices.reserve(static_cast<std::size_t>(total));
-    offlineNotices.reserve(static_cast<std::size_t>(total));
     numParameterFlags = total;
     return n;
 }

@@ -338,11 +338,11 @@ protected:
     /** Audio thread of an offline render, before a block: runs here what the
         timer would run later (MIDI special functions and taps, the handlers
         of changes made before the block, and deferredWorkHere), so that the
-        block hears them from its first frame; then tells the host. Waits for
-        a timer tick in flight, never for the message thread or the host: while
-        a preparation, a restore or the message thread's own work holds what
-        the handlers touch, the changes stay pending for the next call. May
-        lock and allocate. */
+        block hears them from its first frame; the host hears of them from the
+        timer. Waits for a timer tick in flight, never for the message thread
+        or the host: while a preparation, a restore or the message thread's
+        own work holds what the handlers touch, the changes stay pending for
+        the next call. May lock and allocate. */
     void runDeferredWorkHere();
     // Under runDeferredWorkHere's pass: the application's own deferred work.
     virtual void deferredWorkHere() {}
@@ -455,10 +455,8 @@ private:
     std::mutex noticeLock;
     std::vector<int32> hostNotices;
     std::unique_ptr<bool[]> hostNoticeQueued;
-    // Owned by the thread that tells the host: the message thread's, and an
-    // offline audio thread's.
+    // The message thread's, while a tick tells the host.
     std::vector<int32> tickNotices;
-    std::vector<int32> offlineNotices;
     MidiDeferredEventQueue midiEvents;
     // The published tempo, under a sequence count that is odd while a write is under way.
     std::atomic<uint32> playHeadSequence { 0 };

@@ -95,9 +95,9 @@ enum class Route
 };
 
 // Offline, a change the host made before a block is where the sound is made
-// once the block returns, with no message-thread tick in between; the host
-// hears of a MIDI-learned one by then too. In real time it waits for the
-// tick, as before. Each handler runs once either way.
+// once the block returns, with no message-thread tick in between. In real
+// time it waits for the tick, as before. Each handler runs once either way,
+// and the host hears of a MIDI-learned change from the tick.
 TEST_F(OfflineAutomation, AChangeBeforeABlockIsHeardInThatBlockOfflineAndAfterTheTickInRealTime)
 {
     const std::vector<Driven> driven = drivenKinds(app);
@@ -131,10 +131,9 @@ TEST_F(OfflineAutomation, AChangeBeforeABlockIsHeardInThatBlockOfflineAndAfterTh
                     EXPECT_NEAR(d.read(app, d.host), expectedReading(d, value), 1e-4f) << "not heard in the block";
                 else
                     EXPECT_GT(std::abs(d.read(app, d.host) - expectedReading(d, value)), 1e-3f) << "on the audio thread";
-                if (offline && route == Route::midi)
-                    EXPECT_TRUE(ear.hasHeard(d.host)) << "the host did not hear of the MIDI change";
-
                 runTimerWork();
+                if (route == Route::midi)
+                    EXPECT_TRUE(ear.hasHeard(d.host)) << "the host did not hear of the MIDI change";
                 EXPECT_NEAR(d.read(app, d.host), expectedReading(d, value), 1e-4f);
                 EXPECT_FLOAT_EQ(currentProgram(app).getParameterValue(d.host), value);
                 if (! d.onAnyThread && d.host != PraxelHostParameters::noiseGateThresholdParameter
