@@ -108,7 +108,9 @@ public:
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void onMidiMessageSpecialBinding(const Corvane::MidiBinding& binding) override;
 
-    // juce::ActionListener
+    // juce::ActionListener: the looper's news, delivered through the callback
+    // gate. The looper reaches it through its news sink, never as a JUCE
+    // listener, which JUCE would read outside the gate.
     void actionListenerCallback(const juce::String& message) override;
 
     // Corvane::InputLevelSource
