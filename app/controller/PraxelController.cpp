@@ -282,7 +282,6 @@ struct SlotWork
 };
 } // namespace
 
-
 PraxelController::Instance* PraxelController::setSlotModel(Praxel::Model::Value model, Praxel::Slot::Value slot,
                                                            const Corvane::Program* program)
 {
