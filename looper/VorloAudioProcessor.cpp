@@ -112,6 +112,13 @@ void VorloAudioProcessor::maintainRecordingStorage()
     release.collect();
 }
 
+void VorloAudioProcessor::sendActionMessage(const juce::String& message)
+{
+    juce::ActionBroadcaster::sendActionMessage(message);
+    if (newsSink)
+        newsSink(message);
+}
+
 void VorloAudioProcessor::actionListenerCallback(const juce::String& message)
 {
     if (message == AudioTrack::soloStateChangedEvent)

@@ -63,6 +63,13 @@ public:
 
     void actionListenerCallback(const juce::String& message) override;
 
+    /** The owner's road for the looper's news: called on the sending thread
+        with each message the looper sends, besides its JUCE listeners (the
+        looper's own views). Set once, before any news can be sent. */
+    void setNewsSink(std::function<void(const juce::String&)> sink) { newsSink = std::move(sink); }
+    /** Tells the looper's listeners and the news sink. */
+    void sendActionMessage(const juce::String& message);
+
     // Preparation; never during process.
     void setSampleRate(float rate);
     float getSampleRate() const noexcept { return sampleRate.load(); }
@@ -218,6 +225,7 @@ public:
     DeferredRelease& getDeferredRelease() noexcept { return release; }
 
 private:
+    std::function<void(const juce::String&)> newsSink;
     struct ProjectSnapshot;
     struct LoadedProject;
     class OperationScope;

@@ -186,7 +186,13 @@ PraxelAudioApplication::PraxelAudioApplication()
 
     controller.setApplication(this);
     controller.setProcessor(&topProcessor);
-    looper.addActionListener(this);
+    // The looper's news comes through the gate alone: a JUCE listener would
+    // be read outside it while another thread destroys the instance.
+    looper.setNewsSink([this, gate = std::weak_ptr<Corvane::CallbackGate>(getCallbackGate())](
+                                              const juce::String& message) {
+        if (const std::shared_ptr<Corvane::CallbackGate> held = gate.lock(); held != nullptr && held->isOpen())
+            juce::MessageManager::callAsync([held, this, message] { deliverLooperNews(held, this, message); });
+    });
     reloadCurrentProgram();
 
     // Whole now: the timers and listeners may call in.
@@ -231,7 +237,6 @@ PraxelAudioApplication::~PraxelAudioApplication()
     // on, whichever thread the host destroys the instance on.
     closeCallbacks();
     deferredWork.stop();
-    looper.removeActionListener(this);
     controller.setEditor(nullptr);
     controller.setPresetManager(nullptr);
 }
@@ -267,9 +272,19 @@ void PraxelAudioApplication::parameterValueChanged(int parameterIndex, float new
     // Host automation arrives on the audio thread, where the banks and the
     // slots may be changing on the message thread: the bridge hands the change
     // to the message thread, which comes back here with it.
-    if (! isMessageThread())
+    if (isTellingHost())
+        return;
+    if (! runsHandlersHere())
     {
         AudioApplication::parameterValueChanged(parameterIndex, newValue);
+        return;
+    }
+    // Called inside JUCE's listener lock: while an offline audio thread runs
+    // the handlers, this change waits for the next run instead.
+    const MessageThreadWork work(*this, std::try_to_lock);
+    if (! work.isInside())
+    {
+        leaveChangeForLater(parameterIndex, newValue);
         return;
     }
     if (parameterBroadcastEnabled.load() && ! PraxelController::isPublishingOnThisThread())
@@ -572,36 +587,56 @@ void PraxelAudioApplication::onBpmChange(float bpm) noexcept
     tempoPending.store(true, std::memory_order_release);
 }
 
-void PraxelAudioApplication::refreshLatency()
+int PraxelAudioApplication::currentLatencySamples() const
 {
     // The route blocks take: one output channel plays mono whatever is chosen.
     const int route = preparedOutputChannels.load(std::memory_order_relaxed) >= 2
                           ? routingMode.load(std::memory_order_relaxed)
                           : Praxel::Routing::mono;
     const float latency = topProcessor.getRouteLatency(route);
-    const int samples = std::isfinite(latency) && latency > 0.0f ? static_cast<int>(std::lround(latency)) : 0;
+    return std::isfinite(latency) && latency > 0.0f ? static_cast<int>(std::lround(latency)) : 0;
+}
+
+void PraxelAudioApplication::refreshLatency()
+{
     // Hosts align tracks by it; they hear of it only when it changes.
+    const int samples = currentLatencySamples();
     if (samples != getLatencySamples())
         setLatencySamples(samples);
 }
 
-void PraxelAudioApplication::handleDeferredWork()
+void PraxelAudioApplication::applyDeferredWorkUnderPass()
 {
-    refreshLatency();
+    latencyFound.store(currentLatencySamples(), std::memory_order_relaxed);
     controller.releaseIdleStorage();
 
     DeferredRecord record;
     while (deferredRing.pop(record))
         broadcast(record.kind == DeferredRecord::tunerToggle ? tunerToggleMessage : metronomeToggleMessage);
 
-    if (tempoPending.exchange(false, std::memory_order_acquire))
-    {
-        const float bpm = pendingTempo.load(std::memory_order_relaxed);
-        topProcessor.setTempo(bpm);
-        metronome.setTempo(bpm);
-        looper.setTempo(bpm);
-        broadcast(tempoMessage);
-    }
+    applyPendingTempo();
+}
+
+void PraxelAudioApplication::handleDeferredWork()
+{
+    applyDeferredWorkUnderPass();
+    refreshLatency();
+}
+
+void PraxelAudioApplication::applyPendingTempo()
+{
+    if (! tempoPending.exchange(false, std::memory_order_acquire))
+        return;
+    const float bpm = pendingTempo.load(std::memory_order_relaxed);
+    topProcessor.setTempo(bpm);
+    metronome.setTempo(bpm);
+    looper.setTempo(bpm);
+    broadcast(tempoMessage);
+}
+
+void PraxelAudioApplication::deferredWorkHere()
+{
+    applyPendingTempo();
 }
 
 // Audio callback ---------------------------------------------------------------------
@@ -644,6 +679,12 @@ void PraxelAudioApplication::process(juce::AudioBuffer<float>& buffer, juce::Mid
             }
         }
     }
+
+    // Offline, whatever the host changed before this block (its parameters,
+    // its tempo, a MIDI-bound control or program change) is heard from its
+    // first frame, the same on every render: the handlers run here and now.
+    if (isNonRealtime())
+        runDeferredWorkHere();
 
     const int frames = buffer.getNumSamples();
     if (buffer.getNumChannels() < 1 || frames <= 0)

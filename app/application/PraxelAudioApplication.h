@@ -108,7 +108,9 @@ public:
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void onMidiMessageSpecialBinding(const Corvane::MidiBinding& binding) override;
 
-    // juce::ActionListener
+    // juce::ActionListener: the looper's news, delivered through the callback
+    // gate. The looper reaches it through its news sink, never as a JUCE
+    // listener, which JUCE would read outside the gate.
     void actionListenerCallback(const juce::String& message) override;
 
     // Corvane::InputLevelSource
@@ -122,7 +124,8 @@ public:
     /** Audio thread: the play head's tempo changed; the units get it on the message thread. */
     void onBpmChange(float bpm) noexcept;
     /** Message thread: runs the tempo changes and special functions the audio
-        thread left, and reports a changed latency to the host. */
+        thread left, and reports a changed latency to the host. The timer runs
+        the work under the callback gate's pass and the report after it. */
     void handleDeferredWork();
     /** Reports the chain's latency for the route in force to the host when it
         differs from the last report (routing, slot modules, oversampling, rate). */
@@ -172,6 +175,8 @@ protected:
     void programBanksLoaded() override;
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void midiTapTempoChanged(double bpm) override;
+    // Offline, on the audio thread before a block: the host's tempo.
+    void deferredWorkHere() override;
 
 private:
     // Work the audio thread leaves for the message thread, as plain records.
@@ -201,6 +206,10 @@ private:
     // The looper's action messages, heard only through the callback gate.
     static void deliverLooperNews(const std::shared_ptr<Corvane::CallbackGate>& gate,
                                   PraxelAudioApplication* application, const juce::String& message);
+    // The tempo the play head left: to the top processor, the metronome and the looper.
+    void applyPendingTempo();
+    // Under the pass: the latency the route has now; told to the host after it.
+    int currentLatencySamples() const;
     void handleLooperNews(const juce::String& message);
     static Wrapper::Instance* makeTransposer();
     void broadcast(int type, const void* payload = nullptr);
@@ -220,8 +229,19 @@ private:
     std::atomic<int> droppedRecords { 0 };
     std::atomic<float> pendingTempo { 0.0f };
     std::atomic<bool> tempoPending { false };
-    // Runs handleDeferredWork on the message thread, through the callback gate.
-    Corvane::juce_ext::GatedTimer deferredWork { getCallbackGate(), [this] { handleDeferredWork(); } };
+    // The latency the last tick found, for the host to hear once the pass is let go.
+    std::atomic<int> latencyFound { 0 };
+    // Runs the deferred work on the message thread, through the callback gate.
+    Corvane::juce_ext::GatedTimer deferredWork {
+        getCallbackGate(),
+        [this] {
+            applyDeferredWorkUnderPass();
+        },
+        [this] {
+            if (latencyFound.load(std::memory_order_relaxed) != getLatencySamples())
+                setLatencySamples(latencyFound.load(std::memory_order_relaxed));
+        }};
+    void applyDeferredWorkUnderPass();
     // Audio thread: the chain gave non-finite samples before the looper stage.
     bool chunkWasNonFinite = false;
     // Audio thread: whether the cabinets rebuild on it (an offline render).

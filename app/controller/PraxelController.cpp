@@ -267,6 +267,21 @@ PraxelController::Instance* PraxelController::getPooledInstance(int index) const
 
 // Slots -----------------------------------------------------------------------
 
+namespace
+{
+// A slot change is the message thread's own work: an offline render's audio
+// thread runs no deferred handler meanwhile.
+struct SlotWork
+{
+    explicit SlotWork(const Corvane::juce_ext::AudioApplication* application)
+    {
+        if (application != nullptr)
+            work.emplace(*application);
+    }
+    std::optional<Corvane::juce_ext::AudioApplication::MessageThreadWork> work;
+};
+} // namespace
+
 PraxelController::Instance* PraxelController::setSlotModel(Praxel::Model::Value model, Praxel::Slot::Value slot,
                                                            const Corvane::Program* program)
 {
@@ -288,6 +303,7 @@ PraxelController::Instance* PraxelController::setSlotModuleFromProgram(const Cor
 PraxelController::Instance* PraxelController::setSlotModule(const PraxelModule& entry, Praxel::Slot::Value slot,
                                                             const Corvane::Program* program)
 {
+    const SlotWork work(application);
     // A module goes only into a slot of its own section; the cabinet slot holds none.
     if (! Praxel::Slot::isValid(slot) || slot == Praxel::Slot::Cabinet
         || entry.getSlotType() != Praxel::Slot::getType(slot))
@@ -347,6 +363,7 @@ void PraxelController::addToPool(std::unique_ptr<Instance> leaving)
 
 void PraxelController::resetSlotToDefaultSettings(Praxel::Slot::Value slot)
 {
+    const SlotWork work(application);
     Instance* instance = getSlotInstance(slot);
     if (instance == nullptr)
         return;
@@ -356,6 +373,7 @@ void PraxelController::resetSlotToDefaultSettings(Praxel::Slot::Value slot)
 
 void PraxelController::removeSlotModule(Praxel::Slot::Value slot)
 {
+    const SlotWork work(application);
     if (getSlotInstance(slot) == nullptr)
         return;
     poolSlotInstance(slot);
@@ -374,6 +392,7 @@ void PraxelController::poolSlotInstance(int slot)
 
 void PraxelController::moveSlotModule(Praxel::Slot::Value from, Praxel::Slot::Value to)
 {
+    const SlotWork work(application);
     // Within one section only, and never the cabinet slot.
     if (! Praxel::Slot::isValid(from) || ! Praxel::Slot::isValid(to) || from == to
         || from == Praxel::Slot::Cabinet || to == Praxel::Slot::Cabinet
@@ -434,7 +453,7 @@ void PraxelController::publishSlotParameters(int slot, const Instance* instance)
     {
         const int host = getHostParameterIndex(slot, i);
         if (host >= 0 && host < parameters.size())
-            parameters.getUnchecked(host)->setValueNotifyingHost(source.getParameterValue(i));
+            application->setParameterNotifyingHost(host, source.getParameterValue(i));
     }
     application->setParameterBroadcastEnabled(true);
 }

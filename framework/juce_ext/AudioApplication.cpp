@@ -19,6 +19,14 @@ namespace
 {
 std::atomic<AudioApplication::TraceCallback> traceCallback { nullptr };
 
+// The instance whose changes this thread is telling the host of: their
+// handlers have run, and the values are in the program already.
+thread_local const AudioApplication* tellingHost = nullptr;
+// The parameters of an instance the host destroyed from inside one of their
+// notifications on this thread: JUCE's notification still releases the
+// parameter's lock once the host returns, so they go only after it.
+thread_local std::unique_ptr<juce::AudioProcessorParameterGroup> orphanedParameters;
+
 // Interval at which the message thread collects the work MIDI left for it.
 constexpr int midiPumpIntervalMilliseconds = 10;
 
@@ -67,6 +75,12 @@ AudioApplication::AudioApplication(AudioApplicationDescriptor* applicationDescri
 AudioApplication::~AudioApplication()
 {
     closeCallbacks();
+    if (tellingHost == this)
+    {
+        auto& tree = const_cast<juce::AudioProcessorParameterGroup&>(getParameterTree());
+        orphanedParameters = std::make_unique<juce::AudioProcessorParameterGroup>(std::move(tree));
+        tellingHost = nullptr;
+    }
     if (bankLoaderThread != nullptr)
     {
         bankLoaderThread->signalThreadShouldExit();
@@ -85,7 +99,8 @@ void AudioApplication::openCallbacks()
 {
     callbackGate->open();
     if (pump == nullptr)
-        pump = std::make_unique<GatedTimer>(callbackGate, [this] { tick(); });
+        pump = std::make_unique<GatedTimer>(callbackGate, [this] { tick(); },
+                                            [this, gate = callbackGate] { tellHost(gate, *this, tickNotices); });
     pump->start(midiPumpIntervalMilliseconds);
 }
 
@@ -103,6 +118,94 @@ void AudioApplication::tick()
     handlePendingMidiEvents();
     adoptLoadedBanks();
     syncParameterValuesFromHost();
+    takeHostNotices(tickNotices);
+}
+
+void AudioApplication::takeHostNotices(std::vector<int32>& into)
+{
+    const std::lock_guard<std::mutex> hold(noticeLock);
+    into.insert(into.end(), hostNotices.begin(), hostNotices.end());
+    for (const int32 index : hostNotices)
+        hostNoticeQueued[index] = false;
+    hostNotices.clear();
+}
+
+void AudioApplication::runTimerTick()
+{
+    const std::shared_ptr<CallbackGate> gate = callbackGate;
+    {
+        const CallbackGate::Pass pass(*gate);
+        if (! pass)
+            return;
+        tick();
+    }
+    if (gate->isOpen())
+        tellHost(gate, *this, tickNotices);
+}
+
+void AudioApplication::runDeferredWorkHere()
+{
+    {
+        const CallbackGate::Pass pass(*callbackGate, CallbackGate::waitForCallbacks);
+        if (! pass)
+            return;
+        // The message thread's own work and a state save or restore are never
+        // waited for: what they hold may wait for the host.
+        const std::unique_lock<std::recursive_mutex> work(messageWork, std::try_to_lock);
+        if (! work.owns_lock() || ! stateLock.tryEnter())
+            return;
+        handlerThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+        handlePendingMidiEvents();
+        deferredWorkHere();
+        handlerThreadId.store(nullptr, std::memory_order_release);
+        stateLock.exit();
+    }
+    // What the host must hear of them waits for the timer: told from here,
+    // under the host's callback lock, a host listener that takes a lock of
+    // the host's would hold up a restore that suspends processing.
+}
+
+bool AudioApplication::isTellingHost() const noexcept
+{
+    return tellingHost == this;
+}
+
+void AudioApplication::queueHostNotice(int32 index)
+{
+    if (index < 0 || index >= numParameterFlags)
+        return;
+    const std::lock_guard<std::mutex> hold(noticeLock);
+    if (hostNoticeQueued[index])
+        return;
+    hostNoticeQueued[index] = true;
+    hostNotices.push_back(index);
+}
+
+void AudioApplication::tellHost(const std::shared_ptr<CallbackGate>& gate, AudioApplication& application,
+                                std::vector<int32>& notices)
+{
+    if (notices.empty())
+        return;
+    // Taken while the instance is known to be there; the host may destroy it
+    // from inside any of these calls, on this thread, closing the gate first.
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> due;
+    due.reserve(notices.size());
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = application.getParameters();
+    for (const int32 index : notices)
+        if (index < parameters.size())
+            due.emplace_back(parameters.getUnchecked(index), parameters.getUnchecked(index)->getValue());
+    notices.clear();
+    const AudioApplication* const outer = tellingHost;
+    tellingHost = &application;
+    for (const auto& [parameter, value] : due)
+    {
+        if (! gate->isOpen())
+            break;
+        parameter->sendValueChangedMessageToListeners(value);
+    }
+    tellingHost = outer;
+    if (outer == nullptr)
+        orphanedParameters.reset();
 }
 
 const juce::String AudioApplication::getName() const
@@ -210,36 +313,44 @@ int AudioApplication::registerParameters(const Program& prototype)
     auto onMessageThread = std::make_unique<bool[]>(static_cast<std::size_t>(total));
     auto pendingSince = std::make_unique<std::atomic<uint64>[]>(static_cast<std::size_t>(total));
     auto notificationPending = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(total));
+    auto noticeQueued = std::make_unique<bool[]>(static_cast<std::size_t>(total));
     for (int32 i = 0; i < total; ++i)
     {
         flags[i].store(false);
         pendingSince[i].store(0);
         notificationPending[i].store(false);
+        noticeQueued[i] = false;
         onMessageThread[i] = i < n && (prototype.getParameter(i).flags & ParametricComponent::Flag::MessageThread) != 0;
     }
     parameterChangedElsewhere = std::move(flags);
     handlerOnMessageThread = std::move(onMessageThread);
     handlerPendingSince = std::move(pendingSince);
     hostNotificationPending = std::move(notificationPending);
+    hostNoticeQueued = std::move(noticeQueued);
+    hostNotices.reserve(static_cast<std::size_t>(total));
+    tickNotices.reserve(static_cast<std::size_t>(total));
     numParameterFlags = total;
     return n;
 }
 
 void AudioApplication::parameterValueChanged(int parameterIndex, float newValue)
 {
+    // The host hearing of a change whose handler ran and whose value is stored.
+    if (tellingHost == this)
+        return;
     // Elsewhere than on the message thread the bank set may be replaced under
     // our feet: the host parameter keeps the value and the message thread
     // copies it into the program.
-    if (! isMessageThread())
+    if (! runsHandlersHere())
     {
-        if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
-            parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
-        // A handler that locks, allocates or renders waits for the message
-        // thread, which runs it once with the latest value.
-        if (handlesOnMessageThread(parameterIndex))
-            deferParameterChange(parameterIndex, false);
-        else
-            parameterChanged(parameterIndex, newValue);
+        leaveChangeForLater(parameterIndex, newValue);
+        return;
+    }
+    // An offline audio thread is running the handlers: this one waits for the next run.
+    const MessageThreadWork work(*this, std::try_to_lock);
+    if (! work.isInside())
+    {
+        leaveChangeForLater(parameterIndex, newValue);
         return;
     }
     // JUCE holds the parameter's listener lock here, and a state restore on a
@@ -266,6 +377,34 @@ void AudioApplication::deferParameterChange(int32 index, bool notifyHost) noexce
     handlerPendingSince[index].compare_exchange_strong(none, changeCount.fetch_add(1) + 1);
 }
 
+void AudioApplication::leaveChangeForLater(int parameterIndex, float newValue)
+{
+    if (parameterIndex >= 0 && parameterIndex < numParameterFlags)
+        parameterChangedElsewhere[parameterIndex].store(true, std::memory_order_release);
+    // A handler that locks, allocates or renders waits for the message
+    // thread, which runs it once with the latest value.
+    if (handlesOnMessageThread(parameterIndex))
+        deferParameterChange(parameterIndex, false);
+    else
+        parameterChanged(parameterIndex, newValue);
+}
+
+void AudioApplication::setParameterNotifyingHost(int32 index, float value)
+{
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = getParameters();
+    if (index < 0 || index >= parameters.size())
+        return;
+    juce::AudioProcessorParameter* parameter = parameters.getUnchecked(index);
+    if (! callbackGate->isHeldByThisThread())
+    {
+        parameter->setValueNotifyingHost(value);
+        return;
+    }
+    parameter->setValue(value);
+    parameterValueChanged(index, parameter->getValue());
+    queueHostNotice(index);
+}
+
 void AudioApplication::applyDeferredParameterChanges()
 {
     std::vector<std::pair<uint64, int32>> pending;
@@ -282,18 +421,17 @@ void AudioApplication::applyDeferredParameterChanges()
         // Cleared first: a change arriving meanwhile is handled next time.
         handlerPendingSince[index].store(0, std::memory_order_release);
         juce::AudioProcessorParameter* parameter = hostParameters.getUnchecked(index);
-        // Either way parameterValueChanged runs here, as for a change made on
-        // this thread: it stores the value and runs the handler unless it ran
-        // where the change was made. Telling the host gets there through JUCE.
+        // parameterValueChanged runs here, as for a change made on this
+        // thread: it stores the value and runs the handler unless it ran where
+        // the change was made. The host hears of a MIDI change once the pass
+        // is let go.
         deliveringDeferredChange = true;
-        if (hostNotificationPending[index].exchange(false, std::memory_order_acq_rel))
-        {
-            notifyingHostOnly = ! handlesOnMessageThread(index);
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
-            notifyingHostOnly = false;
-        }
-        else
-            parameterValueChanged(index, parameter->getValue());
+        const bool tellHostToo = hostNotificationPending[index].exchange(false, std::memory_order_acq_rel);
+        notifyingHostOnly = tellHostToo && ! handlesOnMessageThread(index);
+        parameterValueChanged(index, parameter->getValue());
+        notifyingHostOnly = false;
+        if (tellHostToo)
+            queueHostNotice(index);
         deliveringDeferredChange = false;
     }
 }
@@ -356,6 +494,7 @@ void AudioApplication::applyPendingGestures()
 
 void AudioApplication::setCurrentProgram(int programIndex, bool force)
 {
+    const MessageThreadWork work(*this);
     if (! aggregator.hasCurrentBank())
         return;
     ProgramBank& bank = aggregator.getCurrentBank();
@@ -368,6 +507,7 @@ void AudioApplication::setCurrentProgram(int programIndex, bool force)
 
 void AudioApplication::setCurrentBankAndProgram(int bankIndex, int programIndex, bool force)
 {
+    const MessageThreadWork work(*this);
     if (! force && aggregator.getCurrentBankIndex() == bankIndex && aggregator.hasCurrentBank()
         && aggregator.getCurrentBank().getCurrentProgramIndex() == programIndex)
         return;
@@ -381,6 +521,7 @@ void AudioApplication::setCurrentBankAndProgram(int bankIndex, int programIndex,
 
 void AudioApplication::setCurrentBank(int bankIndex)
 {
+    const MessageThreadWork work(*this);
     if (aggregator.getCurrentBankIndex() == bankIndex)
         return;
     aggregator.setCurrentBankIndex(bankIndex);
@@ -390,6 +531,7 @@ void AudioApplication::setCurrentBank(int bankIndex)
 
 void AudioApplication::reloadCurrentProgram()
 {
+    const MessageThreadWork work(*this);
     if (! hasCurrentProgram())
         return;
     Program& program = currentProgram();
@@ -488,6 +630,7 @@ Result AudioApplication::applyProgramMetadata(const String& key, const Variant& 
 {
     if (isNestedDeeperThan(value, Program::maximumMetadataNesting))
         return Result(false, "The value of \"" + key + "\" is nested too deeply", 0);
+    const MessageThreadWork work(*this);
     const Result result = validateProgramMetadata(key, value);
     if (result.ok)
     {
@@ -505,6 +648,7 @@ const Variant& AudioApplication::getSessionMetadata(const String& key) const
 
 Result AudioApplication::setSessionMetadata(const String& key, const Variant& value)
 {
+    const MessageThreadWork work(*this);
     const Result result = validateSessionMetadata(key, value);
     if (result.ok)
     {

@@ -24,6 +24,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Corvane::juce_ext
 {
@@ -246,6 +248,46 @@ public:
     // What callbacks from other threads pass through; a posted call keeps a copy.
     const std::shared_ptr<CallbackGate>& getCallbackGate() const noexcept { return callbackGate; }
 
+    /** The message thread's own work on what the deferred handlers touch (a
+        program, bank or model change, an edit): an offline render's audio
+        thread runs the handlers only while no such work is under way, and
+        this work waits for a run in progress, which never waits for the host
+        nor for the message thread. Re-entrant; taken before the state lock.
+        Elsewhere it does nothing: a host thread's restore keeps the handlers
+        out through the gate, and must not wait for the message thread. */
+    class MessageThreadWork
+    {
+    public:
+        explicit MessageThreadWork(const AudioApplication& application)
+            : lock(application.messageWork, std::defer_lock)
+        {
+            if (application.isMessageThread())
+                lock.lock();
+        }
+        // Inside JUCE's parameter listener lock, which the work may take in
+        // turn: never waits, and tells whether it got in.
+        MessageThreadWork(const AudioApplication& application, std::try_to_lock_t)
+            : lock(application.messageWork, std::try_to_lock)
+        {
+        }
+        bool isInside() const noexcept { return lock.owns_lock(); }
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock;
+    };
+
+    /** Sets a host parameter and tells the host. Inside a callback's pass or
+        the lifecycle work (a state restore) the host hears of it from the
+        timer's next tick, with the gate let go (see CallbackGate); the value
+        and its handler take effect at once either way. */
+    void setParameterNotifyingHost(int32 index, float value);
+
+    /** The bridge's timer tick as the message thread runs it: under the
+        gate's pass the deferred work, then, with the pass let go and the gate
+        still open, what the host must hear of it. Returns at once while the
+        gate is closed or busy. */
+    void runTimerTick();
+
 protected:
     // The most derived constructor's last step: from here on the bridge's
     // timer (and the application's own callbacks) may run.
@@ -284,6 +326,32 @@ protected:
     {
         return juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_acquire);
     }
+    // The message thread, or an offline render's audio thread while it runs
+    // the deferred handlers: the thread where a change runs its handler.
+    bool runsHandlersHere() const noexcept
+    {
+        const juce::Thread::ThreadID here = juce::Thread::getCurrentThreadId();
+        return here == messageThreadId.load(std::memory_order_acquire)
+               || here == handlerThreadId.load(std::memory_order_acquire);
+    }
+
+    /** Audio thread of an offline render, before a block: runs here what the
+        timer would run later (MIDI special functions and taps, the handlers
+        of changes made before the block, and deferredWorkHere), so that the
+        block hears them from its first frame; the host hears of them from the
+        timer. Waits for a timer tick in flight, never for the message thread
+        or the host: while a preparation, a restore or the message thread's
+        own work holds what the handlers touch, the changes stay pending for
+        the next call. May lock and allocate. */
+    void runDeferredWorkHere();
+    // Under runDeferredWorkHere's pass: the application's own deferred work.
+    virtual void deferredWorkHere() {}
+    // True on the thread that is telling the host of changes already handled.
+    bool isTellingHost() const noexcept;
+    // A change whose handler cannot run here and now: the host parameter
+    // keeps the value, and the handler runs on the message thread or before
+    // the next offline block, once, with the latest value.
+    void leaveChangeForLater(int parameterIndex, float newValue);
     // Message thread: true while a change made on another thread reaches
     // parameterValueChanged; what the program held before it is gone by then.
     bool isDeliveringDeferredChange() const noexcept { return deliveringDeferredChange; }
@@ -326,6 +394,14 @@ private:
     void applyPendingGestures();
     // The bridge's timer: MIDI work, finished bank loads, values other threads left.
     void tick();
+    // What changes handled under a pass still owe the host, each once, in order.
+    void queueHostNotice(int32 index);
+    // Moves the notices owed to the end of `into`.
+    void takeHostNotices(std::vector<int32>& into);
+    // With the pass let go: tells the host of the changes in `notices`, while
+    // the gate stays open. Touches nothing of the instance once it has gone.
+    static void tellHost(const std::shared_ptr<CallbackGate>& gate, AudioApplication& application,
+                         std::vector<int32>& notices);
 
     std::shared_ptr<CallbackGate> callbackGate = std::make_shared<CallbackGate>();
     std::unique_ptr<GatedTimer> pump;
@@ -371,6 +447,16 @@ private:
     // Taken at construction on the message thread, and by every timer callback.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     CriticalSection stateLock;
+    mutable std::recursive_mutex messageWork;
+    // The offline audio thread while it runs the deferred handlers.
+    std::atomic<juce::Thread::ThreadID> handlerThreadId { nullptr };
+    // Host notices owed, in order, one flag a parameter: a pass, a restore's
+    // Hold and a state save on the message thread add to them.
+    std::mutex noticeLock;
+    std::vector<int32> hostNotices;
+    std::unique_ptr<bool[]> hostNoticeQueued;
+    // The message thread's, while a tick tells the host.
+    std::vector<int32> tickNotices;
     MidiDeferredEventQueue midiEvents;
     // The published tempo, under a sequence count that is odd while a write is under way.
     std::atomic<uint32> playHeadSequence { 0 };

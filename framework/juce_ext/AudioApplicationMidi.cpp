@@ -62,7 +62,9 @@ void AudioApplication::setHostParameter(int32 index, float value)
     // Off the message thread the value is stored at once and the message thread
     // tells the host: JUCE's notification takes its listener locks. A handler
     // that locks, allocates or renders runs there too; the others run here.
-    if (! isMessageThread())
+    // Inside a callback's pass (a MIDI tap the timer completes) the host hears
+    // of it once the pass is let go.
+    if (! isMessageThread() || callbackGate->isPassedByThisThread())
     {
         juce::AudioProcessorParameter* parameter = parameters.getUnchecked(index);
         parameter->setValue(value);
@@ -164,7 +166,9 @@ void AudioApplication::handlePendingMidiEvents()
         }
     }
     applyDeferredParameterChanges();
-    applyPendingGestures();
+    // The undo history is the message thread's alone, offline too.
+    if (isMessageThread())
+        applyPendingGestures();
 }
 
 void AudioApplication::performSpecialFunction(const MidiDeferredEvent& event)

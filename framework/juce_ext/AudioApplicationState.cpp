@@ -51,6 +51,9 @@ void AudioApplication::getStateInformation(juce::MemoryBlock& destination)
     // Changes made on other threads reach their handlers on the message
     // thread; a state saved right after them must hold them. A host thread
     // gives the message thread a moment to catch up, outside the state lock.
+    // Not while an offline render's audio thread runs the handlers; the
+    // slots write themselves into the program under it too.
+    const MessageThreadWork work(*this);
     if (isMessageThread())
         applyDeferredParameterChanges();
     else if (messageThreadId.load(std::memory_order_acquire) != nullptr)
@@ -127,6 +130,7 @@ void AudioApplication::setStateInformation(const void* data, int sizeInBytes)
     }
     // The bridge's callbacks wait while the program changes under them.
     const CallbackGate::Hold hold(*callbackGate);
+    const MessageThreadWork work(*this);
     // A background bank load hands its banks over under this lock.
     const ScopedLock lock(stateLock);
     if (data == nullptr || sizeInBytes < 4)

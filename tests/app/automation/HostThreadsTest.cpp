@@ -1,13 +1,9 @@
-#include "../presets/PresetsFixture.h"
+#include "AutomationRig.h"
 
-#include "app/controller/PraxelController.h"
-#include "app/declarations/PraxelHostParameters.h"
-#include "dsp/gate/NoiseGate.h"
 #include "framework/juce_ext/JuceConversions.h"
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -22,34 +18,6 @@ using AppTest::currentProgram;
 using AppTest::hostParameter;
 using Model = Praxel::Model;
 using Slot = Praxel::Slot;
-
-// JUCE's VST3 wrapper applies a host's automation on the audio thread like this.
-void automate(juce::AudioProcessorParameter& parameter, float value)
-{
-    parameter.setValue(value);
-    parameter.sendValueChangedMessageToListeners(value);
-}
-
-// The first host parameter of a slot that its module takes (not locked).
-int freeParameterOf(PraxelAudioApplication& app, int slot)
-{
-    const PraxelModule::Instance* instance = app.controller.getSlotInstance(slot);
-    const PraxelModule::Instance::Processor* module = instance != nullptr ? instance->getProcessor(0) : nullptr;
-    for (int i = 0; module != nullptr && i < module->getNumParameters(); ++i)
-        if ((module->getDefaultProgram().getParameter(i).flags & Corvane::ParametricComponent::Flag::Locked) == 0)
-            return PraxelController::getHostParameterIndex(slot, i);
-    return -1;
-}
-
-// What a module in a slot holds for host parameter `host`; NaN without one.
-float moduleValue(PraxelAudioApplication& app, int host)
-{
-    const PraxelModule::Instance* instance = app.controller.getSlotInstance(PraxelController::getSlotOfHostParameter(host));
-    const int i = PraxelController::getModuleParameterIndex(host);
-    if (instance == nullptr || instance->getProcessor(0) == nullptr || i >= instance->getProcessor(0)->getNumParameters())
-        return std::nanf("");
-    return instance->getProcessor(0)->getParameterValue(i);
-}
 
 // Counts the application's messages that arrive elsewhere than on this (the message) thread.
 class ElsewhereCounter : public Corvane::MessageListener
@@ -67,63 +35,6 @@ public:
     std::atomic<int> elsewhere { 0 };
 };
 
-class HostThreads : public PresetsTest::PresetBanksTest
-{
-protected:
-    void SetUp() override
-    {
-        PresetBanksTest::SetUp();
-        app.setPlayConfigDetails(2, 2, 44100.0, 256);
-        app.prepareToPlay(44100.0, 256);
-    }
-
-    // One block as a host's audio callback runs it: under the callback lock,
-    // and silence while processing is suspended. False when it gave a sample
-    // that is not finite.
-    bool playBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double& phase)
-    {
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float x = 0.3f * static_cast<float>(std::sin(phase));
-            phase += 2.0 * M_PI * 220.0 / 44100.0;
-            buffer.setSample(0, i, x);
-            buffer.setSample(1, i, x);
-        }
-        const juce::ScopedLock hold(app.getCallbackLock());
-        if (app.isSuspended())
-        {
-            buffer.clear();
-            return true;
-        }
-        app.processBlock(buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite(buffer.getSample(c, i)))
-                    return false;
-        return true;
-    }
-
-    // What the bridge's timer does on the message thread.
-    void runTimerWork()
-    {
-        app.handlePendingMidiEvents();
-        app.syncParameterValuesFromHost();
-        AppTest::dispatchPendingMessages();
-    }
-
-    void learn(int controller, int target)
-    {
-        app.startMidiLearn(1, target, 0.0f, 1.0f, Corvane::Variant(), false, nullptr);
-        juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::controllerEvent(1, controller, 1), 0);
-        juce::AudioBuffer<float> buffer(2, 64);
-        double phase = 0.0;
-        ASSERT_TRUE(playBlock(buffer, midi, phase));
-        app.handlePendingMidiEvents();
-        ASSERT_FALSE(app.isMidiLearning());
-    }
-};
-
 // Each thing a host parameter drives, and whether a change made on the audio
 // thread may reach it there: only a plain store may. The others (the gates,
 // the rig's cabinets, equaliser and switches, the slots' modules) are written
@@ -131,35 +42,8 @@ protected:
 // from host automation or from a MIDI control waits for the message thread.
 TEST_F(HostThreads, ChangesFromTheAudioThreadReachWhatTheyDriveOnTheMessageThread)
 {
-    struct Driven
-    {
-        const char* name;
-        int host;
-        std::function<float(PraxelAudioApplication&, int host)> read;
-        bool onAnyThread;
-    };
-    auto module = [](PraxelAudioApplication& a, int host) { return moduleValue(a, host); };
-    auto top = [](int index) {
-        return [index](PraxelAudioApplication& a, int) { return a.topProcessor.getParameterValue(index); };
-    };
-    const Driven driven[] = {
-        {"amplifier module", freeParameterOf(app, Slot::Amplifier), module, false},
-        {"stompbox module", freeParameterOf(app, Slot::Stompbox1), module, false},
-        {"effect module", freeParameterOf(app, Slot::Effect1), module, false},
-        {"graphic equaliser band", 982,
-         [](PraxelAudioApplication& a, int) { return a.topProcessor.getEqualiser(0).getParameterValue(1); }, false},
-        {"cabinet filter", 250, top(10), false},
-        {"amplifier switch", 3, top(1), false},
-        {"noise gate", PraxelHostParameters::noiseGateThresholdParameter,
-         [](PraxelAudioApplication& a, int) { return a.gateLeft.getParameterValue(Corvane::NoiseGate::thresholdParameter); },
-         false},
-        {"output level", PraxelHostParameters::outputLevelParameter,
-         [](PraxelAudioApplication& a, int) { return 24.0f + 20.0f * std::log10(a.getOutputGain()); }, true},
-    };
-    // What each reads for a host value: the output level in decibels above -24, the rest as they are.
-    auto expected = [](const Driven& d, float value) {
-        return d.host == PraxelHostParameters::outputLevelParameter ? 48.0f * value : value;
-    };
+    const std::vector<Driven> driven = drivenKinds(app);
+    auto expected = [](const Driven& d, float value) { return expectedReading(d, value); };
 
     for (size_t row = 0; row < std::size(driven); ++row)
         learn(static_cast<int>(40 + row), driven[row].host);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace Corvane
@@ -71,6 +72,68 @@ TEST(CallbackGate, ACallbackDuringTheOwnersWorkIsRefusedWithoutWaiting)
     const CallbackGate::Hold preparing(gate);
     std::thread callback([&] { EXPECT_FALSE(CallbackGate::Pass(gate)); });
     callback.join();
+}
+// A host that destroys the owner from inside a callback closes the gate on
+// the callback's own thread: close() returns at once instead of passing,
+// and the callback below finds the gate shut.
+TEST(CallbackGate, CloseOnTheCallbacksOwnThreadShutsTheGateWithoutPassing)
+{
+    CallbackGate gate;
+    gate.open();
+    const CallbackGate::Pass pass(gate);
+    ASSERT_TRUE(pass);
+    EXPECT_TRUE(gate.isPassedByThisThread());
+    gate.close();
+    EXPECT_FALSE(gate.isOpen());
+    EXPECT_FALSE(CallbackGate::Pass(gate)) << "a nested callback got in after the close";
+    std::thread other([&] { EXPECT_FALSE(gate.isPassedByThisThread()); });
+    other.join();
+}
+
+// An offline render's audio thread waits for a callback in flight, which
+// never waits for the host, but never for the owner's lifecycle work, which
+// may wait for the audio thread's own block.
+TEST(CallbackGate, AWaitingPassWaitsForACallbackButNotForTheOwnersWork)
+{
+    struct Row
+    {
+        const char* name;
+        bool lifecycleWork;
+    };
+    for (const Row row : {Row {"a callback in flight", false}, Row {"the owner's work", true}})
+    {
+        SCOPED_TRACE(row.name);
+        CallbackGate gate;
+        gate.open();
+        std::atomic<bool> inside { false };
+        std::atomic<bool> release { false };
+        std::thread holder([&] {
+            std::optional<CallbackGate::Pass> pass;
+            std::optional<CallbackGate::Hold> hold;
+            if (row.lifecycleWork)
+                hold.emplace(gate);
+            else
+                pass.emplace(gate);
+            inside.store(true);
+            while (! release.load())
+                std::this_thread::yield();
+        });
+        while (! inside.load())
+            std::this_thread::yield();
+        std::atomic<bool> passed { false };
+        std::atomic<bool> returned { false };
+        std::thread audio([&] {
+            const CallbackGate::Pass pass(gate, CallbackGate::waitForCallbacks);
+            passed.store(static_cast<bool>(pass));
+            returned.store(true);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(returned.load(), row.lifecycleWork) << "waited for the owner's work, or not for the callback";
+        release.store(true);
+        holder.join();
+        audio.join();
+        EXPECT_EQ(passed.load(), ! row.lifecycleWork);
+    }
 }
 } // namespace
 } // namespace Corvane
