@@ -6,7 +6,6 @@
 #include "app/declarations/PraxelSessionMetadata.h"
 #include "app/declarations/PraxelText.h"
 #include "app/presets/PraxelFactoryBank.h"
-#include "app/presets/PraxelPresetPersistanceManager.h"
 #include "cabinet/manager/PraxelCabinetManager.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "framework/midi/MidiSpecialFunction.h"
@@ -165,7 +164,6 @@ PraxelAudioApplication::PraxelAudioApplication()
     if (isStandalone())
         setPlayHead(&StandaloneBasicAudioPlayHead::getInstance());
 
-    setProgramBankPersistenceManager(new PraxelPresetPersistanceManager());
     setBackwardCompatibilityHandler(new PraxelBackwardCompatibilityHandler());
 
     configureUnits();

@@ -1,6 +1,6 @@
 #include "app/application/PraxelAudioApplication.h"
 #include "app/declarations/PraxelPrototypeProgram.h"
-#include "app/presets/PraxelPresetPersistanceManager.h"
+#include "framework/programs/JSONProgramBankPersistenceManager.h"
 #include "core/values/JSON.h"
 #include "framework/juce_ext/JuceConversions.h"
 #include "support/TempFolder.h"
@@ -53,7 +53,7 @@ void writeBanks(int count)
         return;
     presetsFolder().createDirectory();
     const Corvane::Program prototype = PraxelPrototypeProgram::create();
-    PraxelPresetPersistanceManager files;
+    Corvane::JSONProgramBankPersistenceManager files;
     for (int b = 0; b < count; ++b)
     {
         const Corvane::String name = Corvane::String("Bank ") + Corvane::String(b, "%d");

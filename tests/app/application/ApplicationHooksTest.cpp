@@ -3,7 +3,7 @@
 #include "app/declarations/PraxelHostParameters.h"
 #include "app/declarations/PraxelPrototypeProgram.h"
 #include "app/declarations/PraxelSessionMetadata.h"
-#include "app/presets/PraxelPresetPersistanceManager.h"
+#include "framework/programs/JSONProgramBankPersistenceManager.h"
 #include "core/values/JSON.h"
 #include "ui/lookandfeel/PraxelLookAndFeel.h"
 #include "framework/juce_ext/JuceConversions.h"
@@ -158,7 +158,7 @@ TEST(ApplicationConstruction, BanksOfOneNameAndBrokenFiles)
     {
         const Corvane::Program prototype = PraxelPrototypeProgram::create();
         const Corvane::ProgramBank rigs("Rigs", prototype, &PluginProperties::getInstance());
-        PraxelPresetPersistanceManager files;
+        Corvane::JSONProgramBankPersistenceManager files;
         ASSERT_TRUE(files.save(Corvane::juce_ext::fromJuce(folder.getChildFile("A.bank")), rigs).ok);
         ASSERT_TRUE(files.save(Corvane::juce_ext::fromJuce(folder.getChildFile("B.bank")), rigs).ok);
     }
@@ -201,7 +201,7 @@ TEST(ApplicationConstruction, BankFilesOfManyEmptyPresetsAreRefusedForTheirMemor
     {
         const Corvane::Program prototype = PraxelPrototypeProgram::create();
         const Corvane::ProgramBank rigs("Rigs", prototype, &PluginProperties::getInstance());
-        PraxelPresetPersistanceManager files;
+        Corvane::JSONProgramBankPersistenceManager files;
         ASSERT_TRUE(files.save(Corvane::juce_ext::fromJuce(folder.getChildFile("Rigs.bank")), rigs).ok);
     }
     {
