@@ -1,6 +1,7 @@
 #include "framework/juce_ext/BoundedJSON.h"
 
 #include "core/values/DocumentBudget.h"
+#include "framework/juce_ext/JuceConversions.h"
 #include "core/values/JSONStringDecoder.h"
 
 #include <algorithm>
@@ -48,27 +49,13 @@ constexpr std::size_t bytesPerTextByte = 3;
 // A new name: the map entry that keeps it, and its pooled copy.
 constexpr std::size_t nameCost = 256;
 
-// Where JUCE's own reading of the text ends: at the first character that
-// decodes to zero. getNumBytesAsUTF8 counts each character in its shortest
-// form, which falls short of the bytes where one is encoded longer.
-const char* endOfText(const juce::String& text) noexcept
-{
-    juce::CharPointer_UTF8 p = text.getCharPointer();
-    for (;;)
-    {
-        const char* at = p.getAddress();
-        if (p.getAndAdvance() == 0)
-            return at;
-    }
-}
-
 // One document's reading. Recursion is bounded by the nesting limit, so the
 // stack it takes does not depend on the text.
 class Reader
 {
 public:
     Reader(const juce::String& text, int limit, std::size_t maximumBytes)
-        : begin(text.toRawUTF8()), cursor(begin), end(endOfText(text)), limit(limit),
+        : begin(text.toRawUTF8()), cursor(begin), end(endOfJuceText(text)), limit(limit),
           budget(maximumBytes)
     {
     }

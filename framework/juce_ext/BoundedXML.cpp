@@ -1,6 +1,7 @@
 #include "framework/juce_ext/BoundedXML.h"
 
 #include "core/values/DocumentBudget.h"
+#include "framework/juce_ext/JuceConversions.h"
 
 #include <string>
 #include <string_view>
@@ -43,26 +44,12 @@ constexpr std::size_t attributeCost = 96;
 constexpr std::size_t textCost = elementCost + attributeCost;
 constexpr std::size_t bytesPerTextByte = 3;
 
-// Where JUCE's own reading of the text ends: at the first character that
-// decodes to zero. getNumBytesAsUTF8 counts each character in its shortest
-// form, which falls short of the bytes where one is encoded longer.
-const char* endOfText(const juce::String& text) noexcept
-{
-    juce::CharPointer_UTF8 p = text.getCharPointer();
-    for (;;)
-    {
-        const char* at = p.getAddress();
-        if (p.getAndAdvance() == 0)
-            return at;
-    }
-}
-
 class Checker
 {
 public:
     Checker(const juce::String& text, const BoundedXML::AttributeCheck& attributeCheck, int limit,
             std::size_t maximumBytes)
-        : begin(text.toRawUTF8()), cursor(begin), end(endOfText(text)),
+        : begin(text.toRawUTF8()), cursor(begin), end(endOfJuceText(text)),
           attributeCheck(attributeCheck), limit(limit), budget(maximumBytes)
     {
     }

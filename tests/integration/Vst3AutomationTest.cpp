@@ -82,6 +82,17 @@ enum class BounceOn
     theMessageThread
 };
 
+// A guitar track's layout: mono in, stereo out.
+void prepareMonoInStereoOut (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    plugin.releaseResources();
+    EXPECT_TRUE (plugin.setBusesLayout (layout));
+    plugin.prepareToPlay (rate, block);
+}
+
 // An offline bounce of the plug-in as a DAW's export runs it: mono in,
 // stereo out, blocks of 512; both channels, one after the other.
 std::vector<float> bounce (const Change* change, BounceOn where)
@@ -92,12 +103,7 @@ std::vector<float> bounce (const Change* change, BounceOn where)
     SongPlayHead head;
     plugin->setPlayHead (&head);
     plugin->setNonRealtime (true);
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    plugin->releaseResources();
-    EXPECT_TRUE (plugin->setBusesLayout (layout));
-    plugin->prepareToPlay (rate, block);
+    prepareMonoInStereoOut (*plugin);
     if (change != nullptr)
         for (const auto& [name, value] : change->before)
         {
@@ -270,12 +276,7 @@ std::vector<float> playLive (const char* name, float target, int count)
     auto plugin = instantiateVst3 (rate, block);
     if (plugin == nullptr)
         return {};
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    plugin->releaseResources();
-    EXPECT_TRUE (plugin->setBusesLayout (layout));
-    plugin->prepareToPlay (rate, block);
+    prepareMonoInStereoOut (*plugin);
     juce::AudioProcessorParameter* parameter = name != nullptr ? parameterNamed (*plugin, name) : nullptr;
     const std::vector<float> input = pluckedString (static_cast<size_t> (count * block));
     std::vector<float> out (2 * input.size());
