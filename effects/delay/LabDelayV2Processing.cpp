@@ -252,8 +252,6 @@ void LabDelayV2::recoverFromNonFinite(double* output0, double* output1, int fram
     if (output1 != nullptr)
         std::fill(output1, output1 + frames, 0.0);
     resetNow();
-    for (auto& f : amplitudeSmoothing)
-        MatchedBiquad::reset(f);
 }
 
 void LabDelayV2::processActiveMono(const double* input, double* output, int frames)
