@@ -449,7 +449,6 @@ void LabDelayV2::resetNow()
         MatchedBiquad::reset(peak1[c]);
         MatchedBiquad::reset(peak2[c]);
         MatchedBiquad::reset(pitchSmoothing[c]);
-        MatchedBiquad::reset(amplitudeSmoothing[c]);
         pitchLfos[c].reset();
         reverseLines[c].clear();
         amplitudeLfos[c].reset();
