@@ -172,6 +172,8 @@ void RadialIR4DCabinetProcessor::settle()
     }
     runOwnRequestedRebuild();
     applyRequests();
+    // The first block plays the delay the response brought, as every later one.
+    channel.settleDelay();
 }
 
 float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
@@ -222,7 +224,11 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
 
 void RadialIR4DCabinetProcessor::setManualDelay(float ms) noexcept
 {
-    manualDelayMs.store(ms, std::memory_order_relaxed);
+    // Only a change is a setting: the handlers' runs with the unchanged value
+    // (every apply-all, from construction on) leave the distance delay alone,
+    // so each rebuild, the first as every later one, places the microphone.
+    if (manualDelayMs.exchange(ms, std::memory_order_relaxed) == ms)
+        return;
     manualDelayPending.store(true, std::memory_order_release);
 }
 
