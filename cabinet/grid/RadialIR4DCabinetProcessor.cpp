@@ -127,6 +127,15 @@ void RadialIR4DCabinetProcessor::requestRebuild() noexcept
         CabinetRebuildWorker::getInstance().wake();
 }
 
+void RadialIR4DCabinetProcessor::setRebuildsOnOwnerThread(bool onOwner) noexcept
+{
+    rebuildsOnOwner.store(onOwner, std::memory_order_release);
+    // A rebuild asked for while the owner ran them (offline, between blocks)
+    // and not yet run would otherwise wait for the worker's next wake.
+    if (! onOwner && rebuildRequested.load(std::memory_order_acquire))
+        CabinetRebuildWorker::getInstance().wake();
+}
+
 bool RadialIR4DCabinetProcessor::runRequestedRebuild()
 {
     if (rebuildsOnOwner.load(std::memory_order_acquire))
