@@ -94,7 +94,8 @@ enum class Path
     releaseAndPrepareAfterPlaying,
     preparedAt44100Before,
     preparedAt96000Before,
-    hostProbeBefore
+    hostProbeBefore,
+    offlineBefore
 };
 
 struct RestartRow
@@ -160,6 +161,18 @@ void playAndRestart(PraxelAudioApplication& app, Path path, int block)
             prepare(app, restartRate, block);
             return;
         }
+        case Path::offlineBefore:
+        {
+            // A bounce, then playback as the row has it.
+            const bool wasOffline = app.isNonRealtime();
+            app.setNonRealtime(true);
+            prepare(app, restartRate, block);
+            render(app, guitar(restartRate, static_cast<int>(restartRate)), block);
+            app.releaseResources();
+            app.setNonRealtime(wasOffline);
+            prepare(app, restartRate, block);
+            return;
+        }
     }
 }
 
@@ -220,16 +233,23 @@ std::vector<RestartRow> restartRows()
     std::vector<RestartRow> rows;
     for (bool offline : {true, false})
         for (Path path : {Path::fresh, Path::resetAfterPlaying, Path::releaseAndPrepareAfterPlaying,
-                          Path::preparedAt44100Before, Path::preparedAt96000Before, Path::hostProbeBefore})
+                          Path::preparedAt44100Before, Path::preparedAt96000Before, Path::hostProbeBefore,
+                          Path::offlineBefore})
+        {
+            // Offline before offline is the release-and-prepare row.
+            if (offline && path == Path::offlineBefore)
+                continue;
             for (int block : {64, 511, 512, 8192})
                 rows.push_back({path, block, offline});
+        }
     return rows;
 }
 
 std::string restartRowName(const testing::TestParamInfo<RestartRow>& info)
 {
     static const char* const paths[] = {"Fresh", "ResetAfterPlaying", "ReleaseAndPrepareAfterPlaying",
-                                        "PreparedAt44100Before", "PreparedAt96000Before", "HostProbeBefore"};
+                                        "PreparedAt44100Before", "PreparedAt96000Before", "HostProbeBefore",
+                                        "OfflineBefore"};
     return std::string(paths[static_cast<int>(info.param.path)]) + "_" + std::to_string(info.param.block)
            + (info.param.offline ? "_Offline" : "_RealTime");
 }
