@@ -194,6 +194,9 @@ public:
 
     void onReset() override
     {
+        // A fade under way ends at its target, as endFade would take it there:
+        // a reset instance plays what was set, as a fresh one does.
+        settle();
         getActiveProcessor().reset();
         getStandbyProcessor().reset();
         fadePosition.store(0, std::memory_order_relaxed);

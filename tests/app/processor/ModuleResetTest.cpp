@@ -23,7 +23,8 @@ enum class Before
 {
     guitar,
     fullScaleNoise,
-    noiseAtAnotherRate
+    noiseAtAnotherRate,
+    knobTurnedWhilePlaying
 };
 
 struct ModuleRow
@@ -50,6 +51,17 @@ std::unique_ptr<Processor> make(Model::Value model)
         if (p->getParameterName(i) == Corvane::String("Status"))
             p->setParameterValue(i, 1.0f);
     return p;
+}
+
+// The control a guitarist turns: one the module crossfades where it has any.
+void turnKnob(Processor& p, Model::Value model)
+{
+    const char* name = model == Model::DualDelay ? "Delay Time A" : model == Model::Chorus ? "Depth" : nullptr;
+    int index = 1;
+    for (int i = 0; name != nullptr && i < p.getNumParameters(); ++i)
+        if (p.getParameterName(i) == Corvane::String(name))
+            index = i;
+    p.setParameterValue(index, p.getParameterValue(index) > 0.5f ? 0.2f : 0.8f);
 }
 
 // As the application prepares a unit: rate, block size, then a reset.
@@ -95,6 +107,8 @@ TEST_P(ModuleRestart, SoundsAsAFreshInstanceFromTheFirstSample)
         v *= 0.5;
 
     std::unique_ptr<Processor> fresh = make(row.model);
+    if (row.before == Before::knobTurnedWhilePlaying)
+        turnKnob(*fresh, row.model);
     prepare(*fresh, row.rate);
     const std::vector<double> expected = play(*fresh, row.model, pluck);
 
@@ -104,6 +118,13 @@ TEST_P(ModuleRestart, SoundsAsAFreshInstanceFromTheFirstSample)
     prepare(*restarted, firstRate);
     if (row.before == Before::guitar)
         play(*restarted, row.model, Corvane::test::pluckedString(110.0, firstRate, static_cast<int>(3 * firstRate)));
+    else if (row.before == Before::knobTurnedWhilePlaying)
+    {
+        // Stopped within the fade the turn started.
+        play(*restarted, row.model, Corvane::test::pluckedString(110.0, firstRate, static_cast<int>(firstRate)));
+        turnKnob(*restarted, row.model);
+        play(*restarted, row.model, Corvane::test::pluckedString(110.0, firstRate, static_cast<int>(firstRate / 20)));
+    }
     else
         play(*restarted, row.model, Corvane::test::whiteNoise(static_cast<int>(3 * firstRate), 1.0));
     if (row.before == Before::noiseAtAnotherRate)
@@ -138,7 +159,8 @@ std::vector<ModuleRow> moduleRows()
 {
     std::vector<ModuleRow> rows;
     for (const auto& model : Praxel::ModelTable::rows)
-        for (Before before : {Before::guitar, Before::fullScaleNoise, Before::noiseAtAnotherRate})
+        for (Before before :
+             {Before::guitar, Before::fullScaleNoise, Before::noiseAtAnotherRate, Before::knobTurnedWhilePlaying})
             for (double rate : {44100.0, 48000.0, 96000.0})
                 rows.push_back({model.value, before, rate});
     return rows;
@@ -146,7 +168,8 @@ std::vector<ModuleRow> moduleRows()
 
 std::string moduleRowName(const testing::TestParamInfo<ModuleRow>& info)
 {
-    static const char* const befores[] = {"AfterGuitar", "AfterFullScaleNoise", "AfterNoiseAtAnotherRate"};
+    static const char* const befores[] = {"AfterGuitar", "AfterFullScaleNoise", "AfterNoiseAtAnotherRate",
+                                          "AfterAKnobTurnedWhilePlaying"};
     std::string name = PraxelModelProcessors::getModelName(info.param.model).toStdString();
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }),
                name.end());
