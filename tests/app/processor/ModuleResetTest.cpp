@@ -133,26 +133,18 @@ TEST_P(ModuleRestart, SoundsAsAFreshInstanceFromTheFirstSample)
         restarted->reset();
     const std::vector<double> heard = play(*restarted, row.model, pluck);
 
-    double worst = 0.0;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < heard.size(); ++i)
-    {
-        const double d = std::abs(heard[i] - expected[i]);
-        if (d > worst)
-        {
-            worst = d;
-            at = i;
-        }
-    }
+    // Bit for bit: the same arithmetic on the same state.
+    const auto length = static_cast<std::size_t>(frames);
     std::size_t first = heard.size();
+    double worst = 0.0;
     for (std::size_t i = 0; i < heard.size(); ++i)
         if (heard[i] != expected[i])
         {
-            first = i;
-            break;
+            first = std::min(first, i);
+            worst = std::max(worst, std::abs(heard[i] - expected[i]));
         }
-    EXPECT_EQ(worst, 0.0) << "largest difference " << worst << " at frame " << (at % static_cast<std::size_t>(frames)) << ", first at "
-                          << (first % static_cast<std::size_t>(frames)) << (first >= static_cast<std::size_t>(frames) ? " (right)" : "");
+    EXPECT_EQ(first, heard.size()) << "from frame " << first % length << (first >= length ? " of the right output" : "")
+                                   << ", by up to " << worst;
 }
 
 std::vector<ModuleRow> moduleRows()
