@@ -217,6 +217,10 @@ std::vector<StartRow> startRows()
                 continue;
             for (int block : { 64, 511, 512, 8192 })
                 rows.push_back ({ start, block, offline });
+            // The buffers a scripting host renders its first file in after its probe.
+            if (start == Start::hostProbeBefore)
+                for (int block : { 256, 1000 })
+                    rows.push_back ({ start, block, offline });
         }
     return rows;
 }
