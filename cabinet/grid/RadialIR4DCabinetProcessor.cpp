@@ -127,6 +127,15 @@ void RadialIR4DCabinetProcessor::requestRebuild() noexcept
         CabinetRebuildWorker::getInstance().wake();
 }
 
+void RadialIR4DCabinetProcessor::setRebuildsOnOwnerThread(bool onOwner) noexcept
+{
+    rebuildsOnOwner.store(onOwner, std::memory_order_release);
+    // A rebuild asked for while the owner ran them (offline, between blocks)
+    // and not yet run would otherwise wait for the worker's next wake.
+    if (! onOwner && rebuildRequested.load(std::memory_order_acquire))
+        CabinetRebuildWorker::getInstance().wake();
+}
+
 bool RadialIR4DCabinetProcessor::runRequestedRebuild()
 {
     if (rebuildsOnOwner.load(std::memory_order_acquire))
@@ -172,6 +181,8 @@ void RadialIR4DCabinetProcessor::settle()
     }
     runOwnRequestedRebuild();
     applyRequests();
+    // The first block plays the delay the response brought, as every later one.
+    channel.settleDelay();
 }
 
 float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
@@ -222,7 +233,11 @@ float RadialIR4DCabinetProcessor::rebuildImpulseResponse()
 
 void RadialIR4DCabinetProcessor::setManualDelay(float ms) noexcept
 {
-    manualDelayMs.store(ms, std::memory_order_relaxed);
+    // Only a change is a setting: the handlers' runs with the unchanged value
+    // (every apply-all, from construction on) leave the distance delay alone,
+    // so each rebuild, the first as every later one, places the microphone.
+    if (manualDelayMs.exchange(ms, std::memory_order_relaxed) == ms)
+        return;
     manualDelayPending.store(true, std::memory_order_release);
 }
 

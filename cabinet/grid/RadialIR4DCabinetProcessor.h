@@ -59,7 +59,7 @@ public:
     // worker is: while set, a rebuild the audio thread asks for waits for the
     // owner's runOwnRequestedRebuild, which it calls between blocks, and its
     // response is used from the next block on.
-    void setRebuildsOnOwnerThread(bool onOwner) noexcept { rebuildsOnOwner.store(onOwner, std::memory_order_release); }
+    void setRebuildsOnOwnerThread(bool onOwner) noexcept;
     // The owner's thread (an offline audio thread between blocks, or any
     // thread while no block runs): finishes a rebuild the worker began and
     // runs one still asked for. False when there was none.

@@ -52,6 +52,9 @@ public:
     void clearImpulseResponse();
     /** Writer: 0 ms passes the dry signal and keeps the delay time; other times crossfade to the new time. */
     void setDelay(float ms);
+    /** With no block running (or on the audio thread): a delay change still
+        queued or fading takes effect at once. */
+    void settleDelay() { delay.settle(); }
 
     void setInputGain(float g) noexcept { inputGain.store(g, std::memory_order_relaxed); }
     void setOutputGain(float g) noexcept { outputGain.store(g, std::memory_order_relaxed); }

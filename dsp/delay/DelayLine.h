@@ -34,6 +34,7 @@ public:
         if (withStorage)
             buffer = allocateAligned<T>(static_cast<std::size_t>(capacity));
         delayInMs = std::max(0.0, static_cast<double>(delayInSamples) * 1000.0 / static_cast<double>(sampleRate));
+        remember(delayInMs);
     }
 
     virtual ~DelayLine() { freeAligned(buffer); }
@@ -158,6 +159,7 @@ public:
     {
         changeDelay(n);
         delayInMs = static_cast<float>(std::max(0.0, static_cast<double>(n) / static_cast<double>(sampleRate) * 1000.0));
+        remember(delayInMs);
     }
 
     /** A delay of ceil(ms x rate / 1000) samples that remembers ms exactly (may grow the line). */
@@ -165,16 +167,26 @@ public:
     {
         changeDelay(samplesFor(static_cast<double>(sampleRate * ms / 1000.0f)));
         delayInMs = ms;
+        remember(ms);
     }
 
-    /** Keeps the delay's length in milliseconds at the new rate (may grow the line). */
+    /** Keeps the delay's length in milliseconds at the new rate (may grow the line).
+        The whole samples come from the delay as it was asked for, not from the
+        last rate's rounding, so any path of rate changes ends where a line made
+        at the final rate would be, and back at the rate asked for, on its samples. */
     void setSampleRate(float newRate)
     {
         if (newRate == sampleRate)
             return;
-        changeDelay(samplesFor(delayInMs * static_cast<double>(newRate) / 1000.0));
+        // A derived line that moved the delay itself is rescaled from where it is.
+        const bool asked = delayInSamples == askedRealised;
+        const double ms = asked ? askedMs : delayInMs;
+        const int32 n = asked && newRate == askedRate ? askedSamples : samplesFor(ms * static_cast<double>(newRate) / 1000.0);
+        changeDelay(n);
         delayInMs = std::max(0.0, static_cast<double>(delayInSamples) * 1000.0 / static_cast<double>(newRate));
         sampleRate = newRate;
+        if (asked)
+            askedRealised = delayInSamples;
     }
 
     /** Frees the samples of a line that is not processed for a while; the
@@ -243,6 +255,21 @@ protected:
     int32 writeIndex;
     int32 delayInSamples;
     double delayInMs = 0.0;
+
+private:
+    void remember(double ms) noexcept
+    {
+        askedMs = ms;
+        askedRate = sampleRate;
+        askedSamples = delayInSamples;
+        askedRealised = delayInSamples;
+    }
+
+    // The delay as last asked for: its milliseconds, and its samples at the rate of the asking.
+    double askedMs = 0.0;
+    float askedRate = 0.0f;
+    int32 askedSamples = 0;
+    int32 askedRealised = 0;
 };
 
 } // namespace Corvane

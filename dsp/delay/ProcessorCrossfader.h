@@ -88,12 +88,37 @@ public:
             processChunk(in + done, out + done, std::min(workSize, n - done));
     }
 
-    /** Audio thread: empties both lines; a fade in progress starts again from its beginning. */
+    /** Audio thread, or no block running: empties both lines and leaves them as
+        settle does, so a reset line plays as a new one that was given the same
+        settings, with no fade under way. */
     void reset()
     {
+        settle();
         running->clear();
         standby->clear();
-        fadePosition = 0;
+    }
+
+    /** Audio thread, or no block running: a fade in progress ends at its target
+        and what is queued takes effect at once on both lines, without a fade. */
+    void settle()
+    {
+        if (fading)
+        {
+            fadePosition = fadeLength;
+            completeCrossfade();
+        }
+        if (!enabled)
+            return;
+        for (Slot* slot : slots)
+        {
+            if (!slot->change.take())
+                continue;
+            const ParameterChange change = slot->change.get();
+            if (change.value == running->currentValue(change.type))
+                continue;
+            running->setParameterInPlace(change.type, change.value);
+            standby->setParameterInPlace(change.type, change.value);
+        }
     }
 
     /** Owner's preparation: each line keeps its delay in ms, the fade its duration. */

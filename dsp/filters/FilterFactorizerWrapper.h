@@ -86,10 +86,14 @@ public:
         publishCoefficients();
     }
 
-    /** Clears the history of both cascades, so nothing of the old signal survives a
-        crossfade that is still running. */
+    /** Clears the history of both cascades and ends a running crossfade; a design
+        published meanwhile is taken at once, without a fade, as at construction. */
     void reset() noexcept
     {
+        if (handOver.take())
+            rebuild(handOver.get(), false);
+        crossfading = false;
+        crossfadePosition = T(0);
         for (int k = 0; k < activeCount; ++k)
             activeCascade()[k]->reset();
         for (int k = 0; k < standbyCount; ++k)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace Corvane
@@ -77,6 +78,16 @@ struct MatchedBiquad
     static void reset(MatchedBiquad& s) noexcept
     {
         s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
+    }
+
+    /** The state a constant input x leaves once everything has died away, so a
+        smoother starts at its target instead of gliding up from zero. */
+    static void settle(MatchedBiquad& s, double x) noexcept
+    {
+        const double poles = 1.0 + s.a1 + s.a2;
+        const double y = poles != 0.0 ? x * (s.b0 + s.b1 + s.b2) / poles : 0.0;
+        s.x1 = s.x2 = x;
+        s.y1 = s.y2 = std::isfinite(y) ? y : 0.0;
     }
 };
 

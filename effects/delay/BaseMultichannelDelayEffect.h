@@ -90,7 +90,8 @@ public:
         recorded parameter values in index order. Also safe wherever no block runs. */
     void applyPendingChanges()
     {
-        if (resetPending.exchange(false, std::memory_order_acquire))
+        const bool wasReset = resetPending.exchange(false, std::memory_order_acquire);
+        if (wasReset)
             resetNow();
         std::uint64_t mask = dirty.exchange(0, std::memory_order_acq_rel);
         while (mask != 0)
@@ -99,6 +100,8 @@ public:
             mask &= mask - 1;
             applyParameter(index, pendingValues[index].load(std::memory_order_relaxed));
         }
+        if (wasReset)
+            settleAfterReset();
     }
 
     bool hasPendingChanges() const noexcept
@@ -224,6 +227,9 @@ protected:
         for (auto& line : lines)
             line.clear();
     }
+
+    /** After a reset and the values that came with it: smoothers start at their targets. */
+    virtual void settleAfterReset() {}
 
     /** Re-derives the delays from the requested times (so rate round trips do not drift). */
     virtual void reapplyDelays() { applyParameter(bpmSyncParameter, pendingValue(bpmSyncParameter)); }

@@ -190,6 +190,7 @@ private:
     void runMono(const double* input, double* output, int frames);
 
     void recoverFromNonFinite(double* output0, double* output1, int frames);
+    void settleAfterReset() override;
     void applyLineDelay(int channel, int32 base);
     void applyTimeOrTempo(int channel);
     void redesign(MatchedBiquad (&pair)[2]);

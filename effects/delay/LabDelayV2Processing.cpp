@@ -244,6 +244,17 @@ void LabDelayV2::runMono(const double* input, double* output, int frames)
     pitchLfos[1].advance(frames);
 }
 
+// At the gain the restarted LFO begins with: the echoes start at their level,
+// as they play on, not faded in from nothing.
+void LabDelayV2::settleAfterReset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        LFO<double> next = amplitudeLfos[c];
+        MatchedBiquad::settle(amplitudeSmoothing[c], nextModulation(next));
+    }
+}
+
 // A sample that is not a number (or infinite) would circulate in the loop for
 // good: the block is muted and the lines and filters start again from silence.
 void LabDelayV2::recoverFromNonFinite(double* output0, double* output1, int frames)
@@ -252,8 +263,7 @@ void LabDelayV2::recoverFromNonFinite(double* output0, double* output1, int fram
     if (output1 != nullptr)
         std::fill(output1, output1 + frames, 0.0);
     resetNow();
-    for (auto& f : amplitudeSmoothing)
-        MatchedBiquad::reset(f);
+    settleAfterReset();
 }
 
 void LabDelayV2::processActiveMono(const double* input, double* output, int frames)

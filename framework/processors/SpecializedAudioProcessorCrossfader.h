@@ -129,13 +129,21 @@ public:
         getActiveProcessor().restoreProcessingStorage();
     }
 
-    /** No block running (preparation, a state restore): changes waiting for
-        the audio thread reach both instances now and a fade under way ends,
-        so the next block starts from what was set instead of fading to it. */
+    /** No block running (preparation, a state restore), or the audio thread
+        in a reset: changes waiting for the audio thread reach both instances
+        now and a fade under way ends, so the next block starts from what was
+        set instead of fading to it. */
     void settle()
     {
         Instance& current = getActiveProcessor();
         Instance& standby = getStandbyProcessor();
+        // The standby is claimed as a block claims it (a reset runs on the audio
+        // thread), so it keeps its storage while it takes the values; a fade
+        // holds the claim already. A standby that gave its storage back has
+        // nothing waiting for it.
+        int expected = Storage::idle;
+        if (!crossfading && !storage.compare_exchange_strong(expected, Storage::claimed, std::memory_order_seq_cst))
+            return;
         // The active instance keeps its role and takes what the fade led to:
         // settling twice sounds as settling once.
         if (crossfading)
@@ -143,7 +151,6 @@ public:
             copyCrossfadedValues(standby, current);
             crossfading = false;
             fadePosition.store(0, std::memory_order_relaxed);
-            storage.store(Storage::idle, std::memory_order_seq_cst);
         }
         for (int i = 0; i < pendingChanges.size(); ++i)
         {
@@ -156,6 +163,7 @@ public:
             if (differs(change.value, standby.getParameterValue(change.parameterIndex)))
                 standby.setParameterValue(change.parameterIndex, change.value);
         }
+        storage.store(Storage::idle, std::memory_order_seq_cst);
     }
 
     /** When a fade starts, the standby instance first copies the active one's processing state. */
@@ -194,6 +202,9 @@ public:
 
     void onReset() override
     {
+        // A fade under way ends at its target, as endFade would take it there:
+        // a reset instance plays what was set, as a fresh one does.
+        settle();
         getActiveProcessor().reset();
         getStandbyProcessor().reset();
         fadePosition.store(0, std::memory_order_relaxed);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -143,6 +146,24 @@ TEST(RadialIR4DCabinetProcessor, AudioThreadMovesAreRebuiltOnTheWorker)
     p.reset();
     Corvane::CabinetRebuildWorker::getInstance().waitUntilIdle();
     EXPECT_NEAR(p.getPlacement().radius, 1.0f, 1e-6f);
+}
+
+// Offline the owner runs the rebuilds between blocks; one asked for just
+// before the host returns to real time is the worker's from then on.
+TEST(RadialIR4DCabinetProcessor, ARebuildAskedForOfflineRunsOnceBackInRealTime)
+{
+    auto cabinet = fixtureCabinet();
+    RadialIR4DCabinetProcessor p(cabinet->getGrid(), 44100.0f, 400.0f, 0.0f, 0.0f);
+    p.setRebuildsOnOwnerThread(true);
+    const int rebuilds = p.getRebuildCount();
+    p.reset();
+    EXPECT_EQ(p.getRebuildCount(), rebuilds);
+    p.setRebuildsOnOwnerThread(false);
+    // Not waitUntilIdle, which would run it here: the worker must be woken.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (p.getRebuildCount() == rebuilds && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(p.getRebuildCount(), rebuilds + 1);
 }
 
 TEST(RadialIR4DCabinetProcessor, OutputStaysFiniteWhileTheMicrophoneMoves)

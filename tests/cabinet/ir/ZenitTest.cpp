@@ -515,3 +515,64 @@ TEST(Zenit, SettingsChangedWhileBlocksRunKeepTheOutputFinite)
     writer.join();
     EXPECT_TRUE(finite);
 }
+
+namespace
+{
+struct RestartRow
+{
+    bool atAnotherRateBefore;
+    float rate;
+};
+
+class ZenitRestart : public testing::TestWithParam<RestartRow>
+{
+};
+
+// As the application prepares its cabinets: rate, block size, reset.
+void prepareCabinet(Cabinet& z, float rate)
+{
+    z.setSampleRate(rate);
+    z.setBlockSize(128);
+    z.reset();
+}
+
+// A user's response, reset after full-scale noise or prepared again after
+// another rate, plays as a fresh one from the first sample.
+TEST_P(ZenitRestart, PlaysAsAFreshOneFromTheFirstSample)
+{
+    const RestartRow row = GetParam();
+    TempFolder dir;
+    const std::string path = writeWav(dir, "cabinet.wav", decaying(3000), 1, 44100);
+    std::vector<float> pluck(static_cast<std::size_t>(row.rate / 2));
+    for (std::size_t i = 0; i < pluck.size(); ++i)
+        pluck[i] = 0.5f * std::sin(0.02f * static_cast<float>(i)) * std::exp(-static_cast<float>(i) / 5000.0f);
+
+    auto fresh = makeCabinet(44100.0f);
+    ASSERT_TRUE(fresh->setMetadataValue(key, Variant(String(path.c_str()))).ok);
+    prepareCabinet(*fresh, row.rate);
+    const std::vector<float> expected = runMono(*fresh, pluck);
+
+    auto restarted = makeCabinet(44100.0f);
+    ASSERT_TRUE(restarted->setMetadataValue(key, Variant(String(path.c_str()))).ok);
+    const float before = row.atAnotherRateBefore ? (row.rate == 96000.0f ? 44100.0f : 96000.0f) : row.rate;
+    prepareCabinet(*restarted, before);
+    std::vector<float> noise(static_cast<std::size_t>(before / 2));
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = (i * 2654435761u % 1000u) / 500.0f - 1.0f;
+    runMono(*restarted, noise);
+    if (row.atAnotherRateBefore)
+        prepareCabinet(*restarted, row.rate);
+    else
+        restarted->reset();
+    const std::vector<float> heard = runMono(*restarted, pluck);
+
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], expected[i]) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ZenitRestart,
+                         testing::Values(RestartRow {false, 44100.0f}, RestartRow {false, 48000.0f},
+                                         RestartRow {true, 44100.0f}, RestartRow {true, 48000.0f},
+                                         RestartRow {true, 96000.0f}));
+} // namespace

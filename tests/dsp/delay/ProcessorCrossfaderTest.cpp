@@ -207,17 +207,34 @@ TEST(ProcessorCrossfader, zeroMillisecondsKeepsOneSampleOfDelayTime)
     EXPECT_TRUE(c->isFading());
 }
 
-TEST(ProcessorCrossfader, resetDuringAFadeRestartsIt)
+// A reset (a host's stop, a new preparation) ends a fade, or a change still
+// queued, at its target: the line then plays as one set to that delay at once.
+TEST(ProcessorCrossfader, resetLeavesTheNewDelayWithNoFade)
 {
-    auto c = makeCabinetDelay();
-    c->setParameter(Mixer::delayTimeMs, 3.0f);
-    std::vector<float> in(100, 1.0f), out(100);
-    c->process(in.data(), out.data(), 100);
-    EXPECT_EQ(c->getFadePosition(), 100);
-    c->reset();
-    EXPECT_TRUE(c->isFading());
-    EXPECT_EQ(c->getFadePosition(), 0);
-    EXPECT_EQ(c->getRunning().read(), 0.0f);
+    for (bool fadeBegun : {true, false})
+    {
+        auto c = makeCabinetDelay();
+        c->setParameter(Mixer::delayTimeMs, 3.0f);
+        std::vector<float> in(100, 1.0f), out(100);
+        if (fadeBegun)
+        {
+            c->process(in.data(), out.data(), 100);
+            ASSERT_TRUE(c->isFading());
+        }
+        c->reset();
+        EXPECT_FALSE(c->isFading()) << fadeBegun;
+        EXPECT_EQ(c->getFadePosition(), 0) << fadeBegun;
+        EXPECT_EQ(c->getRunning().read(), 0.0f) << fadeBegun;
+
+        Mixer reference(rate, 441);
+        reference.setParameter(Mixer::delayTimeMs, 3.0f);
+        std::vector<float> impulse(512, 0.0f), heard(512);
+        impulse[0] = 1.0f;
+        c->process(impulse.data(), heard.data(), 512);
+        for (std::size_t i = 0; i < impulse.size(); ++i)
+            ASSERT_EQ(heard[i], reference.process(impulse[i])) << "frame " << i << (fadeBegun ? " after a fade began" : "");
+        EXPECT_FALSE(c->isFading()) << fadeBegun;
+    }
 }
 
 TEST(ProcessorCrossfader, inPlaceFadeMatchesSeparateBuffers)

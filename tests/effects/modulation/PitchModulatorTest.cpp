@@ -79,7 +79,8 @@ TEST(PitchModulator, BaseDelayKeepsItsTimeAcrossRateChanges)
     EXPECT_NEAR(p.line.getDelayInMs(), 30.041667, 1e-5);
     EXPECT_DOUBLE_EQ(p.modulationLfo.getIncrement(), 1.0 / 48000.0);
     p.setSampleRate(44100.0f);
-    EXPECT_EQ(p.line.getDelayInSamples(), 1325);
+    // Back at the rate it was asked at, the delay is the one asked for.
+    EXPECT_EQ(p.line.getDelayInSamples(), 1324);
 }
 
 TEST(PitchModulator, ResetSilencesTheLineAndRestartsTheSweep)

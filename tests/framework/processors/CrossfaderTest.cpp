@@ -300,17 +300,35 @@ TEST_F(CrossfaderFixture, BlocksLongerThanTheBlockSizeFadeLikeTheirPieces)
     EXPECT_EQ(whole, pieces);
 }
 
-TEST_F(CrossfaderFixture, ResetDuringAFadeStartsItOver)
+// A host's stop during a fade, or with a change still queued: the instance
+// restarts from what was set, as a fresh one given the same value does.
+TEST_F(CrossfaderFixture, ResetEndsAFadeOrAQueuedChangeAtItsTarget)
 {
-    build();
-    fader->setParameterValue(GainModel::gain, 0.5f);
-    run(3);
-    EXPECT_EQ(fader->getFadePosition(), 192);
-    fader->reset();
-    EXPECT_TRUE(fader->isCrossfading());
-    EXPECT_EQ(fader->getFadePosition(), 0);
-    EXPECT_EQ(active().state, 0.0);
-    EXPECT_EQ(standby().state, 0.0);
+    for (bool fadeBegun : { true, false })
+    {
+        build();
+        fader->setParameterValue(GainModel::gain, 0.5f);
+        if (fadeBegun)
+        {
+            run(3);
+            ASSERT_EQ(fader->getFadePosition(), 192);
+        }
+        fader->reset();
+        EXPECT_FALSE(fader->isCrossfading()) << fadeBegun;
+        EXPECT_EQ(fader->getFadePosition(), 0) << fadeBegun;
+        EXPECT_EQ(active().state, 0.0) << fadeBegun;
+        EXPECT_EQ(standby().state, 0.0) << fadeBegun;
+
+        Crossfader reference(std::make_unique<GainModel>(1, 1, 1, 44100.0f), std::make_unique<GainModel>(2, 1, 1, 44100.0f),
+                             10.0f, 0);
+        reference.setParameterValue(GainModel::gain, 0.5f);
+        reference.setBlockSize(64);
+        std::vector<double> in(64, 1.0), heard(64), expected(64);
+        fader->processMono(in.data(), heard.data(), 64);
+        reference.processMono(in.data(), expected.data(), 64);
+        EXPECT_EQ(heard, expected) << fadeBegun;
+        EXPECT_FALSE(fader->isCrossfading()) << fadeBegun;
+    }
 }
 
 TEST_F(CrossfaderFixture, ModesLayoutsAndForwardedComponentOperationsReachBothInstances)
