@@ -6,7 +6,8 @@
 
 using namespace Corvane;
 
-PraxelResourceLoader::Archive::Archive(const File& file, bool preload) : zip(file), preloaded(preload)
+PraxelResourceLoader::Archive::Archive(const File& archiveFile, bool preload)
+    : file(archiveFile), zip(archiveFile), preloaded(preload)
 {
     if (! preload)
         return;
@@ -40,11 +41,18 @@ PraxelResourceLoader::Bytes PraxelResourceLoader::Archive::getEntryData(const St
 
 int64 PraxelResourceLoader::Archive::readEntryStart(const String& name, void* destination, uint64 bytes)
 {
-    const ScopedLock hold(lock);
+    // Pictures are decoded on several threads at once: one that finds the
+    // archive busy reads through a handle of its own rather than wait.
+    if (! lock.tryEnter())
+    {
+        ZipFile own(file);
+        const ZipFile::Entry* entry = own.getEntry(name);
+        return entry != nullptr ? own.readEntryStart(entry->index, destination, bytes) : -1;
+    }
     const ZipFile::Entry* entry = zip.getEntry(name);
-    if (entry == nullptr)
-        return -1;
-    return zip.readEntryStart(entry->index, destination, bytes);
+    const int64 read = entry != nullptr ? zip.readEntryStart(entry->index, destination, bytes) : -1;
+    lock.exit();
+    return read;
 }
 
 PraxelResourceLoader& PraxelResourceLoader::getInstance()
