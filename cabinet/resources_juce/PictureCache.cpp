@@ -429,28 +429,34 @@ std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>
     std::vector<juce::Image> answers(requests.size());
     // One task per source, so each is decoded once for all its sizes.
     std::vector<std::vector<size_t>> tasks;
+    std::vector<std::shared_ptr<Source>> sourceOfTask;
     std::map<const Source*, size_t> taskOfSource;
     for (size_t r = 0; r < requests.size(); ++r)
     {
-        const auto source = requests[r].whole ? CachedPixelData::sourceOfPart(requests[r].picture)
-                                              : CachedPixelData::sourceOf(requests[r].picture);
+        auto source = requests[r].whole ? CachedPixelData::sourceOfPart(requests[r].picture)
+                                        : CachedPixelData::sourceOf(requests[r].picture);
         if (source == nullptr)
         {
             tasks.push_back({r});
+            sourceOfTask.emplace_back();
             continue;
         }
         const auto [at, added] = taskOfSource.try_emplace(source.get(), tasks.size());
         if (added)
+        {
             tasks.emplace_back();
+            sourceOfTask.push_back(std::move(source));
+        }
         tasks[at->second].push_back(r);
     }
     runTogether(tasks.size(), [&](size_t t) {
+        Source* const source = sourceOfTask[t].get();
         for (const size_t r : tasks[t])
         {
             const ScaleRequest& request = requests[r];
             if (request.whole)
             {
-                if (const auto source = CachedPixelData::sourceOfPart(request.picture))
+                if (source != nullptr)
                     pixelsOf(*source, true);
                 answers[r] = request.picture;
                 continue;
@@ -458,9 +464,7 @@ std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>
             answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
                                             request.frameHeight, request.quality);
         }
-        const ScaleRequest& first = requests[tasks[t].front()];
-        if (const auto source = first.whole ? CachedPixelData::sourceOfPart(first.picture)
-                                            : CachedPixelData::sourceOf(first.picture))
+        if (source != nullptr)
             dropWholeDecode(*source);
     });
     return answers;

@@ -22,6 +22,9 @@ public:
     ~Holders() override
     {
         stopTimer();
+        // JUCE is shutting down, and the module may go next: no picture is
+        // made ahead any more.
+        PictureCache::getInstance().stopWorkers();
         clearSingletonInstance();
     }
 
