@@ -540,6 +540,11 @@ void PictureCache::addPacked(const ScaledKey& key, const std::shared_ptr<const P
     }
 }
 
+bool PictureCache::isCachePicture(const juce::Image& image)
+{
+    return CachedPixelData::sourceOfPart(image) != nullptr;
+}
+
 void PictureCache::keepPackedOnly(const std::vector<ScaleRequest>& wanted)
 {
     std::set<ScaledKey> keep;

@@ -111,6 +111,10 @@ public:
         std::shared_ptr<State> state;
     };
 
+    // Whether the image is one of this cache's pictures or a part of one,
+    // not drawn into.
+    static bool isCachePicture(const juce::Image& image);
+
     // Forgets the packed copies that are not among these requests: after a
     // zoom change, those at the old sizes.
     void keepPackedOnly(const std::vector<ScaleRequest>& wanted);

@@ -307,10 +307,13 @@ Asked ask(juce::Component& within, float pixelScale)
     {
         AskingContext context(target, pixelScale, asked);
         juce::Graphics g(context);
-        Asked* const outer = asking;
-        asking = &asked;
+        const struct Asking
+        {
+            explicit Asking(Asked& now) : outer(asking) { asking = &now; }
+            ~Asking() { asking = outer; }
+            Asked* const outer;
+        } scope(asked);
         within.paintEntireComponent(g, true);
-        asking = outer;
     }
     return asked;
 }
@@ -322,8 +325,14 @@ std::vector<PictureCache::ScaleRequest> requestsOf(const Asked& asked,
     requests.reserve(asked.holders.size() + asked.whole.size());
     for (ScaledPicture* holder : asked.holders)
         requests.push_back(of(*holder));
+    std::vector<const juce::ImagePixelData*> noted;
     for (const juce::Image& picture : asked.whole)
     {
+        // Each of the cache's pictures once; others are no concern of the cache.
+        if (std::find(noted.begin(), noted.end(), picture.getPixelData()) != noted.end()
+            || ! PictureCache::isCachePicture(picture))
+            continue;
+        noted.push_back(picture.getPixelData());
         PictureCache::ScaleRequest request;
         request.picture = picture;
         request.whole = true;
