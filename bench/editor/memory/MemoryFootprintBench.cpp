@@ -398,10 +398,10 @@ void BM_FirstVisits(benchmark::State& state)
         editor->setSize(juce::roundToInt(PraxelAudioApplicationEditor::designWidth * otherZoom),
                         juce::roundToInt(PraxelAudioApplicationEditor::designHeight * otherZoom));
         // The window paints once the display has taken the new size: the
-        // paint has happened when the hidden views' step waits for its turn.
+        // paint has happened when it has made copies at that size.
         editor->repaint();
-        auto* main = dynamic_cast<PraxelAudioApplicationEditor*>(editor.get());
-        for (paintWindow(*editor); main != nullptr && ! main->getViewPictures().isPreparing()
+        const long long scalings = PictureCache::getInstance().getNumScalings();
+        for (paintWindow(*editor); PictureCache::getInstance().getNumScalings() == scalings
                                    && Clock::now() - zoomed < std::chrono::seconds(2);)
         {
             pump(1);
