@@ -7,6 +7,7 @@
 #include <functional>
 #include <malloc.h>
 #include <set>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -642,8 +643,21 @@ void PictureCache::queue(const std::shared_ptr<Preparation::State>& owner, const
         // clicks, and the audio and the message thread keep their cores.
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const size_t wanted = std::clamp<size_t>(cores / 4, 1, 3);
-        while (workers.size() < wanted)
-            workers.emplace_back([this] { work(); });
+        try
+        {
+            while (workers.size() < wanted)
+                workers.emplace_back([this] { work(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: each view makes its pictures as it shows.
+            if (workers.empty())
+            {
+                for (const Job& job : jobs)
+                    --job.owner->pending;
+                jobs.clear();
+            }
+        }
     }
     jobsChanged.notify_all();
 }
