@@ -4,7 +4,21 @@
 #include "core/threads/ScopedLock.h"
 #include "framework/descriptors/PluginProperties.h"
 
+#include <mutex>
+
 using namespace Corvane;
+
+namespace
+{
+// Opening an archive reads its entries' times through the C library's time
+// zone state, whose own lock the thread checker cannot see: the loader
+// opens one archive at a time, which costs nothing next to the reading.
+std::mutex& archiveOpening()
+{
+    static std::mutex opening;
+    return opening;
+}
+} // namespace
 
 PraxelResourceLoader::Archive::Archive(const File& archiveFile, bool preload)
     : file(archiveFile), zip(archiveFile), preloaded(preload)
@@ -45,7 +59,9 @@ int64 PraxelResourceLoader::Archive::readEntryStart(const String& name, void* de
     // archive busy reads through a handle of its own rather than wait.
     if (! lock.tryEnter())
     {
+        std::unique_lock<std::mutex> opening(archiveOpening());
         ZipFile own(file);
+        opening.unlock();
         const ZipFile::Entry* entry = own.getEntry(name);
         return entry != nullptr ? own.readEntryStart(entry->index, destination, bytes) : -1;
     }
@@ -67,6 +83,7 @@ std::shared_ptr<PraxelResourceLoader::Archive> PraxelResourceLoader::getArchive(
     if (archivesByName.containsKey(archiveName))
         return archivesByName.get(archiveName);
     const File file(folder.getFullPathName() + "/" + archiveName + "." + PluginProperties::getResourceArchiveExtension());
+    const std::lock_guard<std::mutex> opening(archiveOpening());
     auto archive = std::make_shared<Archive>(file, false);
     archivesByName.set(archiveName, archive);
     return archive;
