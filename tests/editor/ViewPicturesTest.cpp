@@ -162,3 +162,33 @@ TEST_F(ViewPicturesTest, AZoomChangeMidPreparationLeavesOnlyCopiesAtTheNewSize)
         closeEditor();
     }
 }
+
+// A view clicked while its pictures are still being made makes what it
+// lacks itself and looks as it does without any preparation; the jobs still
+// under way then change nothing of it.
+TEST_F(ViewPicturesTest, AViewShownMidPreparationLooksAsWithoutIt)
+{
+    for (const int view : {Editor::stompboxView, Editor::effectsView})
+    {
+        setSession(Text::activeView, Corvane::Variant("Amp"));
+        Editor& unprepared = openEditor();
+        setZoom(unprepared, 0.75);
+        paint(unprepared);
+        unprepared.getViewPictures().stop();
+        unprepared.showView(view);
+        const juce::Image reference = paint(unprepared);
+        closeEditor();
+
+        setSession(Text::activeView, Corvane::Variant("Amp"));
+        Editor& e = openEditor();
+        setZoom(e, 0.75);
+        paint(e);
+        e.getViewPictures().prepareHiddenViews();
+        ASSERT_TRUE(e.getViewPictures().isPreparing());
+        e.showView(view);
+        EXPECT_EQ(numDifferentPixels(paint(e), reference), 0) << "view " << view << " mid-preparation";
+        ASSERT_TRUE(waitForPreparation());
+        EXPECT_EQ(numDifferentPixels(paint(e), reference), 0) << "view " << view << " after the preparation";
+        closeEditor();
+    }
+}
