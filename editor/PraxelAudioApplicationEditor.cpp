@@ -92,6 +92,8 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
       equalizerViewComponent(application, "EqualizerView"),
       effectsViewComponent(application),
       looperView(application.looper),
+      viewPictures(*this, { &stompboxesView, &amplifierViewComponent, &cabinetViewComponent, &equalizerViewComponent,
+                            &effectsViewComponent }),
       activeViewIndex(amplifierView),
       midiSettingsPopup(application),
       tempoPopup(application, "TempoSettingsView"),
@@ -261,6 +263,7 @@ PraxelAudioApplicationEditor::PraxelAudioApplicationEditor(PraxelAudioApplicatio
 PraxelAudioApplicationEditor::~PraxelAudioApplicationEditor()
 {
     stopTimer();
+    viewPictures.stop();
     // A zoom the host closed the window on before the next tick still holds
     // for the next editor.
     storeScale();
@@ -336,6 +339,7 @@ juce::Component* PraxelAudioApplicationEditor::getModuleView(int index)
 
 void PraxelAudioApplicationEditor::paint(juce::Graphics& g)
 {
+    viewPictures.beforePaint(g);
     background.drawPlaced(g, ImageHelper::getImage("Background.png"), getLocalBounds().toFloat(),
                           juce::RectanglePlacement::stretchToFit, juce::Graphics::mediumResamplingQuality);
 }

@@ -16,6 +16,7 @@
 #include "ui/controls/TextButtonMidiAware.h"
 #include "ui/catalogue/PraxelNumbers.h"
 #include "ui/images/ScaledPicture.h"
+#include "ui/images/ViewPictures.h"
 #include "ui/popups/HoverTooltips.h"
 #include "ui/popups/ScreenAwareComponentBoundsConstrainer.h"
 #include "views/amplifier/AmplifierComponent.h"
@@ -116,6 +117,7 @@ public:
     EqualizerComponent& getEqualizerView() noexcept { return equalizerViewComponent; }
     EffectsComponent& getEffectsView() noexcept { return effectsViewComponent; }
     VorloMainComponent& getLooperView() noexcept { return looperView; }
+    ViewPictures& getViewPictures() noexcept { return viewPictures; }
     MidiSettingsComponent& getMidiSettingsPopup() noexcept { return midiSettingsPopup; }
     TempoSettingsComponent& getTempoPopup() noexcept { return tempoPopup; }
     TunerComponent& getTunerPopup() noexcept { return tunerPopup; }
@@ -181,6 +183,8 @@ private:
     EqualizerComponent equalizerViewComponent;
     EffectsComponent effectsViewComponent;
     VorloMainComponent looperView;
+    // The module views' pictures, made before each first shows.
+    ViewPictures viewPictures;
     int activeViewIndex = amplifierView;
     MidiSettingsComponent midiSettingsPopup;
     TempoSettingsComponent tempoPopup;

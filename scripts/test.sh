@@ -38,7 +38,7 @@ tsan_suites=(
 # expression over test names): the others drive the editor from the message
 # thread alone, where the sanitizer finds nothing, and each takes half a
 # minute under it.
-tsan_editor_tests='TheTempoFieldNeverShowsATornTempo'
+tsan_editor_tests='TheTempoFieldNeverShowsATornTempo|ViewPicturesTest'
 
 # Suites whose tests build, show and tear down components: under the address
 # sanitizer each takes over a gigabyte, so the stage runs no more of its tests

@@ -4,9 +4,24 @@
 #include "core/threads/ScopedLock.h"
 #include "framework/descriptors/PluginProperties.h"
 
+#include <mutex>
+
 using namespace Corvane;
 
-PraxelResourceLoader::Archive::Archive(const File& file, bool preload) : zip(file), preloaded(preload)
+namespace
+{
+// Opening an archive reads its entries' times through the C library's time
+// zone state, whose own lock the thread checker cannot see: the loader
+// opens one archive at a time, which costs nothing next to the reading.
+std::mutex& archiveOpening()
+{
+    static std::mutex opening;
+    return opening;
+}
+} // namespace
+
+PraxelResourceLoader::Archive::Archive(const File& archiveFile, bool preload)
+    : file(archiveFile), zip(archiveFile), preloaded(preload)
 {
     if (! preload)
         return;
@@ -40,11 +55,20 @@ PraxelResourceLoader::Bytes PraxelResourceLoader::Archive::getEntryData(const St
 
 int64 PraxelResourceLoader::Archive::readEntryStart(const String& name, void* destination, uint64 bytes)
 {
-    const ScopedLock hold(lock);
+    // Pictures are decoded on several threads at once: one that finds the
+    // archive busy reads through a handle of its own rather than wait.
+    if (! lock.tryEnter())
+    {
+        std::unique_lock<std::mutex> opening(archiveOpening());
+        ZipFile own(file);
+        opening.unlock();
+        const ZipFile::Entry* entry = own.getEntry(name);
+        return entry != nullptr ? own.readEntryStart(entry->index, destination, bytes) : -1;
+    }
     const ZipFile::Entry* entry = zip.getEntry(name);
-    if (entry == nullptr)
-        return -1;
-    return zip.readEntryStart(entry->index, destination, bytes);
+    const int64 read = entry != nullptr ? zip.readEntryStart(entry->index, destination, bytes) : -1;
+    lock.exit();
+    return read;
 }
 
 PraxelResourceLoader& PraxelResourceLoader::getInstance()
@@ -59,6 +83,7 @@ std::shared_ptr<PraxelResourceLoader::Archive> PraxelResourceLoader::getArchive(
     if (archivesByName.containsKey(archiveName))
         return archivesByName.get(archiveName);
     const File file(folder.getFullPathName() + "/" + archiveName + "." + PluginProperties::getResourceArchiveExtension());
+    const std::lock_guard<std::mutex> opening(archiveOpening());
     auto archive = std::make_shared<Archive>(file, false);
     archivesByName.set(archiveName, archive);
     return archive;

@@ -52,6 +52,7 @@ public:
     private:
         Bytes extract(const Corvane::String& name);
 
+        const Corvane::File file;
         Corvane::ZipFile zip;
         Corvane::HashMap<Corvane::String, Bytes> kept;
         bool preloaded = false;

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <set>
+#include <system_error>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -124,6 +129,15 @@ private:
     std::unique_ptr<juce::Image::BitmapData::BitmapDataReleaser> chained;
 };
 
+// The type of a picture of the cache, which also a part of it (a clipped
+// image) answers with: so the picture drawn can be told without reading it.
+class CachedImageType : public juce::SoftwareImageType
+{
+public:
+    explicit CachedImageType(std::shared_ptr<PictureCache::Source> from) : source(std::move(from)) {}
+    const std::shared_ptr<PictureCache::Source> source;
+};
+
 // A picture whose pixels live in the cache. Reads go to the shared pixels;
 // the first write (drawing into it, setting a pixel) gives this image its
 // own copy, so a change never shows in another copy of the picture.
@@ -149,13 +163,28 @@ public:
         return *new CachedPixelData(source);
     }
 
-    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+    std::unique_ptr<juce::ImageType> createType() const override
+    {
+        if (owned.isValid())
+            return std::make_unique<juce::SoftwareImageType>();
+        return std::make_unique<CachedImageType>(source);
+    }
 
     // The cache's picture this is, unless it was drawn into.
     static std::shared_ptr<PictureCache::Source> sourceOf(const juce::Image& image)
     {
         auto* data = dynamic_cast<CachedPixelData*>(image.getPixelData());
         return data != nullptr && ! data->owned.isValid() ? data->source : nullptr;
+    }
+
+    // The cache's picture this is or is a part of, unless it was drawn into.
+    static std::shared_ptr<PictureCache::Source> sourceOfPart(const juce::Image& image)
+    {
+        if (image.getPixelData() == nullptr)
+            return nullptr;
+        const auto type = image.getPixelData()->createType();
+        const auto* cached = dynamic_cast<const CachedImageType*>(type.get());
+        return cached != nullptr ? cached->source : nullptr;
     }
 
     // The decoded pixels as the header promised them: transparent ones of
@@ -202,6 +231,12 @@ PictureCache& PictureCache::getInstance()
     return instance;
 }
 
+PictureCache::~PictureCache()
+{
+    // A process ending with an editor open; no worker may outlive the module.
+    stopWorkers();
+}
+
 PictureCache::Session::Session()
 {
     getInstance().openSession();
@@ -220,13 +255,21 @@ void PictureCache::openSession()
 
 void PictureCache::closeSession()
 {
+    bool last = false;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        jassert(sessions > 0);
+        last = sessions > 0 && --sessions == 0;
+    }
+    // Outside the lock, which the workers take; after them nothing adds a copy.
+    if (last)
+        stopWorkers();
     // The pixels go outside the lock: freeing them can take a while.
     std::vector<juce::Image> released;
     bool dropped = false;
     {
         const std::lock_guard<std::recursive_mutex> hold(lock);
-        jassert(sessions > 0);
-        if (sessions > 0 && --sessions == 0)
+        if (last && sessions == 0)
         {
             for (auto& [key, source] : sources)
                 if (source != nullptr && source->decoded.isValid())
@@ -387,28 +430,42 @@ std::vector<juce::Image> PictureCache::getScaled(const std::vector<ScaleRequest>
     std::vector<juce::Image> answers(requests.size());
     // One task per source, so each is decoded once for all its sizes.
     std::vector<std::vector<size_t>> tasks;
+    std::vector<std::shared_ptr<Source>> sourceOfTask;
     std::map<const Source*, size_t> taskOfSource;
     for (size_t r = 0; r < requests.size(); ++r)
     {
-        const auto source = CachedPixelData::sourceOf(requests[r].picture);
+        auto source = requests[r].whole ? CachedPixelData::sourceOfPart(requests[r].picture)
+                                        : CachedPixelData::sourceOf(requests[r].picture);
         if (source == nullptr)
         {
             tasks.push_back({r});
+            sourceOfTask.emplace_back();
             continue;
         }
         const auto [at, added] = taskOfSource.try_emplace(source.get(), tasks.size());
         if (added)
+        {
             tasks.emplace_back();
+            sourceOfTask.push_back(std::move(source));
+        }
         tasks[at->second].push_back(r);
     }
     runTogether(tasks.size(), [&](size_t t) {
+        Source* const source = sourceOfTask[t].get();
         for (const size_t r : tasks[t])
         {
             const ScaleRequest& request = requests[r];
+            if (request.whole)
+            {
+                if (source != nullptr)
+                    pixelsOf(*source, true);
+                answers[r] = request.picture;
+                continue;
+            }
             answers[r] = scaledKeepingWhole(request.picture, request.numFrames, request.frameWidth,
                                             request.frameHeight, request.quality);
         }
-        if (const auto source = CachedPixelData::sourceOf(requests[tasks[t].front()].picture))
+        if (source != nullptr)
             dropWholeDecode(*source);
     });
     return answers;
@@ -442,22 +499,8 @@ bool PictureCache::collect(bool keepPacked)
     {
         const std::lock_guard<std::recursive_mutex> hold(lock);
         for (size_t r = 0; r < released.size(); ++r)
-            if (packs[r] != nullptr && sessions > 0 && packed.emplace(released[r].first, packs[r]).second)
-            {
-                packedBytes += static_cast<long long>(packs[r]->size);
-                packOrder.push_back(released[r].first);
-            }
-        // The oldest go first when the packed copies grow past their share.
-        while (packedBytes > maximumPackedBytes && ! packOrder.empty())
-        {
-            const auto found = packed.find(packOrder.front());
-            if (found != packed.end())
-            {
-                packedBytes -= static_cast<long long>(found->second->size);
-                packed.erase(found);
-            }
-            packOrder.pop_front();
-        }
+            if (packs[r] != nullptr && sessions > 0)
+                addPacked(released[r].first, packs[r]);
         trim = untrimmed || ! released.empty();
         untrimmed = false;
     }
@@ -471,6 +514,253 @@ bool PictureCache::isPacked(const ScaledKey& key) const
 {
     const std::lock_guard<std::recursive_mutex> hold(lock);
     return packed.count(key) != 0;
+}
+
+bool PictureCache::isHeldOrPacked(const ScaledKey& key) const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    return packed.count(key) != 0 || scaled.count(key) != 0;
+}
+
+void PictureCache::addPacked(const ScaledKey& key, const std::shared_ptr<const Packed>& copy)
+{
+    if (! packed.emplace(key, copy).second)
+        return;
+    packedBytes += static_cast<long long>(copy->size);
+    packOrder.push_back(key);
+    // The oldest go first when the packed copies grow past their share.
+    while (packedBytes > maximumPackedBytes && ! packOrder.empty())
+    {
+        const auto found = packed.find(packOrder.front());
+        if (found != packed.end())
+        {
+            packedBytes -= static_cast<long long>(found->second->size);
+            packed.erase(found);
+        }
+        packOrder.pop_front();
+    }
+}
+
+bool PictureCache::isCachePicture(const juce::Image& image)
+{
+    return CachedPixelData::sourceOfPart(image) != nullptr;
+}
+
+void PictureCache::keepPackedOnly(const std::vector<ScaleRequest>& wanted)
+{
+    std::set<ScaledKey> keep;
+    for (const ScaleRequest& request : wanted)
+        if (const auto source = CachedPixelData::sourceOf(request.picture))
+            keep.emplace(source.get(), juce::jmax(1, request.numFrames), request.frameWidth, request.frameHeight,
+                         static_cast<int>(request.quality));
+    std::vector<std::shared_ptr<const Packed>> dropped;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        for (auto at = packed.begin(); at != packed.end();)
+        {
+            if (keep.count(at->first) == 0)
+            {
+                packedBytes -= static_cast<long long>(at->second->size);
+                dropped.push_back(std::move(at->second));
+                at = packed.erase(at);
+            }
+            else
+                ++at;
+        }
+        packOrder.erase(std::remove_if(packOrder.begin(), packOrder.end(),
+                                       [this](const ScaledKey& key) { return packed.count(key) == 0; }),
+                        packOrder.end());
+    }
+}
+
+// Preparations -------------------------------------------------------------------
+
+PictureCache::Preparation::Preparation() : state(std::make_shared<State>()) {}
+
+PictureCache::Preparation::~Preparation()
+{
+    cancel();
+}
+
+void PictureCache::Preparation::start(const std::vector<ScaleRequest>& requests)
+{
+    getInstance().queue(state, requests);
+}
+
+void PictureCache::Preparation::cancel()
+{
+    getInstance().cancel(*state);
+}
+
+bool PictureCache::Preparation::isBusy() const
+{
+    PictureCache& cache = getInstance();
+    const std::lock_guard<std::mutex> hold(cache.jobsLock);
+    return state->pending > 0;
+}
+
+void PictureCache::cancel(Preparation::State& owner)
+{
+    const std::lock_guard<std::mutex> hold(jobsLock);
+    ++owner.generation;
+    const auto before = jobs.size();
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&owner](const Job& job) { return job.owner.get() == &owner; }),
+               jobs.end());
+    owner.pending -= static_cast<int>(before - jobs.size());
+}
+
+void PictureCache::queue(const std::shared_ptr<Preparation::State>& owner, const std::vector<ScaleRequest>& requests)
+{
+    cancel(*owner);
+    // Nothing made now would be kept: copies live while an editor is open.
+    if (getNumSessions() == 0)
+        return;
+    // One job per picture, in the order first asked for.
+    std::vector<Job> made;
+    std::map<const Source*, size_t> jobOfSource;
+    for (const ScaleRequest& request : requests)
+    {
+        const auto source = request.whole ? CachedPixelData::sourceOfPart(request.picture)
+                                          : CachedPixelData::sourceOf(request.picture);
+        if (source == nullptr || (! request.whole && (request.frameWidth <= 0 || request.frameHeight <= 0)))
+            continue;
+        const auto [at, added] = jobOfSource.try_emplace(source.get(), made.size());
+        if (added)
+            made.push_back({owner, 0, source, {}});
+        made[at->second].requests.push_back(request);
+    }
+    if (made.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(jobsLock);
+        for (Job& job : made)
+        {
+            job.generation = owner->generation;
+            jobs.push_back(std::move(job));
+            ++owner->pending;
+        }
+        // A few threads: the views' pictures are ready well before a user
+        // clicks, and the audio and the message thread keep their cores.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t wanted = std::clamp<size_t>(cores / 4, 1, 3);
+        try
+        {
+            while (workers.size() < wanted)
+                workers.emplace_back([this] { work(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: each view makes its pictures as it shows.
+            if (workers.empty())
+            {
+                for (const Job& job : jobs)
+                    --job.owner->pending;
+                jobs.clear();
+            }
+        }
+    }
+    jobsChanged.notify_all();
+}
+
+void PictureCache::stopWorkers()
+{
+    std::vector<std::thread> ending;
+    {
+        const std::lock_guard<std::mutex> hold(jobsLock);
+        stopping = true;
+        for (const Job& job : jobs)
+            --job.owner->pending;
+        jobs.clear();
+        ending.swap(workers);
+    }
+    jobsChanged.notify_all();
+    // A job in flight stops at its next step; a decode under way ends first.
+    for (std::thread& worker : ending)
+        worker.join();
+    const std::lock_guard<std::mutex> hold(jobsLock);
+    stopping = false;
+}
+
+int PictureCache::getNumWorkers()
+{
+    const std::lock_guard<std::mutex> hold(jobsLock);
+    return static_cast<int>(workers.size());
+}
+
+void PictureCache::work()
+{
+    // Below the message thread and the audio: this is work ahead of need.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    std::unique_lock<std::mutex> hold(jobsLock);
+    for (;;)
+    {
+        jobsChanged.wait(hold, [this] { return stopping || ! jobs.empty(); });
+        if (stopping)
+            return;
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        hold.unlock();
+        try
+        {
+            run(job);
+        }
+        catch (const std::exception&)
+        {
+            // Out of memory for a picture: the view makes it when it shows.
+        }
+        hold.lock();
+        --job.owner->pending;
+    }
+}
+
+void PictureCache::run(const Job& job)
+{
+    const auto current = [this, &job] {
+        const std::lock_guard<std::mutex> hold(jobsLock);
+        return ! stopping && job.owner->generation == job.generation;
+    };
+    Source& source = *job.source;
+    bool whole = false;
+    std::vector<ScaleRequest> missing;
+    for (const ScaleRequest& request : job.requests)
+    {
+        if (request.whole)
+            whole = true;
+        else if (! isHeldOrPacked({&source, juce::jmax(1, request.numFrames), request.frameWidth,
+                                    request.frameHeight, static_cast<int>(request.quality)}))
+            missing.push_back(request);
+    }
+    if (! current())
+        return;
+    if (whole)
+        pixelsOf(source, true);
+    if (missing.empty())
+        return;
+    const juce::Image decoded = CachedPixelData::conforming(source, pixelsOf(source, false));
+    for (const ScaleRequest& request : missing)
+    {
+        const int numFrames = juce::jmax(1, request.numFrames);
+        const ScaledKey key(&source, numFrames, request.frameWidth, request.frameHeight,
+                            static_cast<int>(request.quality));
+        if (! current())
+            break;
+        if (isHeldOrPacked(key) || decoded.getHeight() < numFrames)
+            continue;
+        juce::Image made = request.frameWidth == decoded.getWidth() && request.frameHeight * numFrames == decoded.getHeight()
+                             ? decoded
+                             : scaleFrames(decoded, numFrames, request.frameWidth, request.frameHeight, request.quality);
+        const auto copy = pack(made);
+        made = {};
+        if (copy == nullptr)
+            continue;
+        const std::lock_guard<std::mutex> holdJobs(jobsLock);
+        if (stopping || job.owner->generation != job.generation)
+            break;
+        const std::lock_guard<std::recursive_mutex> hold(lock);
+        if (sessions > 0)
+            addPacked(key, copy);
+    }
+    dropWholeDecode(source);
 }
 
 std::shared_ptr<const PictureCache::Packed> PictureCache::pack(const juce::Image& image)
@@ -583,4 +873,15 @@ long long PictureCache::getNumDecodes() const
 {
     const std::lock_guard<std::recursive_mutex> hold(lock);
     return decodes;
+}
+
+std::vector<std::array<int, 3>> PictureCache::getCopySizes() const
+{
+    const std::lock_guard<std::recursive_mutex> hold(lock);
+    std::vector<std::array<int, 3>> sizes;
+    for (const auto& [key, entry] : scaled)
+        sizes.push_back({std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+    for (const auto& [key, copy] : packed)
+        sizes.push_back({std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+    return sizes;
 }

@@ -5,11 +5,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -27,10 +30,15 @@
 // picture itself: only the copies stay. Copies live as long as somebody
 // holds them; large ones in mappings of their own, so what is released goes
 // back to the system at once.
+//
+// Copies can also be made ahead of need on the cache's worker threads (a
+// Preparation), which start with the first such job and are joined when the
+// last session closes.
 class PictureCache
 {
 public:
     static PictureCache& getInstance();
+    ~PictureCache();
 
     // Held by each open editor: while any is held, decoded pictures stay.
     class Session
@@ -62,10 +70,54 @@ public:
         juce::Image picture;
         int numFrames = 1, frameWidth = 0, frameHeight = 0;
         juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
+        // Drawn at its own size (the picture may be a part of one of this
+        // cache's): decoded and kept whole; the sizes above are not used.
+        bool whole = false;
     };
     // getScaled for each request, several at once on worker threads; the
-    // answers in the order asked. Called on the thread that drops the answers.
+    // answers in the order asked (a whole picture's is the picture). Called
+    // on the thread that drops the answers.
     std::vector<juce::Image> getScaled(const std::vector<ScaleRequest>& requests);
+
+    // Pictures made ahead of need for one editor, on the cache's worker
+    // threads: each copy asked for is made and kept packed (as a hidden
+    // view's are), each picture drawn whole is decoded, so a view shown
+    // later unpacks instead of decoding. Only this cache's pictures are
+    // made. Message thread.
+    class Preparation
+    {
+    public:
+        Preparation();
+        // Cancels: what is queued is dropped, what a worker is making is not kept.
+        ~Preparation();
+        Preparation(const Preparation&) = delete;
+        Preparation& operator=(const Preparation&) = delete;
+
+        // Drops what an earlier start asked for and is not made yet, then
+        // queues these, one job per picture so each is decoded once.
+        void start(const std::vector<ScaleRequest>& requests);
+        void cancel();
+        // Jobs queued or being made, for tests and benchmarks.
+        bool isBusy() const;
+
+    private:
+        friend class PictureCache;
+        struct State
+        {
+            // A job of an older generation is not run, nor its copies kept.
+            long long generation = 0;
+            int pending = 0;
+        };
+        std::shared_ptr<State> state;
+    };
+
+    // Whether the image is one of this cache's pictures or a part of one,
+    // not drawn into.
+    static bool isCachePicture(const juce::Image& image);
+
+    // Forgets the packed copies that are not among these requests: after a
+    // zoom change, those at the old sizes.
+    void keepPackedOnly(const std::vector<ScaleRequest>& wanted);
 
     // Forgets the scaled copies nobody holds any more and gives the memory
     // freed back to the system; answers whether anything went. With
@@ -91,6 +143,13 @@ public:
     int getNumSessions() const;
     // Decodes since the process began.
     long long getNumDecodes() const;
+    // The frame count, frame width and height of every copy held or packed.
+    std::vector<std::array<int, 3>> getCopySizes() const;
+    // Worker threads running now.
+    int getNumWorkers();
+    // Stops the workers, dropping the jobs queued: at the last session's end
+    // and at JUCE's shutdown, before the module may go.
+    void stopWorkers();
 
     // One entry's picture: what its header says and, once decoded, its pixels.
     struct Source
@@ -132,7 +191,22 @@ private:
     // Source, frames, frame width and height, resampling quality.
     using ScaledKey = std::tuple<const Source*, int, int, int, int>;
 
+    struct Job
+    {
+        std::shared_ptr<Preparation::State> owner;
+        long long generation = 0;
+        std::shared_ptr<Source> source;
+        std::vector<ScaleRequest> requests;
+    };
+
     bool isPacked(const ScaledKey& key) const;
+    bool isHeldOrPacked(const ScaledKey& key) const;
+    // Keeps the packed copy, the oldest going past their share. Holding lock.
+    void addPacked(const ScaledKey& key, const std::shared_ptr<const Packed>& copy);
+    void queue(const std::shared_ptr<Preparation::State>& owner, const std::vector<ScaleRequest>& requests);
+    void cancel(Preparation::State& owner);
+    void work();
+    void run(const Job& job);
     static std::shared_ptr<const Packed> pack(const juce::Image& image);
     juce::Image unpack(const ScaledKey& key);
     juce::Image scaledKeepingWhole(const juce::Image& picture, int numFrames, int frameWidth, int frameHeight,
@@ -155,4 +229,11 @@ private:
     long long scalings = 0;
     // Memory freed since the allocator last gave it back.
     bool untrimmed = false;
+
+    // The preparations' jobs. Taken before lock where both are held, never after.
+    std::mutex jobsLock;
+    std::condition_variable jobsChanged;
+    std::deque<Job> jobs;
+    std::vector<std::thread> workers;
+    bool stopping = false;
 };

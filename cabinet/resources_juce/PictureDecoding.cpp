@@ -208,7 +208,12 @@ juce::Image blankPicture(juce::Image::PixelFormat format, int width, int height)
     return juce::Image(format, width, height, true, juce::SoftwareImageType());
 }
 
-juce::Image decodePng(const void* data, size_t size)
+namespace
+{
+// checked: the bytes passed a checksum of their own (a zip entry's CRC-32,
+// which the archive verifies when the entry is read to its end), so the
+// file's chunk and stream checksums are not computed again.
+juce::Image decodePngBytes(const void* data, size_t size, bool checked)
 {
     if (data == nullptr || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
         return {};
@@ -222,10 +227,21 @@ juce::Image decodePng(const void* data, size_t size)
         Reading reading {static_cast<const unsigned char*>(data), size, 0, {}};
         png_set_read_fn(png, &reading, readBytes);
         png_set_error_fn(png, &reading, fail, ignoreWarning);
+        if (checked)
+        {
+            png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+            png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        }
         image = decodeWith(png, info, reading);
     }
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     return image;
+}
+} // namespace
+
+juce::Image decodePng(const void* data, size_t size)
+{
+    return decodePngBytes(data, size, false);
 }
 
 juce::Image decodeEntry(PraxelResourceLoader::Archive& archive, const Corvane::String& entry)
@@ -238,7 +254,7 @@ juce::Image decodeEntry(PraxelResourceLoader::Archive& archive, const Corvane::S
     // An entry that fills the whole space may go on past it: none is that large.
     if (read <= 0 || static_cast<size_t>(read) >= bytes.size())
         return {};
-    juce::Image image = decodePng(bytes.data(), static_cast<size_t>(read));
+    juce::Image image = decodePngBytes(bytes.data(), static_cast<size_t>(read), true);
     if (! image.isValid() && png_sig_cmp(bytes.data(), 0, 8) != 0)
         image = juce::ImageFileFormat::loadFrom(bytes.data(), static_cast<size_t>(read));
     return image;

@@ -1,9 +1,11 @@
 #include "ui/images/ScaledPicture.h"
 
 #include "cabinet/resources_juce/PictureCache.h"
+#include "cabinet/resources_juce/PictureDecoding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -20,6 +22,9 @@ public:
     ~Holders() override
     {
         stopTimer();
+        // JUCE is shutting down, and the module may go next: no picture is
+        // made ahead any more.
+        PictureCache::getInstance().stopWorkers();
         clearSingletonInstance();
     }
 
@@ -71,6 +76,59 @@ bool isWithin(const juce::Component& component, const juce::Component& within)
 {
     return &component == &within || within.isParentOf(&component);
 }
+
+// What the paint of askWithin asked for.
+struct Asked
+{
+    std::vector<ScaledPicture*> holders;
+    std::vector<juce::Image> whole;
+    bool dropped = false;
+};
+thread_local Asked* asking = nullptr;
+
+// A software renderer that keeps its transforms and clips, so components
+// are painted and clipped as on screen, and draws nothing: the pictures of
+// the archives drawn whole are noted instead.
+class AskingContext : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    AskingContext(const juce::Image& target, float pixelScale, Asked& askedFor)
+        : juce::LowLevelGraphicsSoftwareRenderer(target), asked(askedFor)
+    {
+        addTransform(juce::AffineTransform::scale(pixelScale));
+    }
+
+    void fillRect(const juce::Rectangle<int>&, bool) override {}
+    void fillRect(const juce::Rectangle<float>&) override {}
+    void fillRectList(const juce::RectangleList<float>&) override {}
+    void fillPath(const juce::Path&, const juce::AffineTransform&) override {}
+    void drawGlyph(int, const juce::AffineTransform&) override {}
+    void drawLine(const juce::Line<float>&) override {}
+    void drawImage(const juce::Image& image, const juce::AffineTransform&) override { note(image); }
+    void setFill(const juce::FillType& fill) override
+    {
+        if (fill.isTiledImage())
+            note(fill.image);
+        juce::LowLevelGraphicsSoftwareRenderer::setFill(fill);
+    }
+    void clipToImageAlpha(const juce::Image& image, const juce::AffineTransform& transform) override
+    {
+        note(image);
+        clipToRectangle(image.getBounds().toFloat().transformedBy(transform).getSmallestIntegerContainer());
+    }
+    // A layer would be a picture of its own the size of the clip.
+    void beginTransparencyLayer(float) override { saveState(); }
+    void endTransparencyLayer() override { restoreState(); }
+
+private:
+    void note(const juce::Image& image)
+    {
+        if (image.isValid())
+            asked.whole.push_back(image);
+    }
+
+    Asked& asked;
+};
 } // namespace
 
 ScaledPicture::ScaledPicture(juce::Component& ownerToUse) : owner(ownerToUse)
@@ -91,8 +149,33 @@ ScaledPicture::~ScaledPicture()
 const juce::Image& ScaledPicture::get(const juce::Image& source, int frames, int width, int height,
                                       juce::Graphics::ResamplingQuality resampling)
 {
-    const bool same = scaled.isValid() && source.getPixelData() == picture.getPixelData() && frames == numFrames
-                   && width == frameWidth && height == frameHeight && resampling == quality;
+    const bool sameRequest = source.getPixelData() == picture.getPixelData() && frames == numFrames
+                          && width == frameWidth && height == frameHeight && resampling == quality;
+    if (asking != nullptr)
+    {
+        // Noted, not made; a copy at another size is no use any more.
+        if ((sameRequest && scaled.isValid()) || ! source.isValid() || frames < 1 || width <= 0 || height <= 0)
+            return scaled;
+        if (! sameRequest)
+        {
+            picture = source;
+            numFrames = frames;
+            frameWidth = width;
+            frameHeight = height;
+            quality = resampling;
+        }
+        if (scaled.isValid())
+        {
+            scaled = {};
+            asking->dropped = true;
+        }
+        ownerBounds = owner.getBounds();
+        released = true;
+        unshownSince = 0;
+        asking->holders.push_back(this);
+        return scaled;
+    }
+    const bool same = scaled.isValid() && sameRequest;
     if (! same)
     {
         const bool replacing = scaled.isValid();
@@ -206,6 +289,104 @@ void ScaledPicture::releaseUnshown()
     });
     if (any)
         PictureCache::getInstance().collect(true);
+}
+
+namespace
+{
+// Paints within on a context that draws nothing; the holders inside note
+// what they ask for.
+Asked ask(juce::Component& within, float pixelScale)
+{
+    Asked asked;
+    const int width = juce::roundToInt(static_cast<float>(within.getWidth()) * pixelScale);
+    const int height = juce::roundToInt(static_cast<float>(within.getHeight()) * pixelScale);
+    if (width <= 0 || height <= 0 || width >= 65536 || height >= 65536)
+        return asked;
+    // Mapped and never written: it costs no memory.
+    const juce::Image target = PictureDecoding::blankPicture(juce::Image::ARGB, width, height);
+    {
+        AskingContext context(target, pixelScale, asked);
+        juce::Graphics g(context);
+        const struct Asking
+        {
+            explicit Asking(Asked& now) : outer(asking) { asking = &now; }
+            ~Asking() { asking = outer; }
+            Asked* const outer;
+        } scope(asked);
+        within.paintEntireComponent(g, true);
+    }
+    return asked;
+}
+
+std::vector<PictureCache::ScaleRequest> requestsOf(const Asked& asked,
+                                                   const std::function<PictureCache::ScaleRequest(ScaledPicture&)>& of)
+{
+    std::vector<PictureCache::ScaleRequest> requests;
+    requests.reserve(asked.holders.size() + asked.whole.size());
+    for (ScaledPicture* holder : asked.holders)
+        requests.push_back(of(*holder));
+    std::vector<const juce::ImagePixelData*> noted;
+    for (const juce::Image& picture : asked.whole)
+    {
+        // Each of the cache's pictures once; others are no concern of the cache.
+        if (std::find(noted.begin(), noted.end(), picture.getPixelData()) != noted.end()
+            || ! PictureCache::isCachePicture(picture))
+            continue;
+        noted.push_back(picture.getPixelData());
+        PictureCache::ScaleRequest request;
+        request.picture = picture;
+        request.whole = true;
+        requests.push_back(request);
+    }
+    return requests;
+}
+} // namespace
+
+PictureCache::ScaleRequest ScaledPicture::requestOf(const ScaledPicture& holder)
+{
+    return {holder.picture, holder.numFrames, holder.frameWidth, holder.frameHeight, holder.quality, false};
+}
+
+std::vector<PictureCache::ScaleRequest> ScaledPicture::askWithin(juce::Component& within, float pixelScale)
+{
+    const Asked asked = ask(within, pixelScale);
+    if (asked.dropped)
+        PictureCache::getInstance().collect();
+    return requestsOf(asked, requestOf);
+}
+
+void ScaledPicture::prepareShown(juce::Component& within, float pixelScale)
+{
+    const Asked asked = ask(within, pixelScale);
+    if (asked.dropped)
+        PictureCache::getInstance().collect();
+    const std::vector<PictureCache::ScaleRequest> requests = requestsOf(asked, requestOf);
+    if (requests.empty())
+        return;
+    const std::vector<juce::Image> made = PictureCache::getInstance().getScaled(requests);
+    for (size_t i = 0; i < asked.holders.size(); ++i)
+    {
+        ScaledPicture& holder = *asked.holders[i];
+        holder.scaled = made[i];
+        holder.released = false;
+        holder.unshownSince = 0;
+    }
+    Holders::get().copyHeld();
+}
+
+bool ScaledPicture::isAsking()
+{
+    return asking != nullptr;
+}
+
+std::vector<PictureCache::ScaleRequest> ScaledPicture::getWanted()
+{
+    std::vector<PictureCache::ScaleRequest> wanted;
+    Holders::get().forEach([&](const ScaledPicture* holder) {
+        if (holder->scaled.isValid() || holder->released)
+            wanted.push_back(requestOf(*holder));
+    });
+    return wanted;
 }
 
 int ScaledPicture::getNumHoldingCopies()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "cabinet/resources_juce/PictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // A large picture (a film strip, a background) as a component draws it: its
 // frames scaled once to the device pixels they cover, through the process's
@@ -51,6 +55,22 @@ public:
     // that have not shown for the delay.
     static void releaseUnshown();
 
+    // What within (and what it contains) would draw at the pixel scale,
+    // found without drawing it: it is painted, shown or not, on a context
+    // that draws nothing, and each holder notes the copy it asks for without
+    // making it (letting go of one at another size), for prepareWithin to
+    // make when within shows. The answer: those copies, and the pictures of
+    // the archives drawn whole.
+    static std::vector<PictureCache::ScaleRequest> askWithin(juce::Component& within, float pixelScale);
+    // askWithin, then those copies made at once, several at a time, and the
+    // whole pictures decoded: the paint that follows finds them all.
+    static void prepareShown(juce::Component& within, float pixelScale);
+    // Whether askWithin is painting, which a paint that prepares must not
+    // start again.
+    static bool isAsking();
+    // The copy every holder has or waits for.
+    static std::vector<PictureCache::ScaleRequest> getWanted();
+
     // Copies held, for tests.
     static int getNumHoldingCopies();
 
@@ -60,6 +80,8 @@ public:
     static bool isInShownWindow(const juce::Component& component);
 
 private:
+    static PictureCache::ScaleRequest requestOf(const ScaledPicture& holder);
+
     juce::Component& owner;
     juce::Image picture;
     int numFrames = 1, frameWidth = 0, frameHeight = 0;

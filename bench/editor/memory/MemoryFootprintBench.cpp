@@ -60,6 +60,18 @@
 //                            rendering (the copies' release and the trim
 //                            after it waited for)
 //   reshow_ms                a view shown again after its pictures went
+//
+// BM_FirstVisits/<zoom in percent> times what a user waits for, in a window
+// at that zoom: first_paint_ms from asking for the editor to the end of its
+// first paint, views_ready_ms until the hidden views' pictures were made
+// (a second, the user's first look, when they were not yet); then
+// first_visit_<view>_ms each view's first showing, clicked through 0.3 s
+// apart; again_<view>_ms each shown again; then the zoom changed (to 100 %,
+// or from it to 75 %), zoom_change_paint_ms, zoomed_views_ready_ms and
+// zoomed_first_visit_<view>_ms; reshow_after_release_ms a view shown again
+// after its pictures went. all_views_MB is what the editor holds over its
+// instance rendering once every view was shown (all_views_peak_MB the most
+// over the host, zoomed_all_views_MB after the walk at the other zoom).
 // Each zoom is best measured in a process of its own (--benchmark_filter),
 // as what one run frees the next may find.
 //
@@ -312,6 +324,103 @@ void BM_EveryView(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EveryView)->Arg(75)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr const char* viewNames[] = {"stomp", "amp", "cab", "eq", "fx"};
+
+// Each view shown once, timed from the click to the end of its paint, with
+// the given pause before each as a user looking at the one before.
+void timeEveryView(benchmark::State& state, juce::AudioProcessorEditor& editor, const std::string& prefix,
+                   int pauseMilliseconds)
+{
+    for (int view = PraxelAudioApplicationEditor::stompboxView; view <= PraxelAudioApplicationEditor::effectsView;
+         ++view)
+    {
+        pump(pauseMilliseconds);
+        const auto start = Clock::now();
+        showView(editor, view);
+        state.counters[prefix + viewNames[view] + "_ms"] = milliseconds(Clock::now() - start);
+    }
+}
+
+// The waits a user makes without noticing: between opening the editor or
+// changing its zoom and the first click, and between two clicks.
+constexpr int firstLookMilliseconds = 1000;
+constexpr int clickMilliseconds = 300;
+
+// Runs the message loop for the user's first look, and reports under name
+// when, from start, the hidden views' pictures were ready (the whole look
+// when they were not).
+void firstLook(benchmark::State& state, juce::AudioProcessorEditor& editor, Clock::time_point start,
+               const std::string& name)
+{
+    auto* main = dynamic_cast<PraxelAudioApplicationEditor*>(&editor);
+    const auto end = Clock::now() + std::chrono::milliseconds(firstLookMilliseconds);
+    while (main != nullptr && main->getViewPictures().isPreparing() && Clock::now() < end)
+        pump(5);
+    state.counters[name] = milliseconds(Clock::now() - start);
+    pump(static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
+}
+
+void BM_FirstVisits(benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const double zoom = static_cast<double>(state.range(0)) / 100.0;
+    const double otherZoom = state.range(0) == 100 ? 0.75 : 1.0;
+    for (auto _ : state)
+    {
+        const long long host = residentNow();
+        std::unique_ptr<juce::AudioProcessor> processor = makeInstance({});
+        render(*processor);
+        const long long renderOnly = residentNow();
+        resetResidentPeak();
+
+        // Opening to the end of the first paint, as a host opens the window.
+        const auto opened = Clock::now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
+        editor->setSize(juce::roundToInt(PraxelAudioApplicationEditor::designWidth * zoom),
+                        juce::roundToInt(PraxelAudioApplicationEditor::designHeight * zoom));
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible(true);
+        paintWindow(*editor);
+        state.counters["first_paint_ms"] = milliseconds(Clock::now() - opened);
+        firstLook(state, *editor, opened, "views_ready_ms");
+
+        // The first visit of each view (the amplifier view's is the first
+        // paint: in this walk it is shown again), then each shown again.
+        timeEveryView(state, *editor, "first_visit_", clickMilliseconds);
+        timeEveryView(state, *editor, "again_", clickMilliseconds);
+        state.counters["all_views_MB"] = megabytesOver(residentNow(), renderOnly);
+        state.counters["all_views_peak_MB"] = megabytesOver(residentKilobytes("VmHWM"), host);
+
+        // Another zoom: the window's paint at the new size, then every view.
+        const auto zoomed = Clock::now();
+        editor->setSize(juce::roundToInt(PraxelAudioApplicationEditor::designWidth * otherZoom),
+                        juce::roundToInt(PraxelAudioApplicationEditor::designHeight * otherZoom));
+        // The window paints once the display has taken the new size: the
+        // paint has happened when it has made copies at that size.
+        editor->repaint();
+        const long long scalings = PictureCache::getInstance().getNumScalings();
+        for (paintWindow(*editor); PictureCache::getInstance().getNumScalings() == scalings
+                                   && Clock::now() - zoomed < std::chrono::seconds(2);)
+        {
+            pump(1);
+            paintWindow(*editor);
+        }
+        state.counters["zoom_change_paint_ms"] = milliseconds(Clock::now() - zoomed);
+        firstLook(state, *editor, zoomed, "zoomed_views_ready_ms");
+        timeEveryView(state, *editor, "zoomed_first_visit_", clickMilliseconds);
+        state.counters["zoomed_all_views_MB"] = megabytesOver(residentNow(), renderOnly);
+
+        // Shown again after the view's pictures went.
+        waitForReleases();
+        const auto start = Clock::now();
+        showView(*editor, PraxelAudioApplicationEditor::stompboxView);
+        state.counters["reshow_after_release_ms"] = milliseconds(Clock::now() - start);
+        closeEditor(*processor, editor);
+    }
+}
+BENCHMARK(BM_FirstVisits)->Arg(75)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double processorSeconds()
 {

@@ -121,3 +121,77 @@ TEST(ScaledPicture, ACopyGoesAWhileAfterItsComponentStoppedShowing)
         EXPECT_FALSE(pictures[i]->holdsCopy()) << holders[i].what << ": released with what holds it";
     window.removeFromDesktop();
 }
+
+namespace
+{
+// Draws the knob picture scaled through a holder, and a selector picture at
+// its own size.
+class Drawing : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int size = juce::roundToInt(static_cast<float>(getWidth()) * scale);
+        if (held.get(strip, 2, size, size, juce::Graphics::mediumResamplingQuality).isValid())
+            held.drawFrame(g, 0, 0.0f, 0.0f, scale);
+        g.drawImageAt(whole, 0, 0);
+        ++paints;
+    }
+
+    juce::Image strip = ImageHelper::getImage("KnobDefault.png");
+    juce::Image whole = ImageHelper::getModelImage("Selector.png", Praxel::Model::Zuza);
+    ScaledPicture held {*this};
+    int paints = 0;
+};
+} // namespace
+
+// What a component would draw is asked for without anything made: the
+// copies at the pixel scale of its holders, shown or not, and the pictures
+// drawn whole; hidden children and those under an opaque sibling are not
+// painted, as on screen. A copy at another size goes.
+TEST(ScaledPicture, AskingFindsWhatAPaintWouldDrawWithoutMakingIt)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    PictureCache& cache = PictureCache::getInstance();
+    const PictureCache::Session session;
+    juce::Component view;
+    Drawing shown, hidden, covered;
+    juce::Component cover;
+    view.setSize(40, 40);
+    shown.setBounds(0, 0, 10, 10);
+    hidden.setBounds(10, 0, 10, 10);
+    covered.setBounds(20, 20, 10, 10);
+    cover.setBounds(15, 15, 20, 20);
+    cover.setOpaque(true);
+    view.addAndMakeVisible(shown);
+    view.addChildComponent(hidden);
+    view.addAndMakeVisible(covered);
+    view.addAndMakeVisible(cover);
+    ASSERT_TRUE(shown.held.get(shown.strip, 2, 7, 7, juce::Graphics::mediumResamplingQuality).isValid());
+
+    const long long scalings = cache.getNumScalings(), decodes = cache.getNumDecodes();
+    const std::vector<PictureCache::ScaleRequest> asked = ScaledPicture::askWithin(view, 2.0f);
+    EXPECT_EQ(cache.getNumScalings(), scalings);
+    EXPECT_EQ(cache.getNumDecodes(), decodes);
+    EXPECT_EQ(shown.paints, 1);
+    EXPECT_EQ(hidden.paints, 0);
+    EXPECT_EQ(covered.paints, 0);
+    EXPECT_FALSE(shown.held.holdsCopy()) << "the copy at another size was kept";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[0].whole);
+    EXPECT_EQ(asked[0].picture.getPixelData(), shown.strip.getPixelData());
+    EXPECT_EQ(asked[0].numFrames, 2);
+    EXPECT_EQ(asked[0].frameWidth, 20);
+    EXPECT_EQ(asked[0].frameHeight, 20);
+    EXPECT_TRUE(asked[1].whole);
+    EXPECT_EQ(asked[1].picture.getPixelData(), shown.whole.getPixelData());
+
+    // Made when the view shows: the copy asked for, nothing decoded again.
+    ScaledPicture::prepareWithin(view);
+    ASSERT_TRUE(shown.held.holdsCopy());
+    const juce::Image& made = shown.held.get(shown.strip, 2, 20, 20, juce::Graphics::mediumResamplingQuality);
+    EXPECT_EQ(made.getWidth(), 20);
+    EXPECT_EQ(made.getHeight(), 40);
+    EXPECT_EQ(cache.getNumScalings(), scalings + 1);
+}
