@@ -53,6 +53,8 @@ QuietTicks runTenTicks(Editor& e)
     bar.setBounds(0, 0, e.getWidth(), e.getRoutingSelector().getBottom());
     // What showing the window asks for is painted before the count starts.
     EXPECT_TRUE(pumpUntil([&] { return box.paints > 0 && bar.paints > 0; }));
+    // Idle means after the hidden views' pictures have been made as well.
+    EXPECT_TRUE(pumpUntil([&] { return ! e.getViewPictures().isPreparing(); }, 60000));
     flushRepaints(e);
     Corvane::test::runMessageLoop(30);
     box.paints = bar.paints = 0;
