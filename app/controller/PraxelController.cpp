@@ -271,15 +271,7 @@ namespace
 {
 // A slot change is the message thread's own work: an offline render's audio
 // thread runs no deferred handler meanwhile.
-struct SlotWork
-{
-    explicit SlotWork(const Corvane::juce_ext::AudioApplication* application)
-    {
-        if (application != nullptr)
-            work.emplace(*application);
-    }
-    std::optional<Corvane::juce_ext::AudioApplication::MessageThreadWork> work;
-};
+using SlotWork = Corvane::juce_ext::AudioApplication::MessageThreadWork;
 } // namespace
 
 PraxelController::Instance* PraxelController::setSlotModel(Praxel::Model::Value model, Praxel::Slot::Value slot,

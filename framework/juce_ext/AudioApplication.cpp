@@ -8,6 +8,7 @@
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -145,24 +146,30 @@ void AudioApplication::runTimerTick()
 
 void AudioApplication::runDeferredWorkHere()
 {
-    {
-        const CallbackGate::Pass pass(*callbackGate, CallbackGate::waitForCallbacks);
-        if (! pass)
-            return;
-        // The message thread's own work and a state save or restore are never
-        // waited for: what they hold may wait for the host.
-        const std::unique_lock<std::recursive_mutex> work(messageWork, std::try_to_lock);
-        if (! work.owns_lock() || ! stateLock.tryEnter())
-            return;
-        handlerThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    runHandlersHere([this] {
         handlePendingMidiEvents();
         deferredWorkHere();
-        handlerThreadId.store(nullptr, std::memory_order_release);
-        stateLock.exit();
-    }
+    });
     // What the host must hear of them waits for the timer: told from here,
     // under the host's callback lock, a host listener that takes a lock of
     // the host's would hold up a restore that suspends processing.
+}
+
+bool AudioApplication::runHandlersHere(const std::function<void()>& handlers)
+{
+    const CallbackGate::Pass pass(*callbackGate, CallbackGate::waitForCallbacks);
+    if (! pass)
+        return false;
+    // The message thread's own work and a state save or restore are never
+    // waited for: what they hold may wait for the host.
+    const std::unique_lock<std::recursive_mutex> work(messageWork, std::try_to_lock);
+    if (! work.owns_lock() || ! stateLock.tryEnter())
+        return false;
+    handlerThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    handlers();
+    handlerThreadId.store(nullptr, std::memory_order_release);
+    stateLock.exit();
+    return true;
 }
 
 bool AudioApplication::isTellingHost() const noexcept

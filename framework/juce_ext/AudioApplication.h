@@ -23,6 +23,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -258,11 +259,12 @@ public:
     class MessageThreadWork
     {
     public:
-        explicit MessageThreadWork(const AudioApplication& application)
-            : lock(application.messageWork, std::defer_lock)
+        explicit MessageThreadWork(const AudioApplication& application) : MessageThreadWork(&application) {}
+        // Nothing to keep out without an application.
+        explicit MessageThreadWork(const AudioApplication* application)
         {
-            if (application.isMessageThread())
-                lock.lock();
+            if (application != nullptr && application->isMessageThread())
+                lock = std::unique_lock<std::recursive_mutex>(application->messageWork);
         }
         // Inside JUCE's parameter listener lock, which the work may take in
         // turn: never waits, and tells whether it got in.
@@ -344,6 +346,11 @@ protected:
         own work holds what the handlers touch, the changes stay pending for
         the next call. May lock and allocate. */
     void runDeferredWorkHere();
+    // Runs the given handlers on this thread as the message thread would,
+    // once no timer tick is inside; false, running nothing, while the
+    // lifecycle work, the message thread's own work or the state lock is
+    // held elsewhere.
+    bool runHandlersHere(const std::function<void()>& handlers);
     // Under runDeferredWorkHere's pass: the application's own deferred work.
     virtual void deferredWorkHere() {}
     // True on the thread that is telling the host of changes already handled.

@@ -49,14 +49,20 @@ void AudioApplication::getStateInformation(juce::MemoryBlock& destination)
     if (isTracing())
         trace(saveName, "enter");
     // Changes made on other threads reach their handlers on the message
-    // thread; a state saved right after them must hold them. A host thread
-    // gives the message thread a moment to catch up, outside the state lock.
-    // Not while an offline render's audio thread runs the handlers; the
-    // slots write themselves into the program under it too.
+    // thread; a state saved right after them must hold them, or the slots
+    // would write their old values over the host's new ones. A host thread
+    // runs them itself once no tick is inside (a tick may be running one
+    // whose pending mark it has already cleared, or none may have run yet,
+    // as when a host makes, edits and saves an instance at once); while the
+    // message thread's own work or a lifecycle call holds them, it gives the
+    // message thread a moment to catch up, outside the state lock. Not while
+    // an offline render's audio thread runs the handlers; the slots write
+    // themselves into the program under it too.
     const MessageThreadWork work(*this);
     if (isMessageThread())
         applyDeferredParameterChanges();
-    else if (messageThreadId.load(std::memory_order_acquire) != nullptr)
+    else if (! runHandlersHere([this] { applyDeferredParameterChanges(); })
+             && messageThreadId.load(std::memory_order_acquire) != nullptr)
     {
         auto pending = [this] {
             for (int32 i = 0; i < numParameterFlags; ++i)

@@ -128,17 +128,25 @@ TEST_F(OfflineAutomation, AChangeBeforeABlockIsHeardInThatBlockOfflineAndAfterTh
                 playOnHostThread(midi);
 
                 if (offline || d.onAnyThread)
+                {
                     EXPECT_NEAR(d.read(app, d.host), expectedReading(d, value), 1e-4f) << "not heard in the block";
+                }
                 else
+                {
                     EXPECT_GT(std::abs(d.read(app, d.host) - expectedReading(d, value)), 1e-3f) << "on the audio thread";
+                }
                 runTimerWork();
                 if (route == Route::midi)
+                {
                     EXPECT_TRUE(ear.hasHeard(d.host)) << "the host did not hear of the MIDI change";
+                }
                 EXPECT_NEAR(d.read(app, d.host), expectedReading(d, value), 1e-4f);
                 EXPECT_FLOAT_EQ(currentProgram(app).getParameterValue(d.host), value);
                 if (! d.onAnyThread && d.host != PraxelHostParameters::noiseGateThresholdParameter
                     && PraxelController::getSlotOfHostParameter(d.host) >= 0)
+                {
                     EXPECT_EQ(ear.timesHandled(d.host), handledBefore + 1) << "handled other than once";
+                }
             }
 }
 
