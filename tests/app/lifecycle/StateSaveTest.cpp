@@ -1,6 +1,6 @@
 #include "LifecycleFixture.h"
 
-#include "app/controller/PraxelController.h"
+#include "app/support/SlotParameters.h"
 
 #include <thread>
 
@@ -31,33 +31,9 @@ class StateSave : public testing::TestWithParam<StateSaveRow>
 {
 };
 
-// The first host parameter of a slot that its module takes and that is free
-// to change; -1 without one.
-int freeParameterOf(PraxelAudioApplication& app, int slot)
-{
-    const PraxelModule::Instance* instance = app.controller.getSlotInstance(slot);
-    const PraxelModule::Instance::Processor* module = instance != nullptr ? instance->getProcessor(0) : nullptr;
-    for (int i = 0; module != nullptr && i < module->getNumParameters(); ++i)
-        if ((module->getDefaultProgram().getParameter(i).flags & Corvane::ParametricComponent::Flag::Locked) == 0)
-            return PraxelController::getHostParameterIndex(slot, i);
-    return -1;
-}
-
-float moduleValue(PraxelAudioApplication& app, int host)
-{
-    const PraxelModule::Instance* instance = app.controller.getSlotInstance(PraxelController::getSlotOfHostParameter(host));
-    const int i = PraxelController::getModuleParameterIndex(host);
-    if (instance == nullptr || instance->getProcessor(0) == nullptr || i >= instance->getProcessor(0)->getNumParameters())
-        return std::nanf("");
-    return instance->getProcessor(0)->getParameterValue(i);
-}
-
-// A host's automation of one parameter, as JUCE's VST3 wrapper applies it.
-void automate(juce::AudioProcessorParameter& parameter, float value)
-{
-    parameter.setValue(value);
-    parameter.sendValueChangedMessageToListeners(value);
-}
+using SlotParameters::automate;
+using SlotParameters::freeParameterOf;
+using SlotParameters::moduleValue;
 } // namespace
 
 // A slot's knob that a host turned just before it saved: the saved state
