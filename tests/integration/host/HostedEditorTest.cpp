@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -312,6 +317,94 @@ void openZoomAndCloseTheEditorThreeTimes()
         << "the processor's state is unchanged";
     plugin->releaseResources();
 }
+
+// Ends the test program when a round has not finished in time: a hang would
+// otherwise wait for the test runner's limit and say nothing of where.
+class Watchdog
+{
+public:
+    explicit Watchdog(int seconds) : limit(seconds), thread([this] { run(); }) {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void feed()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        fed = std::chrono::steady_clock::now();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (! stop)
+        {
+            wake.wait_for(hold, std::chrono::milliseconds(200));
+            if (! stop && std::chrono::steady_clock::now() - fed > std::chrono::seconds(limit))
+            {
+                std::fprintf(stderr, "a round hung for %d s\n", limit);
+                std::abort();
+            }
+        }
+    }
+
+    const int limit;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+    std::chrono::steady_clock::time_point fed = std::chrono::steady_clock::now();
+    std::thread thread;
+};
+
+// What a validator does between its tests: a fresh instance right after the
+// last one went, its editor opened and closed, every parameter set, read and
+// written as text while the editor shows, then the instance released, all
+// on the message thread. Nothing of an instance (a timer, a posted call, a
+// lock) may outlive it into the next.
+void makeEditAndReleaseFreshInstances(int rounds)
+{
+    Watchdog watchdog(60);
+    juce::Random random(7);
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        watchdog.feed();
+        auto plugin = loadBundle(48000.0, 512);
+        ASSERT_NE(plugin, nullptr);
+        plugin->prepareToPlay(48000.0, 512);
+        {
+            juce::DocumentWindow window("Host", juce::Colours::black, juce::DocumentWindow::closeButton);
+            window.setUsingNativeTitleBar(false);
+            std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+            ASSERT_NE(editor, nullptr);
+            window.setContentNonOwned(editor.get(), true);
+            window.setVisible(true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+            for (int pass = 0; pass < 2; ++pass)
+                for (juce::AudioProcessorParameter* parameter : plugin->getParameters())
+                {
+                    parameter->setValue(random.nextFloat());
+                    const float value = parameter->getValue();
+                    EXPECT_TRUE(std::isfinite(value));
+                    (void) parameter->getText(value, 64);
+                    (void) parameter->getCurrentValueAsText();
+                }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+            window.setVisible(false);
+            window.clearContentComponent();
+            editor.reset();
+        }
+        plugin->releaseResources();
+        plugin.reset();
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
 } // namespace
 
 TEST(HostedEditor, OpensZoomsAndClosesOnADisplayWithoutAWindowManager)
@@ -326,4 +419,11 @@ TEST(HostedEditor, OpensZoomsAndClosesOnADesktopsDisplay)
     ASSERT_TRUE(prepareDisplayAsADesktop()) << "the test needs a display";
     JuceRuntime::start();
     openZoomAndCloseTheEditorThreeTimes();
+}
+
+TEST(HostedEditor, FreshInstancesComeAndGoWhileEditorsOpenAndParametersChange)
+{
+    ASSERT_TRUE(prepareDisplayAsADesktop()) << "the test needs a display";
+    JuceRuntime::start();
+    makeEditAndReleaseFreshInstances(15);
 }
