@@ -414,6 +414,10 @@ void AudioApplication::setParameterNotifyingHost(int32 index, float value)
 
 void AudioApplication::applyDeferredParameterChanges()
 {
+    // On the message thread outside a tick too (a save, a direct call): a
+    // host thread's save or an offline audio thread runs them meanwhile only
+    // when it gets this work in turn.
+    const MessageThreadWork work(*this);
     std::vector<std::pair<uint64, int32>> pending;
     for (int32 i = 0; i < numParameterFlags; ++i)
         if (handlerPendingSince[i].load(std::memory_order_acquire) != 0)

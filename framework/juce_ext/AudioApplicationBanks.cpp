@@ -79,6 +79,8 @@ bool AudioApplication::adoptLoadedBanks()
     {
         // The audio thread runs the current program: it waits while the set is replaced.
         suspendProcessing(true);
+        // The message thread's own work, taken before the state lock as everywhere.
+        const MessageThreadWork work(*this);
         const ScopedLock lock(stateLock);
         bankLoaderThread->stopThread(-1);
         const std::unique_ptr<AsyncProgramBanksLoaderThread> finished = std::move(bankLoaderThread);

@@ -1,8 +1,8 @@
 #include "framework/juce_ext/BoundedJSON.h"
 
 #include "core/values/DocumentBudget.h"
-#include "framework/juce_ext/JuceConversions.h"
 #include "core/values/JSONStringDecoder.h"
+#include "framework/juce_ext/JuceTextEnd.h"
 
 #include <algorithm>
 #include <charconv>

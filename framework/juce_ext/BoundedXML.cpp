@@ -1,7 +1,7 @@
 #include "framework/juce_ext/BoundedXML.h"
 
 #include "core/values/DocumentBudget.h"
-#include "framework/juce_ext/JuceConversions.h"
+#include "framework/juce_ext/JuceTextEnd.h"
 
 #include <string>
 #include <string_view>

@@ -22,15 +22,4 @@ File fromJuce(const juce::File& file)
 {
     return File(fromJuce(file.getFullPathName()));
 }
-
-const char* endOfJuceText(const juce::String& text) noexcept
-{
-    juce::CharPointer_UTF8 p = text.getCharPointer();
-    for (;;)
-    {
-        const char* at = p.getAddress();
-        if (p.getAndAdvance() == 0)
-            return at;
-    }
-}
 } // namespace Corvane::juce_ext
