@@ -597,8 +597,12 @@ int PraxelAudioApplication::currentLatencySamples() const
 
 void PraxelAudioApplication::refreshLatency()
 {
+    reportLatency(currentLatencySamples());
+}
+
+void PraxelAudioApplication::reportLatency(int samples)
+{
     // Hosts align tracks by it; they hear of it only when it changes.
-    const int samples = currentLatencySamples();
     if (samples != getLatencySamples())
         setLatencySamples(samples);
 }

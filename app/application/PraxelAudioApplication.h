@@ -210,6 +210,8 @@ private:
     void applyPendingTempo();
     // Under the pass: the latency the route has now; told to the host after it.
     int currentLatencySamples() const;
+    // Tells the host of the latency when it differs from the last report.
+    void reportLatency(int samples);
     void handleLooperNews(const juce::String& message);
     static Wrapper::Instance* makeTransposer();
     void broadcast(int type, const void* payload = nullptr);
@@ -234,13 +236,8 @@ private:
     // Runs the deferred work on the message thread, through the callback gate.
     Corvane::juce_ext::GatedTimer deferredWork {
         getCallbackGate(),
-        [this] {
-            applyDeferredWorkUnderPass();
-        },
-        [this] {
-            if (latencyFound.load(std::memory_order_relaxed) != getLatencySamples())
-                setLatencySamples(latencyFound.load(std::memory_order_relaxed));
-        }};
+        [this] { applyDeferredWorkUnderPass(); },
+        [this] { reportLatency(latencyFound.load(std::memory_order_relaxed)); }};
     void applyDeferredWorkUnderPass();
     // Audio thread: the chain gave non-finite samples before the looper stage.
     bool chunkWasNonFinite = false;

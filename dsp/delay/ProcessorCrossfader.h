@@ -109,16 +109,10 @@ public:
         }
         if (!enabled)
             return;
-        for (Slot* slot : slots)
-        {
-            if (!slot->change.take())
-                continue;
-            const ParameterChange change = slot->change.get();
-            if (change.value == running->currentValue(change.type))
-                continue;
+        forEachChange([this](const ParameterChange& change) {
             running->setParameterInPlace(change.type, change.value);
             standby->setParameterInPlace(change.type, change.value);
-        }
+        });
     }
 
     /** Owner's preparation: each line keeps its delay in ms, the fade its duration. */
@@ -208,21 +202,29 @@ private:
             instance->setMaximumDelay(P::samplesFor(static_cast<double>(reservedDelayMs) * static_cast<double>(instance->getSampleRate()) / 1000.0));
     }
 
-    void applyPendingChanges()
+    // Each change a slot queued that the running line does not play yet, taken from its slot.
+    template <typename Apply>
+    void forEachChange(Apply&& apply)
     {
-        if (!enabled || fading)
-            return;
         for (Slot* slot : slots)
         {
             if (!slot->change.take())
                 continue;
             const ParameterChange change = slot->change.get();
-            if (change.value == running->currentValue(change.type))
-                continue;
+            if (change.value != running->currentValue(change.type))
+                apply(change);
+        }
+    }
+
+    void applyPendingChanges()
+    {
+        if (!enabled || fading)
+            return;
+        forEachChange([this](const ParameterChange& change) {
             if (!fading)
                 startFade();
             standby->setParameterInPlace(change.type, change.value);
-        }
+        });
     }
 
     void startFade()

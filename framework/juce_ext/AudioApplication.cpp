@@ -8,9 +8,9 @@
 #include "framework/programs/JSONProgramBankPersistenceManager.h"
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
